@@ -1,0 +1,67 @@
+// The program's whole state: one process-wide record that lives for the
+// run. Nothing is allocated on the heap. Its initializer lists the start
+// values, in the order of the fields.
+#pragma once
+
+#include "platform/win_types.h"
+
+// TransferFlags: transfer bits (set by Send / Receive, cleared by the end of
+// the transfer) and option bits (set once from the command line).
+#define TF_TRANSMIT 0x0001
+#define TF_RECEIVE 0x0002
+#define TF_APPEND 0x0004
+#define TF_ECHO 0x0010
+#define TF_LINECOUNT 0x0020
+#define TF_EXITONDONE 0x0040
+#define TF_CONNECT 0x0080
+#define TF_HELP 0x0100
+#define TF_TIMEOUT 0x0800
+
+#define TX_BUFFER_SIZE 10240
+#define TX_REFILL_MARK 9728
+#define RX_LINE_SIZE 256
+
+// The plain window title.
+#define APP_TITLE "Orvane Dorvik"
+
+struct AppState {
+    int16_t fConnected = 0;
+    HFILE hTxFile = -1;
+    HFILE hRxFile = -1;
+    char FileFilter[128] = "Text Files (*.TXT)\0*.TXT\0All Files (*.*)\0*.*\0";
+    BYTE RxSum = 0;
+    int16_t RxCount = 0;
+    WORD TransferFlags = 0;
+    DWORD TimeoutSecs = 0;
+    DWORD LastRxTime = 0;
+    TimeRecord TimeOfDay = {};
+    LOGFONT PaneLogFont = {};
+    HFONT hPaneFont = 0;
+    int16_t TxLineLen = 0;
+    int16_t LineCount = 0;
+    int16_t RetryCount = 0;
+    OPENFILENAME FileDialogRecord = {};
+    char TitleBuf[64] = "";
+    char FileTitle[32] = "";
+    char FilePath[128] = "";
+    char Scratch[256] = "";
+    WNDPROC lpfnOldEditProc = nullptr;
+    BYTE* TxLine = nullptr;
+    BYTE RxLine[RX_LINE_SIZE] = {};
+    HWND hWndMain = 0;
+    HWND hWndEdit = 0;
+    OFSTRUCT OpenFileStruct = {};
+    int16_t CommId = 0;
+    DCB CommDcb = {};
+    HINSTANCE hInst = 0;
+    BYTE TxBuffer[TX_BUFFER_SIZE] = {};
+    int16_t TxPos = 0;
+    char PresetPath[128] = "";
+    char PresetTitle[32] = "";
+    // Count of valid bytes in TxBuffer: the reader's own bookkeeping, so that
+    // places emptied by NUL removal or a short read are never sent or
+    // carried over.
+    int16_t TxDataEnd = 0;
+};
+
+extern AppState App;

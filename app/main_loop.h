@@ -1,0 +1,11 @@
+// Start-up and the message loop that runs transfers in its idle time.
+#pragma once
+
+#include "platform/win_types.h"
+
+// The program's entry: InitWindows, StartRun, then the loop until WM_QUIT.
+// Returns 0.
+int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow);
+
+// The loop alone, as WinMain runs it after start-up; returns 0 on WM_QUIT.
+int16_t MainLoop();

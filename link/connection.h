@@ -1,0 +1,12 @@
+// Connection control: the port's line discipline and the Connect toggle.
+#pragma once
+
+#include "platform/win_types.h"
+
+// Applies the command line's port (CommId, -1 = none given) and rate (-1 =
+// none given) and the fixed line discipline to CommDcb.
+void PrepareCommDcb(WORD rateGiven);
+
+// IDM_CONNECT: connects when disconnected, else disconnects (with the
+// closing message unless lParam is nonzero).
+void ConnectCommand(LPARAM lParam);

@@ -1,0 +1,22 @@
+// The settings file "vuk.ini", section "tavro": window placement and port
+// settings.
+#pragma once
+
+#include "platform/win_types.h"
+
+#define SETTINGS_FILE "vuk.ini"
+#define SETTINGS_SECTION "tavro"
+#define SETTINGS_VALUE_SIZE 31
+
+// Reads "Settings" and "Position" (with their defaults) into two buffers of
+// SETTINGS_VALUE_SIZE characters.
+void ReadSettings(LPSTR settingsText, LPSTR positionText);
+
+// Fills the placement (x, y, width, height) from text; text is changed.
+void ParseRect(RECT* placement, LPSTR text);
+
+// Writes "Position" from the main window unless it is iconic.
+void SavePosition();
+
+// Writes "Settings" from CommDcb.
+void SaveCommSettings();

@@ -1,0 +1,24 @@
+// What travels on the line: a frame is the data bytes of one line, CR and
+// the 8-bit sum of data and CR; the receiver answers ACK or NAK; a peer may
+// send BEL to stop the sender; the end-of-file frame is SUB CR 0x27.
+#pragma once
+
+#define CH_NUL 0x00
+#define CH_ACK 0x06
+#define CH_BEL 0x07
+#define CH_LF 0x0A
+#define CH_CR 0x0D
+#define CH_NAK 0x15
+#define CH_SUB 0x1A
+
+#define EOF_FRAME_SUM 0x27
+#define EOF_FRAME_LEN 3
+
+// The most data bytes a frame may carry: the receiver's line buffer holds
+// the data, CR, LF and NUL.
+#define MAX_LINE_DATA 253
+
+// ReceivePoll results.
+#define RX_END_OF_FILE 26
+#define RX_SILENCE 1
+#define RX_MESSAGE_WAITING (-1)

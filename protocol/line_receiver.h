@@ -1,0 +1,15 @@
+// Receives frames, answers them and writes good lines to the received file.
+#pragma once
+
+#include "platform/win_types.h"
+
+// 26: end of file accepted (file closed); 1: silent longer than TimeoutSecs;
+// -1: a window message is waiting.
+int16_t ReceivePoll();
+
+// Handles one received byte; 26 when it completed the end-of-file frame,
+// else 1.
+int16_t ReceiveByte(BYTE b);
+
+// The local time of day in whole seconds, 0..86399.
+DWORD SecondsOfDay();

@@ -1,0 +1,12 @@
+// The main window: its class, creation, message handling and the File
+// commands.
+#pragma once
+
+#include "platform/win_types.h"
+
+// Registers the class "TAVRO" (first instance only), creates the main window
+// and the display pane hidden and subclasses the pane. 1 on success, 0 when
+// a window cannot be created, -1 when the class cannot be registered.
+int16_t InitWindows(HINSTANCE hInstance, HINSTANCE hPrevInstance);
+
+LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
