@@ -1,0 +1,248 @@
+#include "tests/fakes/scripted_comm.h"
+
+#include <strings.h>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "platform/comm_api.h"
+
+namespace scripted_comm {
+namespace {
+
+struct State {
+    std::deque<char> incoming;
+    std::string written;
+    std::function<void(const std::string&)> onWrite;
+    std::function<void(char)> onTransmitChar;
+    std::function<void()> onIdleRead;
+    int16_t nextOpenResult = 0;
+    bool failNextOpen = false;
+    int16_t commStateResult = 0;
+    int writeLimit = -1;
+    int16_t transmitCharResult = 0;
+    WORD pendingError = 0;
+    int failReads = 0;
+    WORD failReadBits = 0;
+    int16_t openPort = -1;
+    DCB lastState = {};
+    std::string lastOpenName;
+    std::vector<std::string> calls;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+void Log(const std::string& line) {
+    S().calls.push_back(line);
+}
+
+std::string Hex(unsigned char c) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%02X", c);
+    return buf;
+}
+
+}  // namespace
+
+void Reset() {
+    S() = State{};
+}
+void Feed(const std::string& bytes) {
+    S().incoming.insert(S().incoming.end(), bytes.begin(), bytes.end());
+}
+size_t Pending() {
+    return S().incoming.size();
+}
+const std::string& Written() {
+    return S().written;
+}
+void ClearWritten() {
+    S().written.clear();
+}
+void OnWrite(std::function<void(const std::string&)> reaction) {
+    S().onWrite = std::move(reaction);
+}
+void OnTransmitChar(std::function<void(char)> reaction) {
+    S().onTransmitChar = std::move(reaction);
+}
+void FailNextOpen(int16_t result) {
+    S().failNextOpen = true;
+    S().nextOpenResult = result;
+}
+void SetCommStateResult(int16_t result) {
+    S().commStateResult = result;
+}
+void SetWriteLimit(int limit) {
+    S().writeLimit = limit;
+}
+void SetTransmitCharResult(int16_t result) {
+    S().transmitCharResult = result;
+}
+void RaiseError(WORD ceBits) {
+    S().pendingError |= ceBits;
+}
+void FailReads(int count, WORD ceBits) {
+    S().failReads = count;
+    S().failReadBits = ceBits;
+}
+void OnIdleRead(std::function<void()> hook) {
+    S().onIdleRead = std::move(hook);
+}
+bool IsOpen() {
+    return S().openPort >= 0;
+}
+int16_t OpenPort() {
+    return S().openPort;
+}
+const DCB& LastCommState() {
+    return S().lastState;
+}
+std::string LastOpenName() {
+    return S().lastOpenName;
+}
+const std::vector<std::string>& Calls() {
+    return S().calls;
+}
+void ClearCalls() {
+    S().calls.clear();
+}
+
+}  // namespace scripted_comm
+
+using scripted_comm::Hex;
+using scripted_comm::Log;
+using scripted_comm::S;
+
+int16_t OpenComm(LPCSTR name, UINT rxQueue, UINT txQueue) {
+    Log(std::string("OpenComm ") + name + " " + std::to_string(rxQueue) + " " +
+        std::to_string(txQueue));
+    S().lastOpenName = name;
+    if (S().failNextOpen) {
+        S().failNextOpen = false;
+        return S().nextOpenResult;
+    }
+    if (S().openPort >= 0) {
+        return IE_OPEN;
+    }
+    if (strncasecmp(name, "com", 3) != 0 || name[3] < '1' || name[3] > '4' || name[4] != '\0') {
+        return IE_BADID;
+    }
+    S().openPort = static_cast<int16_t>(name[3] - '1');
+    return S().openPort;
+}
+
+int16_t CloseComm(int16_t id) {
+    Log("CloseComm " + std::to_string(id));
+    if (id != S().openPort) {
+        return -1;
+    }
+    S().openPort = -1;
+    return 0;
+}
+
+int16_t SetCommState(const DCB* dcb) {
+    Log("SetCommState");
+    S().lastState = *dcb;
+    if (S().openPort < 0 || dcb->Id != S().openPort) {
+        return IE_NOPEN;
+    }
+    return S().commStateResult;
+}
+
+int16_t GetCommState(int16_t id, DCB* dcb) {
+    if (id != S().openPort) {
+        return -1;
+    }
+    *dcb = S().lastState;
+    return 0;
+}
+
+int16_t ReadComm(int16_t id, void* buffer, int16_t count) {
+    if (id != S().openPort || count <= 0) {
+        return -1;
+    }
+    if (S().failReads > 0) {
+        --S().failReads;
+        S().pendingError |= S().failReadBits;
+        Log("ReadComm -1");
+        return -1;
+    }
+    if (S().incoming.empty()) {
+        if (S().onIdleRead) {
+            S().onIdleRead();
+        }
+        return 0;
+    }
+    int16_t n = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (n < count && !S().incoming.empty()) {
+        out[n++] = S().incoming.front();
+        S().incoming.pop_front();
+    }
+    Log("ReadComm " + std::to_string(n));
+    return n;
+}
+
+int16_t WriteComm(int16_t id, const void* buffer, int16_t count) {
+    Log("WriteComm " + std::to_string(count));
+    if (id != S().openPort || count < 0) {
+        return -1;
+    }
+    int16_t taken = count;
+    if (S().writeLimit >= 0 && taken > S().writeLimit) {
+        taken = static_cast<int16_t>(S().writeLimit);
+    }
+    std::string bytes(static_cast<const char*>(buffer), static_cast<size_t>(taken));
+    S().written += bytes;
+    if (S().onWrite) {
+        S().onWrite(bytes);
+    }
+    return taken;
+}
+
+int16_t TransmitCommChar(int16_t id, char ch) {
+    Log("TransmitCommChar " + Hex(static_cast<unsigned char>(ch)));
+    if (id != S().openPort) {
+        return -1;
+    }
+    if (S().transmitCharResult != 0) {
+        return S().transmitCharResult;
+    }
+    S().written += ch;
+    if (S().onTransmitChar) {
+        S().onTransmitChar(ch);
+    }
+    return 0;
+}
+
+int16_t FlushComm(int16_t id, int16_t queue) {
+    Log("FlushComm " + std::to_string(id) + " " + std::to_string(queue));
+    if (id != S().openPort) {
+        return -1;
+    }
+    if (queue == 1) {
+        S().incoming.clear();
+    }
+    return 0;
+}
+
+int16_t GetCommError(int16_t id, COMSTAT* stat) {
+    Log("GetCommError");
+    (void)id;
+    WORD bits = S().pendingError;
+    S().pendingError = 0;
+    if (stat) {
+        *stat = COMSTAT{};
+        stat->cbInQue = static_cast<UINT>(S().incoming.size());
+    }
+    return static_cast<int16_t>(bits);
+}
+
+namespace platform {
+const char* CommLastOpenError() {
+    return "";
+}
+}  // namespace platform
