@@ -20,6 +20,18 @@ constexpr int kIdleWaitMs = 5;
 // becomes ready during a wait, `onReady(fd, revents, context)` runs (may be
 // nullptr: readiness then only ends the wait). Registering the same fd again
 // replaces the entry.
+//
+// The wait never spins on a descriptor that stays ready:
+// - POLLHUP, POLLERR or POLLNVAL end the registration. The handler runs once
+//   with them in `revents`, and afterwards the entry is dropped unless the
+//   handler itself registered the fd again (AddWaitFd). The owner should
+//   RemoveWaitFd such a descriptor in its handler (the serial driver does);
+//   the drop is the defence when it does not.
+// - Input (POLLIN) must be consumed by the handler or, without one, by the
+//   owner at its next look; input left unread ends every wait at once.
+// Handlers may add and remove entries (their own or others'); an entry
+// removed or registered anew by an earlier handler of the same wait does not
+// get its handler called for the old readiness.
 using ReadyHandler = void (*)(int fd, short revents, void* context);
 void AddWaitFd(int fd, short events, ReadyHandler onReady = nullptr, void* context = nullptr);
 void RemoveWaitFd(int fd);
@@ -33,12 +45,19 @@ bool IdleWait(int maxMs);
 // signals into messages. PeekMessage calls it on every look.
 void DispatchPendingSignals();
 
+// The read end of the signal self-pipe, for a blocking wait elsewhere that
+// must end when a signal arrives (the console's prompts): it is readable
+// while a signal is pending. Never read from it; -1 when it cannot be made.
+int SignalWakeFd();
+
 void NoteActivity();
 uint64_t ActivityCount();
 
 // Installs the handlers: SIGINT and SIGHUP post WM_CLOSE to every top-level
-// window; SIGTERM sends WM_ENDSESSION (wParam 1) to them and then makes
-// WM_QUIT the next message. SIGPIPE is ignored. Safe to call more than once.
+// window (with no top-level window, WM_QUIT is posted instead, so an
+// interrupt always ends the program); SIGTERM sends WM_ENDSESSION (wParam 1)
+// to them and then makes WM_QUIT the next message. SIGPIPE is ignored. Safe
+// to call more than once.
 void InstallSignalHandlers();
 // For tests: records a signal as the handler would (async-signal-safe).
 void RaiseSignalForTest(int signo);

@@ -1,0 +1,136 @@
+// Start-up and the message loop. The loop never waits: when no message is
+// queued and the port is open it runs one step of the transfer in progress,
+// and it ends each transfer (texts, title, file, exit on completion).
+#include "app/main_loop.h"
+
+#include "app/app_state.h"
+#include "link/command_line.h"
+#include "platform/file_api.h"
+#include "platform/window_api.h"
+#include "protocol/line_frame.h"
+#include "protocol/line_reader.h"
+#include "protocol/line_receiver.h"
+#include "protocol/line_sender.h"
+#include "ui/display_pane.h"
+#include "ui/main_window.h"
+
+// Formats a status text about FileTitle into Scratch and appends it.
+static void ShowFileText(LPCSTR format) {
+    wsprintf(App.Scratch, format, App.FileTitle);
+    AppendText(App.Scratch);
+}
+
+// Where the end-of-file frame goes: at TxLine, where the reader stopped. The
+// reader leaves TxLine below its refill mark, so the four bytes fit; should
+// it ever not point into TxBuffer with that room, the frame goes to the
+// buffer's start rather than past its end.
+static BYTE* EndOfFilePlace() {
+    BYTE* line = App.TxLine;
+    if (line == nullptr || line < App.TxBuffer || line > App.TxBuffer + TX_BUFFER_SIZE - 4) {
+        line = App.TxBuffer;
+    }
+    return line;
+}
+
+// The file's data have ended: send the end-of-file frame, neither echoed nor
+// counted, and close the transmitted file whether or not it was answered.
+static void FinishTransmit() {
+    WORD savedFlags = App.TransferFlags;
+    App.TransferFlags &= (WORD) ~(TF_ECHO | TF_LINECOUNT);
+
+    App.TxLine = EndOfFilePlace();
+    App.TxLine[0] = CH_SUB;
+    App.TxLine[1] = CH_CR;
+    App.TxLine[2] = EOF_FRAME_SUM;
+    App.TxLine[3] = CH_NUL;
+    App.TxLineLen = EOF_FRAME_LEN;
+
+    if (SendLineWaitAck()) {
+        ShowFileText("\r\n --- File \"%s\" transmitted. ---\r\n\r\n");
+        SetWindowText(App.hWndMain, APP_TITLE);
+    }
+
+    App.TransferFlags = (WORD)(savedFlags & ~TF_TRANSMIT);
+    _lclose(App.hTxFile);
+    App.hTxFile = -1;
+    App.TxLineLen = 0;
+    App.RxSum = 0;
+
+    if (App.TransferFlags & TF_EXITONDONE) {
+        PostMessage(App.hWndMain, WM_CLOSE, 0, 0);
+    }
+}
+
+// One line of the transmitted file: read it, send it, wait for the answer.
+static void TransmitStep() {
+    if (ReadFileLine(App.hTxFile) == 0) {
+        FinishTransmit();
+        return;
+    }
+    if (SendLineWaitAck()) {
+        return;
+    }
+    // A refused line ends the transmit; the file stays open until the next
+    // Send closes it.
+    ShowFileText("\r\n --- Error transmitting \"%s\". ---\r\n\r\n");
+    App.TransferFlags &= (WORD)~TF_TRANSMIT;
+    SetWindowText(App.hWndMain, APP_TITLE);
+}
+
+// Receives until a message is waiting, the file has ended or the line has
+// been silent too long.
+static void ReceiveStep() {
+    int16_t result = ReceivePoll();
+    if (result == RX_END_OF_FILE) {
+        ShowFileText("\r\n --- File \"%s\" received.  ---\r\n\r\n");
+        SetWindowText(App.hWndMain, APP_TITLE);
+        if (App.hRxFile != -1) {
+            _lclose(App.hRxFile);
+        }
+        App.hRxFile = -1;
+        App.TransferFlags &= (WORD)~TF_RECEIVE;
+        App.RxSum = 0;
+        if (App.TransferFlags & TF_EXITONDONE) {
+            PostMessage(App.hWndMain, WM_CLOSE, 0, 0);
+        }
+        return;
+    }
+    if (result == RX_SILENCE) {
+        // The lines received so far stay in the file, which stays open.
+        ShowFileText("\r\n --- Error receiving \"%s\". ---\r\n\r\n");
+        App.TransferFlags &= (WORD)~TF_RECEIVE;
+        SetWindowText(App.hWndMain, APP_TITLE);
+    }
+}
+
+int16_t MainLoop() {
+    MSG msg;
+    for (;;) {
+        if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                return 0;
+            }
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+            continue;
+        }
+        if (!App.fConnected) {
+            continue;
+        }
+        if (App.TransferFlags & TF_TRANSMIT) {
+            TransmitStep();
+        } else if (App.TransferFlags & TF_RECEIVE) {
+            ReceiveStep();
+        }
+    }
+}
+
+int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow) {
+    // Without its windows the program has nothing to show and nothing that
+    // could ever end the loop: give up at once.
+    if (InitWindows(hInstance, hPrevInstance) != 1) {
+        return 0;
+    }
+    StartRun(lpCmdLine, nCmdShow);
+    return MainLoop();
+}

@@ -1,0 +1,21 @@
+// Port names and the devices behind them.
+#pragma once
+
+#include <string>
+
+namespace platform::comm {
+
+// "com1".."com4" in any case -> 0..3; anything else -> -1.
+int PortNumber(const char* name);
+
+// The device path of port 0..3: TAVRO_COM1..TAVRO_COM4 when set and not
+// empty, else the settings file's section "ports", key com1..com4, else
+// /dev/ttyS0../dev/ttyS3.
+std::string PortDevicePath(int port);
+
+// Whether fd/path is a pseudo-terminal slave (major 136..143, or a path
+// under /dev/pts/), where modem control does not exist and tcflush on
+// output discards what the far end has not read yet.
+bool IsPseudoTerminal(int fd, const std::string& path);
+
+}  // namespace platform::comm

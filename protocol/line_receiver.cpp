@@ -1,0 +1,164 @@
+// The line receiver: assembles frames in RxLine, answers them, writes good
+// lines to the received file and notices the end-of-file frame and a silent
+// line.
+//
+// RxLine holds at most MAX_LINE_DATA data bytes and the CR (RX_HELD_MAX
+// bytes), then the LF and NUL added to a good line. A line that runs longer
+// is still followed to its CR, so its checksum byte is found where it
+// stands, but nothing more of it is stored: RxCount then holds RX_OVERLONG
+// and the latest byte sits in the place after the held bytes. Such a line is
+// refused whatever its checksum.
+#include "protocol/line_receiver.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "platform/comm_api.h"
+#include "platform/file_api.h"
+#include "platform/window_api.h"
+#include "protocol/comm_error_report.h"
+#include "protocol/line_frame.h"
+#include "resources/resource_ids.h"
+#include "ui/display_pane.h"
+
+#define DEFAULT_RX_TIMEOUT_SECS 30
+#define SECONDS_PER_DAY 86400
+#define RX_HELD_MAX (MAX_LINE_DATA + 1)
+#define RX_OVERLONG (RX_HELD_MAX + 1)
+
+namespace {
+
+void ResetLine() {
+    App.RxSum = 0;
+    App.RxCount = 0;
+}
+
+// Sends an answer byte; a byte the port refuses is reported and not retried.
+void SendAnswer(BYTE answer) {
+    if (TransmitCommChar(App.CommId, static_cast<char>(answer)) != 0) {
+        AppendText("Transmit error");
+    }
+}
+
+int16_t RefuseLine() {
+    ResetLine();
+    SendAnswer(CH_NAK);
+    return 1;
+}
+
+// Writes the good line in RxLine up to its NUL; 1 when the file took all of
+// it. After a short write the file position goes back to where the line
+// began, so a repeated line does not follow its own remains.
+int16_t WriteReceivedLine() {
+    int16_t length = static_cast<int16_t>(std::strlen(reinterpret_cast<const char*>(App.RxLine)));
+    int16_t written = _lwrite(App.hRxFile, App.RxLine, static_cast<UINT>(length));
+    if (written == length) {
+        return 1;
+    }
+    if (written > 0) {
+        _llseek(App.hRxFile, -static_cast<LONG>(written), 1);
+    }
+    return 0;
+}
+
+// The checksum matched: LF and NUL after the CR, then the end of the file or
+// the line into the file; echo, count and ACK.
+int16_t AcceptLine() {
+    App.RxLine[App.RxCount] = CH_LF;
+    ++App.RxCount;
+    App.RxLine[App.RxCount] = CH_NUL;
+
+    if ((App.TransferFlags & TF_RECEIVE) && App.hRxFile != -1) {
+        if (App.RxLine[0] == CH_SUB) {
+            _lclose(App.hRxFile);
+            App.hRxFile = -1;
+            ResetLine();
+            SendAnswer(CH_ACK);
+            return RX_END_OF_FILE;
+        }
+        // A line is acknowledged only once it is in the file.
+        if (!WriteReceivedLine()) {
+            wsprintf(App.Scratch, "\r\n --- Error writing \"%s\". ---\r\n\r\n", App.FileTitle);
+            AppendText(App.Scratch);
+            return RefuseLine();
+        }
+    }
+    if (App.TransferFlags & TF_ECHO) {
+        AppendText(reinterpret_cast<LPCSTR>(App.RxLine));
+    }
+    if (App.TransferFlags & TF_LINECOUNT) {
+        ++App.LineCount;
+        wsprintf(App.Scratch, "Line %d", App.LineCount);
+        SetWindowText(App.hWndMain, App.Scratch);
+    }
+    SendAnswer(CH_ACK);
+    ResetLine();
+    return 1;
+}
+
+// Seconds since the last byte. The time of day starts again at midnight, so
+// a now below LastRxTime means the silence spans midnight.
+DWORD SilentSeconds() {
+    DWORD now = SecondsOfDay();
+    if (now >= App.LastRxTime) {
+        return now - App.LastRxTime;
+    }
+    return now + SECONDS_PER_DAY - App.LastRxTime;
+}
+
+}  // namespace
+
+DWORD SecondsOfDay() {
+    GetTimeOfDay(&App.TimeOfDay);
+    return static_cast<DWORD>(App.TimeOfDay.ti_hour) * 3600 +
+           static_cast<DWORD>(App.TimeOfDay.ti_min) * 60 + App.TimeOfDay.ti_sec;
+}
+
+int16_t ReceiveByte(BYTE b) {
+    if (App.RxCount > 0 && App.RxLine[App.RxCount - 1] == CH_CR) {
+        if (App.RxCount > RX_HELD_MAX || b != App.RxSum) {
+            return RefuseLine();
+        }
+        return AcceptLine();
+    }
+    if (App.RxCount == 0 && b == CH_NUL) {
+        return 1;
+    }
+    App.RxSum = static_cast<BYTE>(App.RxSum + b);
+    if (App.RxCount < RX_HELD_MAX) {
+        App.RxLine[App.RxCount] = b;
+        ++App.RxCount;
+        return 1;
+    }
+    App.RxLine[RX_HELD_MAX] = b;
+    App.RxCount = RX_OVERLONG;
+    return 1;
+}
+
+int16_t ReceivePoll() {
+    if (App.TimeoutSecs == 0 || !(App.TransferFlags & TF_TIMEOUT)) {
+        App.TimeoutSecs = DEFAULT_RX_TIMEOUT_SECS;
+    }
+    for (;;) {
+        BYTE b = 0;
+        int16_t got = ReadComm(App.CommId, &b, 1);
+        if (got == 1) {
+            if (ReceiveByte(b) == RX_END_OF_FILE) {
+                return RX_END_OF_FILE;
+            }
+            App.LastRxTime = SecondsOfDay();
+        } else {
+            WORD error = static_cast<WORD>(GetCommError(App.CommId, nullptr));
+            if (error != 0) {
+                ReportCommError(IDS_COMMREADERROR, static_cast<UINT>(IDS_COMMERRORBASE | error));
+            }
+        }
+        if (SilentSeconds() > App.TimeoutSecs) {
+            return RX_SILENCE;
+        }
+        MSG msg;
+        if (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) {
+            return RX_MESSAGE_WAITING;
+        }
+    }
+}

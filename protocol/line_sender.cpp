@@ -1,0 +1,99 @@
+// The line sender: writes the frame at TxLine and waits for its answer.
+#include "protocol/line_sender.h"
+
+#include "app/app_state.h"
+#include "platform/comm_api.h"
+#include "platform/window_api.h"
+#include "protocol/comm_error_report.h"
+#include "protocol/line_frame.h"
+#include "resources/resource_ids.h"
+#include "ui/display_pane.h"
+
+#define DEFAULT_TX_TIMEOUT_SECS 1
+#define MS_PER_SECOND 1000
+
+namespace {
+
+// The wait for one answer in milliseconds. Counted in 64 bits and capped, so
+// a huge timeout waits as long as the tick count can measure instead of
+// wrapping to a short wait.
+DWORD AnswerWaitMs() {
+    uint64_t ms = static_cast<uint64_t>(App.TimeoutSecs) * MS_PER_SECOND;
+    if (ms > 0xFFFFFFFFu) {
+        return 0xFFFFFFFFu;
+    }
+    return static_cast<DWORD>(ms);
+}
+
+// The frame was acknowledged: echo its data and show the line count when
+// asked for.
+void LineAcknowledged() {
+    if (App.TransferFlags & TF_ECHO) {
+        App.TxLine[App.TxLineLen - 2] = CH_NUL;
+        AppendText(reinterpret_cast<LPCSTR>(App.TxLine));
+        AppendText("\r\n");
+    }
+    if (App.TransferFlags & TF_LINECOUNT) {
+        ++App.LineCount;
+        wsprintf(App.Scratch, "Line %d", App.LineCount);
+        SetWindowText(App.hWndMain, App.Scratch);
+    }
+}
+
+}  // namespace
+
+int16_t SendLine() {
+    int16_t taken = WriteComm(App.CommId, App.TxLine, App.TxLineLen);
+    if (taken == App.TxLineLen) {
+        return 1;
+    }
+    WORD error = static_cast<WORD>(GetCommError(App.CommId, nullptr));
+    ReportCommError(IDS_COMMWRITEERROR, static_cast<UINT>(IDS_COMMERRORBASE | error));
+    return 0;
+}
+
+int16_t SendLineWaitAck() {
+    if (App.TimeoutSecs == 0 || !(App.TransferFlags & TF_TIMEOUT)) {
+        App.TimeoutSecs = DEFAULT_TX_TIMEOUT_SECS;
+    }
+    for (;;) {
+        int16_t attemptsLeft = App.RetryCount;
+        --App.RetryCount;
+        if (attemptsLeft <= 0) {
+            return 0;
+        }
+        if (!SendLine()) {
+            continue;
+        }
+
+        // The elapsed time is measured, not a deadline: a tick count that
+        // wraps during the wait does not cut it short.
+        DWORD start = GetTickCount();
+        DWORD waitMs = AnswerWaitMs();
+        for (;;) {
+            BYTE answer = 0;
+            int16_t got = ReadComm(App.CommId, &answer, 1);
+            if (got > 0) {
+                if (answer == CH_ACK) {
+                    LineAcknowledged();
+                    return 1;
+                }
+                if (answer == CH_NAK) {
+                    break;
+                }
+                if (answer == CH_BEL) {
+                    return 0;
+                }
+            } else {
+                WORD error = static_cast<WORD>(GetCommError(App.CommId, nullptr));
+                if (error != 0) {
+                    ReportCommError(IDS_COMMREADERROR,
+                                    static_cast<UINT>(IDS_COMMERRORBASE | error));
+                }
+            }
+            if (GetTickCount() - start >= waitMs) {
+                break;
+            }
+        }
+    }
+}

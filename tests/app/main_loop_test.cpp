@@ -1,0 +1,557 @@
+// The message loop and its transfer steps, with scripted stand-ins for the
+// protocol functions, a recording main window and a real edit control as
+// the pane.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "app/main_loop.h"
+#include "platform/event_wait.h"
+#include "platform/file_api.h"
+#include "platform/frontend.h"
+#include "platform/resource_api.h"
+#include "platform/window_api.h"
+#include "protocol/line_frame.h"
+#include "resources/resource_ids.h"
+#include "tests/app/scripted_protocol.h"
+#include "tests/fakes/scripted_comm.h"
+#include "tests/fakes/scripted_frontend.h"
+
+namespace {
+
+namespace sp = scripted_protocol;
+
+HINSTANCE Instance() {
+    static HINSTANCE instance = platform::RegisterInstance(&TavroResources);
+    return instance;
+}
+
+struct Delivered {
+    UINT message;
+    WPARAM wParam;
+};
+
+std::vector<Delivered>& DeliveredMessages() {
+    static std::vector<Delivered> messages;
+    return messages;
+}
+
+// Stands in for the main window: records what reaches it and does nothing
+// about WM_CLOSE, so a test can see whether the loop asked for it.
+LRESULT RecordingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE || message >= WM_USER) {
+        DeliveredMessages().push_back({message, wParam});
+        return 0;
+    }
+    return DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+// Ends the loop once it has gone idle. The platform waits on its inputs only
+// when nothing happened since its last look, and every stand-in call counts
+// as activity, so a wait means no transfer step ran before it. This
+// descriptor is always ready: each wait sees it at once. On every third
+// wait (so at least one idle pass lies between) it runs onIdle if set, else
+// posts WM_QUIT.
+class IdleWatch {
+public:
+    IdleWatch() {
+        if (pipe(fds_) == 0) {
+            (void)!write(fds_[1], "x", 1);
+            platform::AddWaitFd(fds_[0], POLLIN, &IdleWatch::Ready, this);
+        }
+    }
+    ~IdleWatch() {
+        platform::RemoveWaitFd(fds_[0]);
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    IdleWatch(const IdleWatch&) = delete;
+    IdleWatch& operator=(const IdleWatch&) = delete;
+
+    std::function<void()> onIdle;
+    int waits = 0;
+
+private:
+    static void Ready(int, short, void* context) {
+        auto* self = static_cast<IdleWatch*>(context);
+        if (++self->waits % 3 != 0) {
+            return;
+        }
+        if (self->onIdle) {
+            std::function<void()> once = std::move(self->onIdle);
+            self->onIdle = nullptr;
+            once();
+            return;
+        }
+        PostQuitMessage(0);
+    }
+
+    int fds_[2] = {-1, -1};
+};
+
+std::string Text(const char* format, const char* title) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, title);
+    return buffer;
+}
+
+const char kTransmitted[] = "\r\n --- File \"%s\" transmitted. ---\r\n\r\n";
+const char kTransmitError[] = "\r\n --- Error transmitting \"%s\". ---\r\n\r\n";
+const char kReceived[] = "\r\n --- File \"%s\" received.  ---\r\n\r\n";
+const char kReceiveError[] = "\r\n --- Error receiving \"%s\". ---\r\n\r\n";
+
+class MainLoopTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        platform::ResetWindowSystem();
+        App = AppState{};
+        scripted_comm::Reset();
+        sp::Reset();
+        DeliveredMessages().clear();
+
+        char pattern[] = "/tmp/tavro-app-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("TAVRO_DIR", dir_.c_str(), 1);
+
+        WNDCLASS wc = {};
+        wc.lpfnWndProc = RecordingProc;
+        wc.hInstance = Instance();
+        wc.lpszClassName = "LOOPTEST";
+        ASSERT_TRUE(RegisterClass(&wc));
+        App.hInst = Instance();
+        App.hWndMain = CreateWindow("LOOPTEST", APP_TITLE, WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0,
+                                    0, Instance(), nullptr);
+        ASSERT_NE(App.hWndMain, 0);
+        App.hWndEdit =
+            CreateWindow("EDIT", "", WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL, 0,
+                         0, 400, 300, App.hWndMain, IDC_DISPLAY, Instance(), nullptr);
+        ASSERT_NE(App.hWndEdit, 0);
+        App.fConnected = 1;
+        frontEnd_.appended.clear();
+        frontEnd_.titles.clear();
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(sp::Unscripted(), 0) << "a stand-in was called beyond its script";
+        platform::ResetWindowSystem();
+        unsetenv("TAVRO_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // A real file to stand for the transmitted or received one.
+    HFILE OpenScratchFile(const char* name) {
+        std::string path = dir_ + "/" + name;
+        std::ofstream(path) << "AB\r\nC\r\n";
+        OFSTRUCT ofs = {};
+        return OpenFile(path.c_str(), &ofs, OF_READWRITE);
+    }
+
+    void StartTransmit(WORD flags, const char* title = "data.txt") {
+        App.hTxFile = OpenScratchFile(title);
+        ASSERT_GE(App.hTxFile, 0);
+        std::snprintf(App.FileTitle, sizeof App.FileTitle, "%s", title);
+        App.TransferFlags = flags | TF_TRANSMIT;
+        SetWindowText(App.hWndMain, (std::string("Transmitting [") + title + "]").c_str());
+    }
+
+    void StartReceive(WORD flags, const char* title = "recv.txt") {
+        App.hRxFile = OpenScratchFile(title);
+        ASSERT_GE(App.hRxFile, 0);
+        std::snprintf(App.FileTitle, sizeof App.FileTitle, "%s", title);
+        App.TransferFlags = flags | TF_RECEIVE;
+        SetWindowText(App.hWndMain, (std::string("Receiving [") + title + "]").c_str());
+    }
+
+    // Runs the loop until it has gone idle (or a stand-in ran out), then
+    // takes what is still queued.
+    int16_t RunLoop() {
+        IdleWatch idle;
+        idle.onIdle = onIdle_;
+        int16_t result = MainLoop();
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            leftover_.push_back({msg.message, msg.wParam});
+        }
+        return result;
+    }
+
+    // WM_CLOSE reached the window, or waits in the queue behind WM_QUIT.
+    bool CloseRequested() const {
+        for (const Delivered& d : DeliveredMessages()) {
+            if (d.message == WM_CLOSE) {
+                return true;
+            }
+        }
+        for (const Delivered& d : leftover_) {
+            if (d.message == WM_CLOSE) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string Title() const {
+        char buffer[128] = "";
+        GetWindowText(App.hWndMain, buffer, sizeof buffer);
+        return buffer;
+    }
+
+    static bool IsOpen(HFILE file) { return _llseek(file, 0, 1) != -1; }
+
+    ScriptedFrontEnd frontEnd_;
+    std::string dir_;
+    std::vector<Delivered> leftover_;
+    std::function<void()> onIdle_;
+};
+
+// ---- Transmit --------------------------------------------------------------
+
+TEST_F(MainLoopTest, EmptyFileSendsOnlyTheEndOfFileFrame) {
+    StartTransmit(0, "empty.txt");
+    HFILE file = App.hTxFile;
+    App.RxSum = 0x55;
+    sp::ScriptEndOfData();
+    sp::ScriptSend(1);
+
+    EXPECT_EQ(RunLoop(), 0);
+
+    ASSERT_EQ(sp::Sends().size(), 1u);
+    EXPECT_EQ(sp::Sends()[0].frame, std::string("\x1A\x0D\x27"));
+    EXPECT_EQ(sp::Sends()[0].after, 0);
+    EXPECT_EQ(sp::Sends()[0].offset, 0);
+    EXPECT_EQ(sp::ReadHandles(), std::vector<HFILE>{file});
+    EXPECT_EQ(frontEnd_.appended, Text(kTransmitted, "empty.txt"));
+    EXPECT_EQ(Title(), APP_TITLE);
+    EXPECT_EQ(App.hTxFile, -1);
+    EXPECT_FALSE(IsOpen(file));
+    EXPECT_EQ(App.TransferFlags & TF_TRANSMIT, 0);
+    EXPECT_EQ(App.TxLineLen, 0);
+    EXPECT_EQ(App.RxSum, 0);
+    EXPECT_FALSE(CloseRequested());
+}
+
+TEST_F(MainLoopTest, TwoLinesTakeTwoStepsThenTheEndOfFileFrame) {
+    StartTransmit(0);
+    sp::ScriptLine("AB");
+    sp::ScriptLine("C");
+    sp::ScriptEndOfData();
+    sp::ScriptSend(1);
+    sp::ScriptSend(1);
+    sp::ScriptSend(1);
+
+    EXPECT_EQ(RunLoop(), 0);
+
+    EXPECT_EQ(sp::Calls(),
+              (std::vector<std::string>{"read", "send", "read", "send", "read", "send"}));
+    ASSERT_EQ(sp::Sends().size(), 3u);
+    EXPECT_EQ(sp::Sends()[0].frame, std::string("AB\x0D\x90"));
+    EXPECT_EQ(sp::Sends()[1].frame, std::string("C\x0D\x50"));
+    // The end-of-file frame lies where the reader's last scan began.
+    EXPECT_EQ(sp::Sends()[2].frame, std::string("\x1A\x0D\x27"));
+    EXPECT_EQ(sp::Sends()[2].after, 0);
+    EXPECT_EQ(sp::Sends()[2].offset, 7);
+    EXPECT_EQ(frontEnd_.appended, Text(kTransmitted, "data.txt"));
+    EXPECT_EQ(App.hTxFile, -1);
+    EXPECT_EQ(App.TransferFlags, 0);
+}
+
+TEST_F(MainLoopTest, EndOfFileFrameIsNeitherEchoedNorCountedAndFlagsComeBack) {
+    const WORD options = TF_ECHO | TF_LINECOUNT | TF_APPEND | TF_TIMEOUT;
+    for (int16_t answer : {1, 0}) {
+        SCOPED_TRACE(answer ? "end-of-file frame acknowledged" : "end-of-file frame unanswered");
+        sp::Reset();
+        StartTransmit(options);
+        sp::ScriptLine("A");
+        sp::ScriptEndOfData();
+        sp::ScriptSend(1);
+        sp::ScriptSend(answer);
+
+        EXPECT_EQ(RunLoop(), 0);
+
+        ASSERT_EQ(sp::Sends().size(), 2u);
+        EXPECT_EQ(sp::Sends()[0].flags, options | TF_TRANSMIT);
+        EXPECT_EQ(sp::Sends()[1].flags, (options | TF_TRANSMIT) & ~(TF_ECHO | TF_LINECOUNT));
+        EXPECT_EQ(App.TransferFlags, options);
+    }
+}
+
+TEST_F(MainLoopTest, UnansweredEndOfFileFrameShowsNothingButEndsTheTransmit) {
+    StartTransmit(TF_EXITONDONE | TF_LINECOUNT);
+    SetWindowText(App.hWndMain, "Line 2");
+    HFILE file = App.hTxFile;
+    sp::ScriptEndOfData();
+    sp::ScriptSend(0);
+
+    EXPECT_EQ(RunLoop(), 0);
+
+    EXPECT_EQ(frontEnd_.appended, "");
+    EXPECT_EQ(Title(), "Line 2");
+    EXPECT_EQ(App.hTxFile, -1);
+    EXPECT_FALSE(IsOpen(file));
+    EXPECT_EQ(App.TransferFlags, TF_EXITONDONE | TF_LINECOUNT);
+    EXPECT_TRUE(CloseRequested());
+}
+
+TEST_F(MainLoopTest, RefusedLineEndsTheTransmitAtOnceWithItsFileOpen) {
+    StartTransmit(TF_EXITONDONE);
+    HFILE file = App.hTxFile;
+    sp::ScriptLine("A");
+    sp::ScriptLine("B");
+    sp::ScriptEndOfData();
+    sp::ScriptSend(0);
+    sp::ScriptSend(1);
+    sp::ScriptSend(1);
+
+    EXPECT_EQ(RunLoop(), 0);
+
+    EXPECT_EQ(sp::Calls(), (std::vector<std::string>{"read", "send"}));
+    EXPECT_EQ(frontEnd_.appended, Text(kTransmitError, "data.txt"));
+    EXPECT_EQ(Title(), APP_TITLE);
+    EXPECT_EQ(App.TransferFlags, TF_EXITONDONE);
+    EXPECT_EQ(App.hTxFile, file);
+    EXPECT_TRUE(IsOpen(file));
+    EXPECT_FALSE(CloseRequested());
+}
+
+// ---- Receive ----------------------------------------------------------------
+
+TEST_F(MainLoopTest, ReceivedEndOfFileCompletesTheReceive) {
+    for (bool receiverClosed : {true, false}) {
+        SCOPED_TRACE(receiverClosed ? "receiver closed the file" : "file still open");
+        sp::Reset();
+        frontEnd_.appended.clear();
+        StartReceive(0);
+        HFILE file = App.hRxFile;
+        App.RxSum = 0x33;
+        sp::ScriptReceive(RX_END_OF_FILE, receiverClosed);
+
+        EXPECT_EQ(RunLoop(), 0);
+
+        EXPECT_EQ(frontEnd_.appended, Text(kReceived, "recv.txt"));
+        EXPECT_EQ(Title(), APP_TITLE);
+        EXPECT_EQ(App.hRxFile, -1);
+        EXPECT_FALSE(IsOpen(file));
+        EXPECT_EQ(App.TransferFlags, 0);
+        EXPECT_EQ(App.RxSum, 0);
+    }
+}
+
+TEST_F(MainLoopTest, SilenceEndsTheReceiveKeepingFileAndLine) {
+    StartReceive(TF_EXITONDONE);
+    HFILE file = App.hRxFile;
+    App.RxCount = 2;
+    App.RxSum = 0x83;
+    App.RxLine[0] = 'A';
+    App.RxLine[1] = 'B';
+    sp::ScriptReceive(RX_SILENCE);
+
+    EXPECT_EQ(RunLoop(), 0);
+
+    EXPECT_EQ(frontEnd_.appended, Text(kReceiveError, "recv.txt"));
+    EXPECT_EQ(Title(), APP_TITLE);
+    EXPECT_EQ(App.TransferFlags, TF_EXITONDONE);
+    EXPECT_EQ(App.hRxFile, file);
+    EXPECT_TRUE(IsOpen(file));
+    EXPECT_EQ(App.RxCount, 2);
+    EXPECT_EQ(App.RxSum, 0x83);
+    EXPECT_EQ(App.RxLine[0], 'A');
+    EXPECT_FALSE(CloseRequested());
+}
+
+TEST_F(MainLoopTest, WaitingMessageLetsTheReceiveGoOn) {
+    StartReceive(0);
+    sp::ScriptReceive(RX_MESSAGE_WAITING);
+    sp::ScriptReceive(RX_MESSAGE_WAITING);
+    sp::ScriptReceive(RX_END_OF_FILE);
+
+    EXPECT_EQ(RunLoop(), 0);
+
+    EXPECT_EQ(sp::Calls(), (std::vector<std::string>{"receive", "receive", "receive"}));
+    EXPECT_EQ(frontEnd_.appended, Text(kReceived, "recv.txt"));
+}
+
+// ---- Ending the program --------------------------------------------------------
+
+TEST_F(MainLoopTest, ExitOnDoneOnlyAfterACompletedTransfer) {
+    struct Case {
+        const char* name;
+        WORD options;
+        std::function<void(MainLoopTest*, WORD)> script;
+        bool closes;
+    };
+    auto transmit = [](int16_t lineAnswer, int16_t endAnswer) {
+        return [=](MainLoopTest* t, WORD options) {
+            t->StartTransmit(options);
+            sp::ScriptLine("A");
+            sp::ScriptSend(lineAnswer);
+            if (lineAnswer) {
+                sp::ScriptEndOfData();
+                sp::ScriptSend(endAnswer);
+            }
+        };
+    };
+    auto receive = [](int16_t result) {
+        return [=](MainLoopTest* t, WORD options) {
+            t->StartReceive(options);
+            sp::ScriptReceive(result);
+        };
+    };
+    const Case cases[] = {
+        {"transmit completed", TF_EXITONDONE, transmit(1, 1), true},
+        {"transmit, end-of-file frame unanswered", TF_EXITONDONE, transmit(1, 0), true},
+        {"transmit, line refused", TF_EXITONDONE, transmit(0, 0), false},
+        {"receive completed", TF_EXITONDONE, receive(RX_END_OF_FILE), true},
+        {"receive fell silent", TF_EXITONDONE, receive(RX_SILENCE), false},
+        {"transmit completed without X", 0, transmit(1, 1), false},
+        {"receive completed without X", 0, receive(RX_END_OF_FILE), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sp::Reset();
+        DeliveredMessages().clear();
+        leftover_.clear();
+        c.script(this, c.options);
+
+        EXPECT_EQ(RunLoop(), 0);
+
+        EXPECT_EQ(CloseRequested(), c.closes);
+        _lclose(App.hTxFile);
+        _lclose(App.hRxFile);
+        App.hTxFile = App.hRxFile = -1;
+    }
+}
+
+// ---- When steps run ----------------------------------------------------------
+
+TEST_F(MainLoopTest, NoStepRunsWhileDisconnected) {
+    StartTransmit(0);
+    App.TransferFlags |= TF_RECEIVE;
+    App.fConnected = 0;
+    sp::ScriptLine("A");
+    sp::ScriptSend(1);
+    sp::ScriptReceive(RX_END_OF_FILE);
+
+    EXPECT_EQ(RunLoop(), 0);
+
+    EXPECT_TRUE(sp::Calls().empty());
+    EXPECT_EQ(App.TransferFlags, TF_TRANSMIT | TF_RECEIVE);
+    EXPECT_GE(App.hTxFile, 0);
+}
+
+TEST_F(MainLoopTest, ConnectingAgainContinuesWithTheNextLine) {
+    StartTransmit(0);
+    App.fConnected = 0;
+    sp::ScriptLine("B");
+    sp::ScriptEndOfData();
+    sp::ScriptSend(1);
+    sp::ScriptSend(1);
+    size_t callsWhileDisconnected = 99;
+    onIdle_ = [&] {
+        callsWhileDisconnected = sp::Calls().size();
+        App.fConnected = 1;
+    };
+
+    EXPECT_EQ(RunLoop(), 0);
+
+    EXPECT_EQ(callsWhileDisconnected, 0u);
+    ASSERT_EQ(sp::Sends().size(), 2u);
+    EXPECT_EQ(sp::Sends()[0].frame, std::string("B\x0D\x4F"));
+    EXPECT_EQ(frontEnd_.appended, Text(kTransmitted, "data.txt"));
+}
+
+TEST_F(MainLoopTest, TransmitRunsToItsEndBeforeTheReceive) {
+    StartTransmit(0);
+    App.TransferFlags |= TF_RECEIVE;
+    App.hRxFile = OpenScratchFile("recv.txt");
+    sp::ScriptLine("A");
+    sp::ScriptEndOfData();
+    sp::ScriptSend(1);
+    sp::ScriptSend(1);
+    sp::ScriptReceive(RX_END_OF_FILE);
+
+    EXPECT_EQ(RunLoop(), 0);
+
+    EXPECT_EQ(sp::Calls(), (std::vector<std::string>{"read", "send", "read", "send", "receive"}));
+    EXPECT_EQ(App.TransferFlags, 0);
+}
+
+TEST_F(MainLoopTest, QuitWithAnyWParamEndsTheLoopWithZero) {
+    for (WPARAM code : {0, 1, 0x7FFF, 0xFFFF}) {
+        SCOPED_TRACE(code);
+        DeliveredMessages().clear();
+        leftover_.clear();
+        PostMessage(App.hWndMain, WM_USER, 1, 0);
+        PostMessage(App.hWndMain, WM_QUIT, code, 0);
+        PostMessage(App.hWndMain, WM_USER + 1, 2, 0);
+
+        EXPECT_EQ(MainLoop(), 0);
+
+        // Messages before the quit were dispatched; the one behind it waits.
+        ASSERT_EQ(DeliveredMessages().size(), 1u);
+        EXPECT_EQ(DeliveredMessages()[0].message, WM_USER);
+        MSG msg;
+        ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.message, WM_USER + 1);
+    }
+    PostQuitMessage(3);
+    EXPECT_EQ(MainLoop(), 0);
+}
+
+// ---- WinMain -------------------------------------------------------------------------
+
+class WinMainTest : public MainLoopTest {
+protected:
+    void SetUp() override {
+        platform::ResetWindowSystem();
+        App = AppState{};
+        scripted_comm::Reset();
+        sp::Reset();
+        char pattern[] = "/tmp/tavro-app-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("TAVRO_DIR", dir_.c_str(), 1);
+    }
+};
+
+TEST_F(WinMainTest, StartsUpAndRunsTheLoopUntilQuit) {
+    PostQuitMessage(5);
+    char cmdLine[] = "";
+
+    EXPECT_EQ(WinMain(Instance(), 0, cmdLine, SW_SHOWNORMAL), 0);
+
+    ASSERT_TRUE(IsWindow(App.hWndMain));
+    EXPECT_TRUE(IsWindowVisible(App.hWndMain));
+    EXPECT_EQ(Title(), APP_TITLE);
+    EXPECT_EQ(App.FileDialogRecord.lStructSize, 72u);
+}
+
+TEST_F(WinMainTest, WithoutItsWindowsItEndsAtOnce) {
+    // A second copy relies on a class that nobody registered: no window.
+    PostQuitMessage(0);
+    char cmdLine[] = "/c";
+
+    EXPECT_EQ(WinMain(Instance(), 1, cmdLine, SW_SHOWNORMAL), 0);
+
+    EXPECT_EQ(App.hWndMain, 0);
+    // Neither start-up nor the loop ran: the quit is still queued.
+    EXPECT_EQ(App.FileDialogRecord.lStructSize, 0u);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_FALSE(scripted_comm::IsOpen());
+}
+
+}  // namespace

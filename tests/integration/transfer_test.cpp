@@ -1,0 +1,662 @@
+// End to end: real tavro processes on real pseudo-terminals, joined by the
+// nullmodem cable, by the test itself, or facing a scripted peer. Files are
+// compared byte for byte; exit codes, the log on standard output and the
+// settings file are checked.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string ReadWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteWholeFile(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+// CR LF lines of printable characters, 0 to 253 bytes each, until at least
+// `size` bytes; the same text for the same seed.
+std::string TextOfSize(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> length(0, 253);
+    std::uniform_int_distribution<int> printable(0x20, 0x7E);
+    std::string text;
+    while (text.size() < size) {
+        int n = length(random);
+        for (int i = 0; i < n; ++i) {
+            text += static_cast<char>(printable(random));
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// A child process; killed when the object goes.
+class Child {
+public:
+    Child() = default;
+    explicit Child(pid_t pid) : pid_(pid) {}
+    Child(Child&& other) noexcept { *this = std::move(other); }
+    Child& operator=(Child&& other) noexcept {
+        std::swap(pid_, other.pid_);
+        std::swap(exited_, other.exited_);
+        std::swap(status_, other.status_);
+        return *this;
+    }
+    ~Child() { Kill(); }
+
+    pid_t pid() const { return pid_; }
+
+    bool Running() {
+        if (pid_ <= 0 || exited_) {
+            return false;
+        }
+        if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+            exited_ = true;
+        }
+        return !exited_;
+    }
+
+    // The exit code (128 + signal when killed by one), or -1 when it still
+    // runs after `timeout`.
+    int Wait(std::chrono::milliseconds timeout) {
+        auto deadline = Clock::now() + timeout;
+        while (Running()) {
+            if (Clock::now() >= deadline) {
+                return -1;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        if (pid_ <= 0) {
+            return -1;
+        }
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    }
+
+    void Signal(int signo) {
+        if (Running()) {
+            kill(pid_, signo);
+        }
+    }
+
+    void Kill() {
+        if (Running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status_, 0);
+            exited_ = true;
+        }
+    }
+
+    // CPU time (user + system) used so far, in seconds.
+    double CpuSeconds() const {
+        std::string stat = ReadWholeFile("/proc/" + std::to_string(pid_) + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) {
+            return 0;
+        }
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        long ticks = 0;
+        // Fields after the name: state is field 3; utime and stime 14 and 15.
+        for (int i = 3; i <= 15 && (fields >> field); ++i) {
+            if (i == 14 || i == 15) {
+                ticks += std::stol(field);
+            }
+        }
+        return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+};
+
+// Starts `args` in `cwd` with standard input from /dev/null and its output
+// into the two files. The environment is this process's, without any
+// TAVRO_COMn, with `env` added.
+Child Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+            const fs::path& cwd, const fs::path& out, const fs::path& err) {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("TAVRO_", 0) == 0) {
+            continue;
+        }
+        envText.push_back(entry);
+    }
+    for (const auto& [key, value] : env) {
+        envText.push_back(key + "=" + value);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : envText) {
+        envp.push_back(const_cast<char*>(e.c_str()));
+    }
+    envp.push_back(nullptr);
+    std::string cwdText = cwd.string();
+    std::string outText = out.string();
+    std::string errText = err.string();
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        int in = open("/dev/null", O_RDONLY);
+        int o = open(outText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(errText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || o < 0 || e < 0 || chdir(cwdText.c_str()) != 0) {
+            _exit(126);
+        }
+        dup2(in, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return Child(pid);
+}
+
+// Waits until `path` holds `text`; true when it does within `timeout`.
+bool WaitForText(const fs::path& path, const std::string& text, std::chrono::milliseconds timeout) {
+    auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (ReadWholeFile(path).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return ReadWholeFile(path).find(text) != std::string::npos;
+}
+
+size_t FileSize(const fs::path& path) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<size_t>(size);
+}
+
+// A pseudo-terminal whose master the test holds; the slave's path is the
+// port for tavro. The line is set raw from the start, so nothing is echoed
+// before tavro opens it.
+class Pty {
+public:
+    Pty() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+            return;
+        }
+        slavePath_ = ptsname(master_);
+        termios t;
+        if (tcgetattr(master_, &t) == 0) {
+            cfmakeraw(&t);
+            tcsetattr(master_, TCSANOW, &t);
+        }
+        int flags = fcntl(master_, F_GETFL);
+        fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    }
+    ~Pty() {
+        if (master_ >= 0) {
+            close(master_);
+        }
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    bool ok() const { return master_ >= 0 && !slavePath_.empty(); }
+    int master() const { return master_; }
+    const std::string& slavePath() const { return slavePath_; }
+
+private:
+    int master_ = -1;
+    std::string slavePath_;
+};
+
+// A peer on a pty of its own: reads the frames tavro sends and answers each
+// with `answer` (or never, when answer is 0).
+class ScriptedPeer {
+public:
+    explicit ScriptedPeer(char answer) : answer_(answer) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~ScriptedPeer() {
+        stop_ = true;
+        thread_.join();
+    }
+    ScriptedPeer(const ScriptedPeer&) = delete;
+    ScriptedPeer& operator=(const ScriptedPeer&) = delete;
+
+    bool ok() const { return pty_.ok(); }
+    const std::string& port() const { return pty_.slavePath(); }
+    int framesSeen() const { return frames_; }
+    std::string firstFrame() {
+        std::lock_guard lock(mutex_);
+        return firstFrame_;
+    }
+
+private:
+    void Run() {
+        std::string frame;
+        bool afterCr = false;
+        while (!stop_) {
+            pollfd p = {pty_.master(), POLLIN, 0};
+            int ready = poll(&p, 1, 20);
+            if (ready <= 0 || !(p.revents & POLLIN)) {
+                // No slave open yet (or any more): the master reports a
+                // hang-up; look again a little later.
+                std::this_thread::sleep_for(5ms);
+                continue;
+            }
+            char buf[512];
+            ssize_t n = read(pty_.master(), buf, sizeof buf);
+            for (ssize_t i = 0; i < n; ++i) {
+                frame += buf[i];
+                if (afterCr) {
+                    EndFrame(frame);
+                    frame.clear();
+                    afterCr = false;
+                } else if (buf[i] == '\r') {
+                    afterCr = true;
+                }
+            }
+        }
+    }
+
+    void EndFrame(const std::string& frame) {
+        {
+            std::lock_guard lock(mutex_);
+            if (frames_ == 0) {
+                firstFrame_ = frame;
+            }
+        }
+        ++frames_;
+        if (answer_ != 0) {
+            ssize_t written = write(pty_.master(), &answer_, 1);
+            (void)written;
+        }
+    }
+
+    Pty pty_;
+    char answer_;
+    std::atomic<bool> stop_ = false;
+    std::atomic<int> frames_ = 0;
+    std::mutex mutex_;
+    std::string firstFrame_;
+    std::thread thread_;
+};
+
+// Two ptys joined by the test: every byte from one master goes to the other.
+class JoinedPtys {
+public:
+    JoinedPtys() {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~JoinedPtys() {
+        stop_ = true;
+        thread_.join();
+    }
+    JoinedPtys(const JoinedPtys&) = delete;
+    JoinedPtys& operator=(const JoinedPtys&) = delete;
+
+    bool ok() const { return a_.ok() && b_.ok(); }
+    const std::string& portA() const { return a_.slavePath(); }
+    const std::string& portB() const { return b_.slavePath(); }
+
+private:
+    // Moves what `from` has to `to`, waiting (briefly) while `to` is full.
+    static void Forward(int from, int to) {
+        char buf[4096];
+        ssize_t n = read(from, buf, sizeof buf);
+        for (ssize_t done = 0; n > 0 && done < n;) {
+            ssize_t w = write(to, buf + done, static_cast<size_t>(n - done));
+            if (w > 0) {
+                done += w;
+            } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
+                return;
+            } else {
+                pollfd p = {to, POLLOUT, 0};
+                poll(&p, 1, 10);
+            }
+        }
+    }
+
+    void Run() {
+        while (!stop_) {
+            pollfd p[2] = {{a_.master(), POLLIN, 0}, {b_.master(), POLLIN, 0}};
+            int ready = poll(p, 2, 20);
+            bool moved = false;
+            if (ready > 0 && (p[0].revents & POLLIN)) {
+                Forward(a_.master(), b_.master());
+                moved = true;
+            }
+            if (ready > 0 && (p[1].revents & POLLIN)) {
+                Forward(b_.master(), a_.master());
+                moved = true;
+            }
+            if (!moved) {
+                // Hang-up while a side has no slave open: look again later.
+                std::this_thread::sleep_for(2ms);
+            }
+        }
+    }
+
+    Pty a_;
+    Pty b_;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+// The nullmodem cable: its two ends as printed on its standard output.
+struct Cable {
+    Child process;
+    std::string endA;
+    std::string endB;
+};
+
+class TransferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dirTemplate[] = "/tmp/tavro-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+        root_ = dirTemplate;
+    }
+
+    void TearDown() override {
+        if (!HasFailure()) {
+            std::error_code ignored;
+            fs::remove_all(root_, ignored);
+        } else {
+            std::cerr << "logs kept in " << root_ << "\n";
+        }
+    }
+
+    // A new working directory (also the settings directory) for one copy.
+    fs::path Dir(const std::string& name) {
+        fs::path dir = root_ / name;
+        fs::create_directories(dir);
+        return dir;
+    }
+
+    Child StartTavro(const fs::path& dir, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& ports) {
+        std::vector<std::string> argv = {TAVRO_BIN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::map<std::string, std::string> env = ports;
+        env["TAVRO_DIR"] = dir.string();
+        env["TAVRO_UI"] = "console";
+        return Spawn(argv, env, dir, dir / "stdout.log", dir / "stderr.log");
+    }
+
+    // Starts the cable and waits for the two "A <path>" / "B <path>" lines.
+    bool StartCable(Cable* cable, const std::vector<std::string>& options = {}) {
+        fs::path dir = Dir("cable");
+        std::vector<std::string> argv = {NULLMODEM_BIN};
+        argv.insert(argv.end(), options.begin(), options.end());
+        cable->process = Spawn(argv, {}, dir, dir / "stdout.log", dir / "stderr.log");
+        auto deadline = Clock::now() + 5s;
+        while (Clock::now() < deadline) {
+            std::istringstream lines(ReadWholeFile(dir / "stdout.log"));
+            std::string line;
+            while (std::getline(lines, line)) {
+                if (line.rfind("A ", 0) == 0) {
+                    cable->endA = line.substr(2);
+                }
+                if (line.rfind("B ", 0) == 0) {
+                    cable->endB = line.substr(2);
+                }
+            }
+            if (!cable->endA.empty() && !cable->endB.empty()) {
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    static std::string Log(const fs::path& dir) { return ReadWholeFile(dir / "stdout.log"); }
+    static std::string Errors(const fs::path& dir) { return ReadWholeFile(dir / "stderr.log"); }
+
+    // Receiver on port A, then, once it waits, sender on port B; both with
+    // /x. Expects both to finish with exit code 0.
+    void RunTransfer(const std::string& portA, const std::string& portB,
+                     const std::string& receiveOption, const fs::path& rx, const fs::path& tx) {
+        Child receiver =
+            StartTavro(rx, {"out.txt", "/p1" + receiveOption, "/x"}, {{"TAVRO_COM1", portA}});
+        ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file \"out.txt\"", 10s))
+            << Log(rx) << Errors(rx);
+        Child sender = StartTavro(tx, {"in.txt", "/p1", "/x"}, {{"TAVRO_COM1", portB}});
+
+        EXPECT_EQ(sender.Wait(180s), 0) << Log(tx) << Errors(tx);
+        EXPECT_EQ(receiver.Wait(30s), 0) << Log(rx) << Errors(rx);
+        EXPECT_NE(Log(tx).find("File \"in.txt\" transmitted."), std::string::npos) << Log(tx);
+        EXPECT_NE(Log(rx).find("File \"out.txt\" received."), std::string::npos) << Log(rx);
+    }
+
+    fs::path root_;
+};
+
+struct ContentCase {
+    const char* name;
+    std::string content;
+};
+
+TEST_F(TransferTest, FilesArriveIdenticalOverTheCable) {
+    std::string severalBuffers;
+    for (int i = 0; i < 420; ++i) {
+        severalBuffers +=
+            "line " + std::to_string(i) + " " + std::string(i % 90, 'a' + i % 26) + "\r\n";
+        if (i % 50 == 0) {
+            severalBuffers += "\r\n" + std::string(253, 'W') + "\r\n";
+        }
+    }
+    const ContentCase cases[] = {
+        {"an empty file", ""},
+        {"a one-line file", "Hello, world.\r\n"},
+        {"a file of several buffers", severalBuffers},
+        {"a 1 MB file", TextOfSize(1 << 20, 7)},
+    };
+    ASSERT_GT(cases[2].content.size(), 30000u);
+    for (const ContentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cable cable;
+        ASSERT_TRUE(StartCable(&cable)) << ReadWholeFile(root_ / "cable" / "stderr.log");
+        fs::path rx = Dir(std::string("rx-") + c.name);
+        fs::path tx = Dir(std::string("tx-") + c.name);
+        WriteWholeFile(tx / "in.txt", c.content);
+
+        RunTransfer(cable.endA, cable.endB, "r", rx, tx);
+
+        std::string received = ReadWholeFile(rx / "out.txt");
+        EXPECT_EQ(received.size(), c.content.size());
+        EXPECT_TRUE(received == c.content);
+    }
+}
+
+TEST_F(TransferTest, AppendGrowsTheExistingFile) {
+    Cable cable;
+    ASSERT_TRUE(StartCable(&cable));
+    fs::path rx = Dir("rx");
+    fs::path tx = Dir("tx");
+    const std::string before = "kept line 1\r\nkept line 2\r\n";
+    const std::string sent = "new line 1\r\n\r\nnew line 3\r\n";
+    WriteWholeFile(rx / "out.txt", before);
+    WriteWholeFile(tx / "in.txt", sent);
+
+    RunTransfer(cable.endA, cable.endB, "a", rx, tx);
+
+    EXPECT_EQ(ReadWholeFile(rx / "out.txt"), before + sent);
+}
+
+TEST_F(TransferTest, OneMegabyteOverPtysJoinedByTheTest) {
+    JoinedPtys ptys;
+    ASSERT_TRUE(ptys.ok());
+    fs::path rx = Dir("rx");
+    fs::path tx = Dir("tx");
+    const std::string content = TextOfSize(1 << 20, 11);
+    WriteWholeFile(tx / "in.txt", content);
+
+    RunTransfer(ptys.portA(), ptys.portB(), "r", rx, tx);
+
+    EXPECT_TRUE(ReadWholeFile(rx / "out.txt") == content);
+}
+
+// Settings saved at the end of a run, in the copy's own TAVRO_DIR.
+std::string SavedSettings(const fs::path& dir) {
+    return ReadWholeFile(dir / "vuk.ini");
+}
+
+TEST_F(TransferTest, NakingPeerEndsTheTransmitAndTheProgramWaitsForCtrlC) {
+    ScriptedPeer peer(0x15);
+    ASSERT_TRUE(peer.ok());
+    fs::path tx = Dir("tx");
+    WriteWholeFile(tx / "in.txt", "AB\r\nC\r\n");
+
+    Child sender =
+        StartTavro(tx, {"in.txt", "/p3", "/b19200", "/x"}, {{"TAVRO_COM3", peer.port()}});
+    ASSERT_TRUE(WaitForText(tx / "stdout.log", "Error transmitting \"in.txt\".", 10s))
+        << Log(tx) << Errors(tx);
+    EXPECT_EQ(peer.framesSeen(), 1);
+    EXPECT_EQ(peer.firstFrame(), std::string("AB\r\x90"));
+
+    // /x does not close the program after a failed transfer.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(sender.Running());
+    sender.Signal(SIGINT);
+    EXPECT_EQ(sender.Wait(10s), 0) << Log(tx) << Errors(tx);
+    EXPECT_NE(Log(tx).find("Communications port closed."), std::string::npos) << Log(tx);
+    EXPECT_EQ(Log(tx).find("transmitted"), std::string::npos) << Log(tx);
+
+    // The port and rate of the command line are stored for the next run.
+    EXPECT_NE(SavedSettings(tx).find("Settings=com3:19,N,8,1"), std::string::npos)
+        << SavedSettings(tx);
+    EXPECT_NE(SavedSettings(tx).find("Position="), std::string::npos) << SavedSettings(tx);
+}
+
+TEST_F(TransferTest, SilentPeerEndsTheTransferAndTheProgramWaitsForCtrlC) {
+    struct SilentCase {
+        const char* name;
+        std::vector<std::string> args;
+        const char* errorText;
+    };
+    const SilentCase cases[] = {
+        {"transmitting", {"in.txt", "/p2", "/x"}, "Error transmitting \"in.txt\"."},
+        {"receiving", {"out.txt", "/p2r", "/d1", "/x"}, "Error receiving \"out.txt\"."},
+    };
+    for (const SilentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer peer(0);
+        ASSERT_TRUE(peer.ok());
+        fs::path dir = Dir(c.name);
+        WriteWholeFile(dir / "in.txt", "one line\r\n");
+
+        Child copy = StartTavro(dir, c.args, {{"TAVRO_COM2", peer.port()}});
+        ASSERT_TRUE(WaitForText(dir / "stdout.log", c.errorText, 10s)) << Log(dir) << Errors(dir);
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(copy.Running());
+        copy.Signal(SIGINT);
+        EXPECT_EQ(copy.Wait(10s), 0) << Log(dir) << Errors(dir);
+        EXPECT_NE(SavedSettings(dir).find("Settings=com2:96,N,8,1"), std::string::npos)
+            << SavedSettings(dir);
+    }
+}
+
+TEST_F(TransferTest, SecondCopyCannotOpenAPortInUse) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    fs::path first = Dir("first");
+    fs::path second = Dir("second");
+
+    Child holder = StartTavro(first, {"/p1c"}, {{"TAVRO_COM1", pty.slavePath()}});
+    ASSERT_TRUE(WaitForText(first / "stdout.log", "Communications port opened.", 10s))
+        << Log(first) << Errors(first);
+    Child other = StartTavro(second, {"/p1c"}, {{"TAVRO_COM1", pty.slavePath()}});
+    ASSERT_TRUE(WaitForText(second / "stdout.log", "Error opening communications port.", 10s))
+        << Log(second) << Errors(second);
+    EXPECT_NE(Errors(second).find(pty.slavePath()), std::string::npos)
+        << "stderr: " << Errors(second);
+
+    for (Child* c : {&holder, &other}) {
+        c->Signal(SIGINT);
+        EXPECT_EQ(c->Wait(10s), 0);
+    }
+    EXPECT_NE(Log(first).find("Communications port closed."), std::string::npos);
+    EXPECT_EQ(Log(second).find("Communications port closed."), std::string::npos);
+}
+
+TEST_F(TransferTest, CutCableEndsTheTransferAndLeavesTheProgramIdle) {
+    Cable cable;
+    ASSERT_TRUE(StartCable(&cable));
+    fs::path rx = Dir("rx");
+    fs::path tx = Dir("tx");
+    WriteWholeFile(tx / "in.txt", TextOfSize(8 << 20, 3));
+
+    Child receiver = StartTavro(rx, {"out.txt", "/p1r", "/d2", "/x"}, {{"TAVRO_COM1", cable.endA}});
+    ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file", 10s)) << Log(rx);
+    Child sender = StartTavro(tx, {"in.txt", "/p1", "/x"}, {{"TAVRO_COM1", cable.endB}});
+
+    // Cut the cable once part of the file has arrived.
+    auto deadline = Clock::now() + 60s;
+    while (FileSize(rx / "out.txt") < 20000 && Clock::now() < deadline && sender.Running()) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(sender.Running()) << "the transfer ended before the cable was cut";
+    cable.process.Kill();
+
+    EXPECT_TRUE(WaitForText(tx / "stdout.log", "Error transmitting \"in.txt\".", 10s)) << Log(tx);
+    EXPECT_TRUE(WaitForText(rx / "stdout.log", "Error receiving \"out.txt\".", 10s)) << Log(rx);
+    EXPECT_NE(Log(tx).find("CE_"), std::string::npos) << Log(tx);
+    EXPECT_NE(Log(rx).find("CE_"), std::string::npos) << Log(rx);
+    EXPECT_LT(FileSize(rx / "out.txt"), FileSize(tx / "in.txt"));
+
+    // Both stay open (the transfers failed) and idle.
+    ASSERT_TRUE(sender.Running());
+    ASSERT_TRUE(receiver.Running());
+    double txBefore = sender.CpuSeconds();
+    double rxBefore = receiver.CpuSeconds();
+    auto start = Clock::now();
+    std::this_thread::sleep_for(1s);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_LT((sender.CpuSeconds() - txBefore) / seconds, 0.2);
+    EXPECT_LT((receiver.CpuSeconds() - rxBefore) / seconds, 0.2);
+
+    for (Child* c : {&sender, &receiver}) {
+        c->Signal(SIGINT);
+        EXPECT_EQ(c->Wait(10s), 0);
+    }
+}
+
+}  // namespace

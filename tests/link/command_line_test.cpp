@@ -1,0 +1,372 @@
+// StartRun and its splitter: flags, port, rate, timeout, preset, placement
+// and the start commands it posts, for the command lines that matter.
+#include "link/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link/settings_file.h"
+#include "platform/file_api.h"
+#include "tests/link/link_fixture.h"
+
+namespace {
+
+using Commands = std::vector<std::pair<WORD, LPARAM>>;
+
+const Commands kNothing = {};
+const Commands kSend = {{IDM_CONNECT, 1}, {IDM_SEND, 1}};
+const Commands kReceive = {{IDM_CONNECT, 1}, {IDM_RECEIVE, 1}};
+const Commands kConnect = {{IDM_CONNECT, 1}};
+
+struct Placement {
+    int x, y, width, height;
+};
+constexpr Placement kStoredDefault = {20, 20, 400, 300};
+
+enum class Shown { Normal, Maximized, Minimized };
+
+struct StartCase {
+    const char* cmdLine;
+    WORD flags;
+    int16_t commId;  // after start-up: -1 given as none settles to the stored Id
+    UINT baudRate;
+    DWORD timeoutSecs;
+    const char* presetPath;
+    const char* presetTitle;
+    Commands posted;
+    Placement placement = kStoredDefault;
+    Shown shown = Shown::Normal;
+    const char* settings = nullptr;  // "Settings" written before the run
+    const char* position = nullptr;  // "Position" written before the run
+};
+
+// The stored defaults: COM2 (Id 1) at 9600 bit/s.
+const StartCase kStartCases[] = {
+    {"", 0, 1, 9600, 0, "", "", kNothing},
+    {"data.txt", 0, 1, 9600, 0, "data.txt", "data.txt", kSend},
+    {"data.txt /p1r", 0, 0, 9600, 0, "data.txt", "data.txt", kReceive},
+    {"/p1r data.txt", 0, 0, 9600, 0, "data.txt", "data.txt", kReceive},
+    {"data.txt /r /x", TF_EXITONDONE, 1, 9600, 0, "data.txt", "data.txt", kReceive},
+    {"data.txt\t-p3", 0, 2, 9600, 0, "data.txt", "data.txt", kSend},
+    {"data", 0, 1, 9600, 0, "data", "data.txt", kSend},
+    {"C:\\work\\data.txt", 0, 1, 9600, 0, "C:\\work\\data.txt", "data.txt", kSend},
+    {"C:\\work\\", 0, 1, 9600, 0, "C:\\work\\", "", kNothing},
+    {"/tr", 0, 1, 9600, 0, "", "", kSend},
+    {"/t", 0, 1, 9600, 0, "", "", kSend},
+    {"/r", 0, 1, 9600, 0, "", "", kReceive},
+    {"/a", TF_APPEND, 1, 9600, 0, "", "", kReceive},
+    {"/c", TF_CONNECT, 1, 9600, 0, "", "", kConnect},
+    {"/x", TF_EXITONDONE, 1, 9600, 0, "", "", kNothing},
+    {"/e/s", TF_ECHO | TF_LINECOUNT, 1, 9600, 0, "", "", kNothing},
+    {"/p0", 0, 1, 9600, 0, "", "", kNothing},
+    {"/p5", 0, 4, 9600, 0, "", "", kNothing},
+    {"/pt", 0, 35, 9600, 0, "", "", kNothing},
+    {"/p", 0, -49, 9600, 0, "", "", kNothing},
+    {"/b9600t", 0, 1, 9600, 0, "", "", kSend, kStoredDefault, Shown::Normal, "com2:19,n,8,1"},
+    {"/b2400", 0, 1, 2400, 0, "", "", kNothing},
+    {"/b", 0, 1, 0, 0, "", "", kNothing},
+    {"/b65535", 0, 1, 19200, 0, "", "", kNothing, kStoredDefault, Shown::Normal, "com2:19,n,8,1"},
+    {"/b-1", 0, 1, 19200, 0, "", "", kNothing, kStoredDefault, Shown::Normal, "com2:19,n,8,1"},
+    {"/b70000", 0, 1, 4464, 0, "", "", kNothing},
+    {"/d60", TF_TIMEOUT, 1, 9600, 60, "", "", kNothing},
+    {"/d0", TF_TIMEOUT, 1, 9600, 0, "", "", kNothing},
+    {"/d65535", TF_TIMEOUT, 1, 9600, 0xFFFFFFFF, "", "", kNothing},
+    {"/d+7c", TF_TIMEOUT | TF_CONNECT, 1, 9600, 7, "", "", kConnect},
+    {"/o10,10,640,480", 0, 1, 9600, 0, "", "", kNothing, {10, 10, 640, 480}},
+    {"/o10,10,640,480x", TF_EXITONDONE, 1, 9600, 0, "", "", kNothing, {10, 10, 640, 480}},
+    // Blanks split the O option: name 20300, options /O20400 with one number,
+    // which leaves the stored placement as it was.
+    {"/o20 20 400 300",
+     0,
+     1,
+     9600,
+     0,
+     "20300",
+     "20300.txt",
+     kSend,
+     {5, 6, 300, 200},
+     Shown::Normal,
+     nullptr,
+     "5 6 300 200"},
+    {"/o20",
+     0,
+     1,
+     9600,
+     0,
+     "",
+     "",
+     kNothing,
+     {5, 6, 300, 200},
+     Shown::Normal,
+     nullptr,
+     "5 6 300 200"},
+    {"", 0, 1, 9600, 0, "", "", kNothing, {5, 6, 300, 200}, Shown::Normal, nullptr, "5,6,300,200"},
+    // "-" starts options inside a name: F I L E . T X T.
+    {"my-file.txt", TF_ECHO | TF_EXITONDONE, 1, 9600, 0, "my", "my.txt", kSend},
+    // Two blanks return to option mode: D A T A . T X T act as options.
+    {"/r  data.txt", TF_TIMEOUT | TF_APPEND | TF_EXITONDONE, 1, 9600, 0, "", "", kSend},
+    {"  data.txt", 0, 1, 9600, 0, "data.txt", "data.txt", kSend},
+    {"/m", 0, 1, 9600, 0, "", "", kNothing, kStoredDefault, Shown::Maximized},
+    {"/n", 0, 1, 9600, 0, "", "", kNothing, kStoredDefault, Shown::Minimized},
+    {"/h", TF_HELP, 1, 9600, 0, "", "", kNothing},
+    {"/?", TF_HELP, 1, 9600, 0, "", "", kNothing},
+};
+
+class CommandLineTest : public LinkFixture {};
+
+void WriteSetting(const char* key, const char* value) {
+    ASSERT_NE(WritePrivateProfileString(SETTINGS_SECTION, key, value, SETTINGS_FILE), 0);
+}
+
+TEST_F(CommandLineTest, StartRunActsOnEachCommandLine) {
+    for (const StartCase& c : kStartCases) {
+        SCOPED_TRACE(std::string("command line \"") + c.cmdLine + "\"");
+        TearDown();
+        SetUp();
+        if (c.settings) {
+            WriteSetting("Settings", c.settings);
+        }
+        if (c.position) {
+            WriteSetting("Position", c.position);
+        }
+
+        EXPECT_EQ(StartRun(c.cmdLine, SW_SHOWNORMAL), 1);
+
+        EXPECT_EQ(App.TransferFlags, c.flags);
+        EXPECT_EQ(App.CommId, c.commId);
+        EXPECT_EQ(App.CommDcb.Id, (BYTE)(c.commId & 0xFF));
+        EXPECT_EQ(App.CommDcb.BaudRate, c.baudRate);
+        EXPECT_EQ(App.TimeoutSecs, c.timeoutSecs);
+        EXPECT_STREQ(App.PresetPath, c.presetPath);
+        EXPECT_STREQ(App.PresetTitle, c.presetTitle);
+        EXPECT_EQ(App.fConnected, 0);
+        EXPECT_FALSE(scripted_comm::IsOpen());
+
+        if (c.shown == Shown::Normal) {
+            RECT r;
+            GetWindowRect(App.hWndMain, &r);
+            EXPECT_EQ(r.left, c.placement.x);
+            EXPECT_EQ(r.top, c.placement.y);
+            EXPECT_EQ(r.right - r.left, c.placement.width);
+            EXPECT_EQ(r.bottom - r.top, c.placement.height);
+        }
+        EXPECT_EQ(IsZoomed(App.hWndMain) != 0, c.shown == Shown::Maximized);
+        EXPECT_EQ(IsIconic(App.hWndMain) != 0, c.shown == Shown::Minimized);
+        EXPECT_TRUE(IsWindowVisible(App.hWndMain));
+        EXPECT_TRUE(IsWindowVisible(App.hWndEdit));
+        EXPECT_EQ(GetFocus(), App.hWndEdit);
+
+        EXPECT_EQ(DrainCommands(), c.posted);
+    }
+}
+
+TEST_F(CommandLineTest, PaneFillsTheClientArea) {
+    StartRun("/o10,10,640,480", SW_SHOWNORMAL);
+    RECT client;
+    RECT pane;
+    GetClientRect(App.hWndMain, &client);
+    GetClientRect(App.hWndEdit, &pane);
+    EXPECT_EQ(pane.right - pane.left, client.right - client.left);
+    EXPECT_EQ(pane.bottom - pane.top, client.bottom - client.top);
+}
+
+TEST_F(CommandLineTest, FileDialogRecordHoldsItsStartValues) {
+    StartRun("", SW_SHOWNORMAL);
+    const OPENFILENAME& ofn = App.FileDialogRecord;
+    EXPECT_EQ(ofn.lStructSize, 72u);
+    EXPECT_EQ(ofn.hwndOwner, App.hWndMain);
+    EXPECT_EQ(ofn.hInstance, 0);
+    EXPECT_EQ(ofn.lpstrFilter, App.FileFilter);
+    EXPECT_EQ(ofn.lpstrCustomFilter, nullptr);
+    EXPECT_EQ(ofn.nMaxCustFilter, 0u);
+    EXPECT_EQ(ofn.nFilterIndex, 1u);
+    EXPECT_EQ(ofn.lpstrFile, App.FilePath);
+    EXPECT_EQ(ofn.nMaxFile, 128u);
+    EXPECT_EQ(ofn.lpstrFileTitle, App.FileTitle);
+    EXPECT_EQ(ofn.nMaxFileTitle, 32u);
+    EXPECT_EQ(ofn.lpstrInitialDir, nullptr);
+    EXPECT_EQ(ofn.Flags, 0x0006u);
+    EXPECT_STREQ(ofn.lpstrDefExt, "TXT");
+    EXPECT_EQ(ofn.lCustData, 0);
+    EXPECT_EQ(ofn.lpfnHook, nullptr);
+    EXPECT_EQ(ofn.lpTemplateName, nullptr);
+}
+
+TEST_F(CommandLineTest, StartRunAppliesTheLineDiscipline) {
+    StartRun("/p3b4800", SW_SHOWNORMAL);
+    EXPECT_EQ(App.CommDcb.Id, 2);
+    EXPECT_EQ(App.CommDcb.BaudRate, 4800u);
+    EXPECT_EQ(App.CommDcb.ByteSize, 8);
+    EXPECT_EQ(App.CommDcb.Parity, NOPARITY);
+    EXPECT_EQ(App.CommDcb.StopBits, ONESTOPBIT);
+    EXPECT_EQ(App.CommDcb.CtsTimeout, 1000u);
+    EXPECT_EQ(App.CommDcb.fBinary, 1u);
+    EXPECT_EQ(App.CommDcb.fOutxCtsFlow, 1u);
+    EXPECT_EQ(App.CommDcb.fRtsflow, 1u);
+}
+
+TEST_F(CommandLineTest, UnreadableSettingsAreReportedAndTheRunGoesOn) {
+    WriteSetting("Settings", "bogus");
+    StartRun("data.txt", SW_SHOWNORMAL);
+    EXPECT_NE(PaneText().find("\r\n --- Error building communication parameters. ---\r\n\r\n"),
+              std::string::npos);
+    EXPECT_EQ(DrainCommands(), kSend);
+}
+
+TEST_F(CommandLineTest, StoredSettingsWithoutErrorShowNothing) {
+    StartRun("data.txt", SW_SHOWNORMAL);
+    EXPECT_EQ(PaneText(), "");
+}
+
+TEST_F(CommandLineTest, HelpContentsOpenWithoutBeingPosted) {
+    StartRun("data.txt /h", SW_SHOWNORMAL);
+    EXPECT_EQ(App.TransferFlags, TF_HELP);
+    // Help is sent at once; only the transfer's commands wait in the queue.
+    EXPECT_EQ(DrainCommands(), kSend);
+}
+
+// ---- The splitter and the display name -----------------------------------
+
+struct SplitCase {
+    const char* cmdLine;
+    const char* name;
+    const char* options;
+};
+
+const SplitCase kSplitCases[] = {
+    {"", "", ""},
+    {" \t ", "", ""},
+    {"data.txt", "data.txt", ""},
+    {"data.txt /p1r", "data.txt", "/p1r"},
+    {"/p1r data.txt", "data.txt", "/p1r"},
+    {"/o20 20 400 300", "20300", "/o20400"},
+    {"my-file.txt", "my", "-file.txt"},
+    {"/r  data.txt", "", "/rdata.txt"},
+    {"a b c", "ac", "b"},
+    {"data.txt\t/x", "data.txt", "/x"},
+    {"/a/b-c", "", "/a/b-c"},
+};
+
+TEST(SplitCommandLine, SplitsIntoNameAndOptionText) {
+    for (const SplitCase& c : kSplitCases) {
+        SCOPED_TRACE(std::string("command line \"") + c.cmdLine + "\"");
+        char name[CMDLINE_TEXT_SIZE];
+        char options[CMDLINE_TEXT_SIZE];
+        SplitCommandLine(c.cmdLine, name, options);
+        EXPECT_STREQ(name, c.name);
+        EXPECT_STREQ(options, c.options);
+    }
+}
+
+TEST(SplitCommandLine, CutsEachTextAt255Characters) {
+    std::string line =
+        std::string(400, 'n') + " /" + std::string(400, 'e') + " " + std::string(10, 'm');
+    char name[CMDLINE_TEXT_SIZE + 8];
+    char options[CMDLINE_TEXT_SIZE + 8];
+    std::memset(name, '#', sizeof name);
+    std::memset(options, '#', sizeof options);
+    SplitCommandLine(line.c_str(), name, options);
+    EXPECT_EQ(std::string(name), std::string(255, 'n'));
+    EXPECT_EQ(std::string(options), "/" + std::string(254, 'e'));
+    // Nothing written past the 256-character buffers.
+    for (size_t i = CMDLINE_TEXT_SIZE; i < sizeof name; ++i) {
+        EXPECT_EQ(name[i], '#');
+        EXPECT_EQ(options[i], '#');
+    }
+}
+
+struct TitleCase {
+    const char* nameText;
+    const char* title;
+};
+
+const TitleCase kTitleCases[] = {
+    {"data.txt", "data.txt"},
+    {"data", "data.txt"},
+    {"C:\\work\\data", "data.txt"},
+    {"C:\\work\\", ""},
+    {"\\", ""},
+    {"a.b\\c", "c.txt"},
+    {"archive.tar.gz", "archive.tar.gz"},
+    {".profile", ".profile"},
+    {"0123456789012345678901234567890123456789.txt", "0123456789012345678901234567890"},
+    {"0123456789012345678901234567", "0123456789012345678901234567.tx"},
+    {"012345678901234567890123456", "012345678901234567890123456.txt"},
+};
+
+TEST(SplitFileName, MakesTheDisplayName) {
+    for (const TitleCase& c : kTitleCases) {
+        SCOPED_TRACE(std::string("name text \"") + c.nameText + "\"");
+        char title[32];
+        std::memset(title, '#', sizeof title);
+        SplitFileName(c.nameText, title, sizeof title);
+        EXPECT_STREQ(title, c.title);
+    }
+}
+
+// ---- Names and options longer than the buffers --------------------------
+
+TEST_F(CommandLineTest, LongestNameThatFitsIsKeptWithItsTitleCut) {
+    std::string name(127, 'f');
+    StartRun(name.c_str(), SW_SHOWNORMAL);
+    EXPECT_EQ(std::string(App.PresetPath), name);
+    EXPECT_EQ(std::string(App.PresetTitle), std::string(31, 'f'));
+    EXPECT_EQ(DrainCommands(), kSend);
+}
+
+TEST_F(CommandLineTest, NameLongerThanThePresetIsRefused) {
+    for (size_t length : {128u, 255u, 600u}) {
+        SCOPED_TRACE("name of " + std::to_string(length) + " characters");
+        TearDown();
+        SetUp();
+        std::string name = "dir\\" + std::string(length - 4, 'f');
+        StartRun((name + " /x").c_str(), SW_SHOWNORMAL);
+        EXPECT_STREQ(App.PresetPath, "");
+        EXPECT_STREQ(App.PresetTitle, "");
+        EXPECT_EQ(App.TransferFlags, TF_EXITONDONE);
+        EXPECT_EQ(DrainCommands(), kNothing);
+    }
+}
+
+TEST_F(CommandLineTest, LongDisplayNameIsCut) {
+    std::string name = "dir\\" + std::string(40, 'g') + ".txt";
+    StartRun(name.c_str(), SW_SHOWNORMAL);
+    EXPECT_EQ(std::string(App.PresetPath), name);
+    EXPECT_EQ(std::string(App.PresetTitle), std::string(31, 'g'));
+}
+
+TEST_F(CommandLineTest, LongOptionTextIsCutSafely) {
+    struct LongCase {
+        std::string cmdLine;
+        WORD flags;
+        int16_t commId = 1;
+    };
+    const LongCase cases[] = {
+        // The letter past the cut is not seen.
+        {"/" + std::string(254, 'e') + "x", TF_ECHO},
+        {"/" + std::string(253, 'e') + "x", TF_ECHO | TF_EXITONDONE},
+        // P as the last character takes the terminating NUL as its port.
+        {"/" + std::string(253, 'e') + "p", TF_ECHO, -0x31},
+        // Numbers running to the end of the text, and far too long.
+        {"/d" + std::string(600, '9'), TF_TIMEOUT},
+        {"/b" + std::string(600, '7'), 0},
+        {"/o" + std::string(300, '1') + "," + std::string(300, ','), 0},
+        {"/o1,2,3,4" + std::string(600, ','), 0},
+    };
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE("option text of " + std::to_string(c.cmdLine.size()) +
+                     " characters: " + c.cmdLine.substr(0, 12) + "...");
+        TearDown();
+        SetUp();
+        EXPECT_EQ(StartRun(c.cmdLine.c_str(), SW_SHOWNORMAL), 1);
+        EXPECT_EQ(App.TransferFlags, c.flags);
+        EXPECT_EQ(App.CommId, c.commId);
+        EXPECT_EQ(DrainCommands(), kNothing);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,443 @@
+// OpenFile and the _l functions on real files in a temporary directory.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/file_api.h"
+#include "platform/frontend.h"
+
+namespace {
+
+// Answers the retry/cancel question from a script and records each text;
+// `onAsk` runs before the answer is given (the user fixing things).
+class RetryFrontEnd : public platform::FrontEnd {
+public:
+    RetryFrontEnd() { platform::SetFrontEnd(this); }
+    ~RetryFrontEnd() override { platform::SetFrontEnd(nullptr); }
+    RetryFrontEnd(const RetryFrontEnd&) = delete;
+    RetryFrontEnd& operator=(const RetryFrontEnd&) = delete;
+
+    bool AskRetryCancel(const char* text) override {
+        asked.push_back(text);
+        if (onAsk) {
+            onAsk(asked.size());
+        }
+        if (answers.empty()) {
+            return false;
+        }
+        bool retry = answers.front();
+        answers.pop_front();
+        return retry;
+    }
+
+    std::deque<bool> answers;
+    std::vector<std::string> asked;
+    std::function<void(size_t)> onAsk;
+};
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteWhole(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+size_t OpenDescriptorCount() {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        count++;
+    }
+    return count;
+}
+
+// The descriptor of this process that has `path` open, -1 when none.
+int DescriptorOf(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        auto target = std::filesystem::read_symlink(entry.path(), ec);
+        if (!ec && target == path) {
+            return std::stoi(entry.path().filename().string());
+        }
+    }
+    return -1;
+}
+
+class FileFunctions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tavro-files-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        for (HFILE h : opened_) {
+            _lclose(h);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    std::string Path(const char* name) const { return dir_ + "/" + name; }
+
+    HFILE Open(const std::string& path, UINT mode) {
+        HFILE h = OpenFile(path.c_str(), &ofs_, mode);
+        if (h >= 0) {
+            opened_.push_back(h);
+        }
+        return h;
+    }
+
+    std::string dir_;
+    OFSTRUCT ofs_{};
+    std::vector<HFILE> opened_;
+};
+
+TEST_F(FileFunctions, CreateCutsAnExistingFileAndIsReadWrite) {
+    std::string path = Path("out.txt");
+    WriteWhole(path, "old contents that must go");
+    HFILE h = Open(path, OF_CREATE);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(ofs_.nErrCode, 0);
+    EXPECT_STREQ(ofs_.szPathName, path.c_str());
+    EXPECT_EQ(_llseek(h, 0, 2), 0);
+    EXPECT_EQ(_lwrite(h, "new\r\n", 5), 5);
+    EXPECT_EQ(_llseek(h, 0, 0), 0);
+    char back[8] = {};
+    EXPECT_EQ(_lread(h, back, sizeof back), 5);
+    EXPECT_EQ(std::string(back, 5), "new\r\n");
+    EXPECT_EQ(_lclose(h), 0);
+    EXPECT_EQ(ReadWhole(path), "new\r\n");
+}
+
+TEST_F(FileFunctions, CreateMakesANewFileWithTheUmaskApplied) {
+    std::string path = Path("fresh.txt");
+    mode_t old = umask(022);
+    HFILE h = Open(path, OF_CREATE);
+    umask(old);
+    ASSERT_GE(h, 0);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(st.st_size, 0);
+}
+
+TEST_F(FileFunctions, ReadWriteKeepsTheContents) {
+    std::string path = Path("log.txt");
+    WriteWhole(path, "abcdef");
+    HFILE h = Open(path, OF_READWRITE);
+    ASSERT_GE(h, 0);
+    char first[3];
+    EXPECT_EQ(_lread(h, first, 3), 3);
+    EXPECT_EQ(std::string(first, 3), "abc");
+    EXPECT_EQ(_llseek(h, 0, 2), 6);
+    EXPECT_EQ(_lwrite(h, "XYZ", 3), 3);
+    EXPECT_EQ(_lclose(h), 0);
+    EXPECT_EQ(ReadWhole(path), "abcdefXYZ");
+}
+
+TEST_F(FileFunctions, ReadOpensReadOnly) {
+    std::string path = Path("in.txt");
+    WriteWhole(path, "line\r\n");
+    HFILE h = Open(path, OF_READ);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(_lwrite(h, "x", 1), -1);
+    char buf[16];
+    EXPECT_EQ(_lread(h, buf, sizeof buf), 6);
+    EXPECT_EQ(ReadWhole(path), "line\r\n");
+}
+
+TEST_F(FileFunctions, ReadPastTheEndGivesZero) {
+    std::string path = Path("short.txt");
+    WriteWhole(path, "12345");
+    HFILE h = Open(path, OF_READ);
+    ASSERT_GE(h, 0);
+    char buf[10240];
+    EXPECT_EQ(_lread(h, buf, sizeof buf), 5);
+    EXPECT_EQ(_lread(h, buf, sizeof buf), 0);
+    EXPECT_EQ(_llseek(h, 100, 0), 100);
+    EXPECT_EQ(_lread(h, buf, sizeof buf), 0);
+}
+
+TEST_F(FileFunctions, ExistProbesWithoutKeepingADescriptor) {
+    std::string present = Path("here.txt");
+    WriteWhole(present, "x");
+    size_t before = OpenDescriptorCount();
+    EXPECT_GE(OpenFile(present.c_str(), &ofs_, OF_EXIST), 0);
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    EXPECT_EQ(OpenFile(Path("absent.txt").c_str(), &ofs_, OF_EXIST), -1);
+    EXPECT_EQ(ofs_.nErrCode, ENOENT);
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    // A probe never creates the file.
+    EXPECT_FALSE(std::filesystem::exists(Path("absent.txt")));
+}
+
+TEST_F(FileFunctions, MissingFileFailsWithoutAskingWhenNoPromptIsWanted) {
+    RetryFrontEnd frontEnd;
+    std::string path = Path("missing.txt");
+    for (UINT mode : {UINT(OF_READ), UINT(OF_READWRITE)}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(Open(path, mode), -1);
+        EXPECT_EQ(ofs_.nErrCode, ENOENT);
+        EXPECT_STREQ(ofs_.szPathName, path.c_str());
+    }
+    EXPECT_TRUE(frontEnd.asked.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(FileFunctions, ADirectoryIsNotAFile) {
+    EXPECT_EQ(Open(dir_, OF_READ), -1);
+    EXPECT_EQ(ofs_.nErrCode, EISDIR);
+    EXPECT_EQ(Open(dir_, OF_CREATE), -1);
+}
+
+TEST_F(FileFunctions, LongPathIsCutInTheRecord) {
+    std::string path = dir_ + "/" + std::string(200, 'n');
+    ofs_.reserved[0] = 0x5A;
+    EXPECT_EQ(Open(path, OF_READ), -1);
+    EXPECT_EQ(std::strlen(ofs_.szPathName), sizeof ofs_.szPathName - 1);
+    EXPECT_EQ(std::string(ofs_.szPathName), path.substr(0, sizeof ofs_.szPathName - 1));
+    EXPECT_EQ(ofs_.reserved[0], 0x5A);
+}
+
+TEST_F(FileFunctions, HandlesNotOpenGiveMinusOne) {
+    std::string path = Path("h.txt");
+    WriteWhole(path, "abc");
+    HFILE closed = OpenFile(path.c_str(), &ofs_, OF_READ);
+    ASSERT_GE(closed, 0);
+    EXPECT_EQ(_lclose(closed), 0);
+    char buf[4];
+    for (HFILE h : {HFILE(-1), HFILE(-2), HFILE(INT16_MAX), closed}) {
+        SCOPED_TRACE(h);
+        EXPECT_EQ(_lread(h, buf, sizeof buf), -1);
+        EXPECT_EQ(_lwrite(h, "x", 1), -1);
+        EXPECT_EQ(_llseek(h, 0, 0), -1);
+        EXPECT_EQ(_lclose(h), -1);
+    }
+}
+
+TEST_F(FileFunctions, HandlesAreSmallAndTheLowestFreeOneIsReused) {
+    std::string path = Path("r.txt");
+    WriteWhole(path, "abc");
+    HFILE a = Open(path, OF_READ);
+    HFILE b = Open(path, OF_READ);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_LT(a, 64);
+    EXPECT_LT(b, 64);
+    EXPECT_EQ(_lclose(a), 0);
+    HFILE c = Open(path, OF_READ);
+    EXPECT_EQ(c, a);
+}
+
+TEST_F(FileFunctions, DescriptorsCloseOnExec) {
+    std::string path = Path("cloexec.txt");
+    HFILE h = Open(path, OF_CREATE);
+    ASSERT_GE(h, 0);
+    int fd = DescriptorOf(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    EXPECT_EQ(_lclose(h), 0);
+    EXPECT_EQ(DescriptorOf(path), -1);
+}
+
+TEST_F(FileFunctions, SeekOrigins) {
+    std::string path = Path("seek.txt");
+    WriteWhole(path, "0123456789");
+    HFILE h = Open(path, OF_READ);
+    ASSERT_GE(h, 0);
+    struct Case {
+        LONG offset;
+        int16_t origin;
+        LONG expected;
+        char next;  // the byte read there, 0 for none
+    } cases[] = {
+        {3, 0, 3, '3'},  {2, 1, 6, '6'}, {-1, 2, 9, '9'}, {0, 2, 10, 0},
+        {-3, 1, 7, '7'}, {-1, 0, -1, 0}, {0, 3, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " origin " << c.origin);
+        LONG pos = _llseek(h, c.offset, c.origin);
+        EXPECT_EQ(pos, c.expected);
+        if (pos < 0) {
+            continue;
+        }
+        char byte = 0;
+        int16_t n = _lread(h, &byte, 1);
+        EXPECT_EQ(n, c.next != 0 ? 1 : 0);
+        EXPECT_EQ(byte, c.next);
+        _llseek(h, pos, 0);
+    }
+}
+
+TEST_F(FileFunctions, WriteToAFullDiskFails) {
+    HFILE h = Open("/dev/full", OF_READWRITE);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(_lwrite(h, "data\r\n", 6), -1);
+}
+
+// A file-size limit stops the write part way: the count tells what got in.
+TEST_F(FileFunctions, ShortWriteCountsWhatReachedTheFile) {
+    std::string path = Path("limited.txt");
+    HFILE h = Open(path, OF_CREATE);
+    ASSERT_GE(h, 0);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int16_t first = _lwrite(h, "0123456789abcdef", 16);
+    int16_t second = _lwrite(h, "more", 4);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(first, 10);
+    EXPECT_EQ(second, -1);
+    EXPECT_EQ(ReadWhole(path), "0123456789");
+}
+
+TEST_F(FileFunctions, LargeCountsStayWithinTheResult) {
+    std::string path = Path("big.txt");
+    HFILE h = Open(path, OF_CREATE);
+    ASSERT_GE(h, 0);
+    std::vector<char> data(65535, 'z');
+    int16_t written = _lwrite(h, data.data(), 65535);
+    EXPECT_EQ(written, INT16_MAX);
+    EXPECT_EQ(_llseek(h, 0, 0), 0);
+    int16_t read = _lread(h, data.data(), 65535);
+    EXPECT_EQ(read, INT16_MAX);
+}
+
+struct PromptCase {
+    const char* name;
+    UINT mode;
+    std::deque<bool> answers;
+    size_t appearsOnAsk;  // the file (or its directory) appears at this ask, 0 never
+    bool inMissingDir;
+    bool opened;
+    size_t asks;
+};
+
+TEST_F(FileFunctions, PromptAsksRetryOrCancel) {
+    const PromptCase cases[] = {
+        {"read, cancel", OF_READ | OF_PROMPT | OF_CANCEL, {false}, 0, false, false, 1},
+        {"read, retry after it appears",
+         OF_READ | OF_PROMPT | OF_CANCEL,
+         {true},
+         1,
+         false,
+         true,
+         1},
+        {"read, retry twice, cancel",
+         OF_READ | OF_PROMPT | OF_CANCEL,
+         {true, true, false},
+         0,
+         false,
+         false,
+         3},
+        {"read, prompt without cancel", OF_READ | OF_PROMPT, {true}, 1, false, true, 1},
+        {"read-write, retry", OF_READWRITE | OF_PROMPT, {true}, 1, false, true, 1},
+        {"create, directory missing, cancel",
+         OF_CREATE | OF_PROMPT | OF_CANCEL,
+         {false},
+         0,
+         true,
+         false,
+         1},
+        {"create, directory made, retry",
+         OF_CREATE | OF_PROMPT | OF_CANCEL,
+         {true},
+         1,
+         true,
+         true,
+         1},
+        {"create, nobody to ask", OF_CREATE | OF_PROMPT | OF_CANCEL, {}, 0, true, false, 1},
+    };
+    for (const PromptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string sub = dir_ + "/sub";
+        std::filesystem::remove_all(sub);
+        std::string path = c.inMissingDir ? sub + "/f.txt" : Path("f.txt");
+        std::filesystem::remove(path);
+        RetryFrontEnd frontEnd;
+        frontEnd.answers = c.answers;
+        frontEnd.onAsk = [&](size_t n) {
+            if (n != c.appearsOnAsk) {
+                return;
+            }
+            if (c.inMissingDir) {
+                std::filesystem::create_directory(sub);
+            } else {
+                WriteWhole(path, "there now");
+            }
+        };
+        HFILE h = Open(path, c.mode);
+        EXPECT_EQ(h >= 0, c.opened);
+        EXPECT_EQ(frontEnd.asked.size(), c.asks);
+        for (const std::string& text : frontEnd.asked) {
+            EXPECT_EQ(text, "Cannot find file " + path + ".");
+        }
+        if (h >= 0) {
+            EXPECT_EQ(_lclose(h), 0);
+            opened_.clear();
+        }
+    }
+}
+
+TEST_F(FileFunctions, PromptIsNotAskedForAFileThatExists) {
+    RetryFrontEnd frontEnd;
+    std::string path = Path("present.txt");
+    WriteWhole(path, "abc");
+    EXPECT_GE(Open(path, OF_READ | OF_PROMPT | OF_CANCEL), 0);
+    EXPECT_GE(Open(path, OF_CREATE | OF_PROMPT | OF_CANCEL), 0);
+    EXPECT_TRUE(frontEnd.asked.empty());
+}
+
+TEST_F(FileFunctions, CreatePromptNamesOtherFailures) {
+    RetryFrontEnd frontEnd;
+    // A path through a regular file fails with ENOTDIR, not "cannot find".
+    std::string blocker = Path("plain");
+    WriteWhole(blocker, "");
+    std::string path = blocker + "/f.txt";
+    EXPECT_EQ(Open(path, OF_CREATE | OF_PROMPT | OF_CANCEL), -1);
+    ASSERT_EQ(frontEnd.asked.size(), 1u);
+    EXPECT_EQ(frontEnd.asked[0],
+              "Cannot create file " + path + ": " + std::strerror(ENOTDIR) + ".");
+    EXPECT_EQ(ofs_.nErrCode, ENOTDIR);
+}
+
+TEST_F(FileFunctions, WindowsDirectoryIsTheSettingsDirectory) {
+    setenv("TAVRO_DIR", dir_.c_str(), 1);
+    char buffer[512];
+    EXPECT_EQ(GetWindowsDirectory(buffer, sizeof buffer), dir_.size());
+    EXPECT_EQ(std::string(buffer), dir_);
+    char small[8] = "keep";
+    EXPECT_EQ(GetWindowsDirectory(small, sizeof small), 0);
+    EXPECT_STREQ(small, "keep");
+    EXPECT_EQ(GetWindowsDirectory(buffer, static_cast<UINT>(dir_.size())), 0);
+    EXPECT_EQ(GetWindowsDirectory(buffer, static_cast<UINT>(dir_.size() + 1)), dir_.size());
+    unsetenv("TAVRO_DIR");
+}
+
+}  // namespace

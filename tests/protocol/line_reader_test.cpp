@@ -1,0 +1,345 @@
+// The file line reader over real files: frames formed in place, the end of
+// the data, refills at the mark, NUL removal and lines that do not fit.
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "protocol/line_frame.h"
+#include "protocol/line_reader.h"
+#include "tests/protocol/protocol_fixture.h"
+
+namespace {
+
+class LineReaderTest : public ProtocolFixture {
+protected:
+    // Opens the file as the Send command does: buffer used up.
+    void StartTransmit(const std::string& bytes) {
+        App.hTxFile = OpenForReading(MakeFile("tx.txt", bytes));
+        ASSERT_NE(App.hTxFile, -1);
+        App.TxPos = TX_BUFFER_SIZE;
+    }
+
+    // The frame the last call left at TxLine.
+    static std::string CurrentFrame() {
+        return std::string(reinterpret_cast<const char*>(App.TxLine),
+                           static_cast<size_t>(App.TxLineLen));
+    }
+
+    // Reads frames until the data end; checks every frame's shape on the way.
+    static std::vector<std::string> AllFrames(HFILE file) {
+        std::vector<std::string> frames;
+        for (int guard = 0; guard < 100000; ++guard) {
+            int16_t len = ReadFileLine(file);
+            EXPECT_EQ(App.TxLineLen, len);
+            EXPECT_EQ(App.RetryCount, 1);
+            if (len == 0) {
+                // The end-of-file frame goes here: four bytes inside the buffer.
+                EXPECT_GE(App.TxLine, App.TxBuffer);
+                EXPECT_LE(App.TxLine + 4, App.TxBuffer + TX_BUFFER_SIZE);
+                return frames;
+            }
+            EXPECT_GE(len, 2);
+            EXPECT_GE(App.TxLine, App.TxBuffer);
+            EXPECT_LE(App.TxLine + len, App.TxBuffer + TX_BUFFER_SIZE);
+            frames.push_back(CurrentFrame());
+        }
+        ADD_FAILURE() << "the reader never found the end of the data";
+        return frames;
+    }
+
+    // The data of the frames as the receiver writes them: each line with CR LF.
+    static std::string AsReceived(const std::vector<std::string>& frames) {
+        std::string out;
+        for (const std::string& f : frames) {
+            EXPECT_EQ(f, Frame(f.substr(0, f.size() - 2))) << "bad checksum in " << Hex(f);
+            out += f.substr(0, f.size() - 1) + "\n";
+        }
+        return out;
+    }
+
+    // Lines of the given data lengths, each ending in CR LF, made of letters.
+    static std::string Lines(const std::vector<int>& lengths) {
+        std::string out;
+        char letter = 'a';
+        for (int len : lengths) {
+            out += std::string(static_cast<size_t>(len), letter) + "\r\n";
+            letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1);
+        }
+        return out;
+    }
+
+    static LONG FilePosition(HFILE file) { return _llseek(file, 0, 1); }
+};
+
+TEST_F(LineReaderTest, SmallFilesGiveTheirFrames) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        {"two lines", "AB\r\nC\r\n", {"AB\r\x90", "C\r\x50"}},
+        {"empty file", "", {}},
+        {"empty line", "\r\n", {std::string("\r\r")}},
+        {"last line without CR", "AB\r\nCD", {"AB\r\x90"}},
+        {"SUB ends the data", std::string("AB\x1A" "CD\r\n"), {}},
+        {"SUB after a line", std::string("AB\r\n\x1A" "CD\r\n"), {"AB\r\x90"}},
+        {"NUL inside a line", std::string("A\0B\r\n", 5), {"AB\r\x90"}},
+        {"NULs between lines", std::string("AB\r\n\0\0C\r\n", 9), {"AB\r\x90", "C\r\x50"}},
+        {"CR without LF", "AB\rXC\r\n", {"AB\r\x90", "C\r\x50"}},
+        {"data end with CR", "AB\r\nC\r", {"AB\r\x90", "C\r\x50"}},
+        {"only a CR", "\r", {std::string("\r\r")}},
+        {"checksum 0", "\xF3\r\n", {std::string("\xF3\r\0", 3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A previous transfer's lines fill the buffer: none of them may show.
+        for (int i = 0; i + 4 <= TX_BUFFER_SIZE; i += 4) {
+            std::memcpy(App.TxBuffer + i, "QQ\r\n", 4);
+        }
+        StartTransmit(c.file);
+        std::vector<std::string> frames = AllFrames(App.hTxFile);
+        ASSERT_EQ(frames.size(), c.frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(Hex(frames[i]), Hex(c.frames[i])) << "frame " << i;
+        }
+        _lclose(App.hTxFile);
+        App.hTxFile = -1;
+    }
+}
+
+TEST_F(LineReaderTest, FramesLieInPlaceAndTheEndMarkFollows) {
+    StartTransmit("AB\r\nC\r\n");
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 4);
+    EXPECT_EQ(App.TxLine, App.TxBuffer);
+    EXPECT_EQ(Hex(CurrentFrame()), "41 42 0D 90");
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 3);
+    EXPECT_EQ(App.TxLine, App.TxBuffer + 4);
+    EXPECT_EQ(Hex(CurrentFrame()), "43 0D 50");
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
+    EXPECT_EQ(App.TxLine, App.TxBuffer + 7);
+    EXPECT_EQ(App.TxBuffer[7], 0);
+    EXPECT_EQ(App.TxPos, 7);
+}
+
+TEST_F(LineReaderTest, EmptyFileStoresTheEndMarkAtTheStart) {
+    App.TxBuffer[0] = 'Z';
+    StartTransmit("");
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
+    EXPECT_EQ(App.TxLine, App.TxBuffer);
+    EXPECT_EQ(App.TxBuffer[0], 0);
+    EXPECT_EQ(App.TxLineLen, 0);
+}
+
+TEST_F(LineReaderTest, SubStopsTheScanOnIt) {
+    StartTransmit("AB\x1A" "CD\r\n");
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
+    EXPECT_EQ(App.TxLine, App.TxBuffer);
+    EXPECT_EQ(App.TxPos, 2);
+}
+
+TEST_F(LineReaderTest, FirstCallReadsAFullBuffer) {
+    std::string file = Lines(std::vector<int>(300, 98));  // 30000 bytes
+    StartTransmit(file);
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 100);
+    EXPECT_EQ(FilePosition(App.hTxFile), TX_BUFFER_SIZE);
+    EXPECT_EQ(std::memcmp(App.TxBuffer + 100, file.data() + 100, TX_BUFFER_SIZE - 100), 0);
+}
+
+// A call that begins below the mark reads nothing; one that begins on it
+// moves the rest to the front and reads behind it.
+TEST_F(LineReaderTest, RefillsFromTheMarkOnNotBelowIt) {
+    struct Case {
+        int startOfLine;
+        bool refills;
+    };
+    const Case cases[] = {{9727, false}, {9728, true}, {10000, true}, {10240, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("line starting at " + std::to_string(c.startOfLine));
+        // Lines of 100 bytes to 9700, then one or two lines that end where
+        // the line under test starts (each starts below the mark, so no
+        // refill happens on the way), then lines of 8 data bytes.
+        std::string file = Lines(std::vector<int>(97, 98));
+        if (c.startOfLine - 9700 > 513) {
+            file += std::string(25, 'q') + "\r\n";
+        }
+        file += std::string(static_cast<size_t>(c.startOfLine) - file.size() - 2, 'p') + "\r\n";
+        ASSERT_EQ(static_cast<int>(file.size()), c.startOfLine);
+        while (file.size() < 25000) {
+            file += "12345678\r\n";
+        }
+        StartTransmit(file);
+        int16_t len = ReadFileLine(App.hTxFile);
+        while (len != 0 && App.TxPos < c.startOfLine) {
+            len = ReadFileLine(App.hTxFile);
+        }
+        ASSERT_EQ(App.TxPos, c.startOfLine);
+        ASSERT_EQ(FilePosition(App.hTxFile), TX_BUFFER_SIZE);
+
+        EXPECT_EQ(ReadFileLine(App.hTxFile), 10);
+        EXPECT_EQ(CurrentFrame(), Frame("12345678"));
+        if (c.refills) {
+            int keep = TX_BUFFER_SIZE - c.startOfLine;
+            EXPECT_EQ(App.TxLine, App.TxBuffer);
+            EXPECT_EQ(FilePosition(App.hTxFile), TX_BUFFER_SIZE + (TX_BUFFER_SIZE - keep));
+            // Behind the kept bytes: the file from where the first read ended
+            // (the first line's LF now holds its checksum).
+            EXPECT_EQ(std::memcmp(App.TxBuffer + keep + 10, file.data() + TX_BUFFER_SIZE + 10, 90),
+                      0);
+        } else {
+            EXPECT_EQ(App.TxLine, App.TxBuffer + c.startOfLine);
+            EXPECT_EQ(FilePosition(App.hTxFile), TX_BUFFER_SIZE);
+        }
+        _lclose(App.hTxFile);
+        App.hTxFile = -1;
+    }
+}
+
+// From below the mark a line of 511 data bytes always fits, even when its LF
+// is the buffer's last byte.
+TEST_F(LineReaderTest, LongLineEndingAtTheBufferEndIsFormedWithoutRefill) {
+    std::string file;
+    while (file.size() + 100 <= 9727) {
+        file += std::string(98, 'x') + "\r\n";
+    }
+    file += std::string(9727 - file.size() - 2, 'p') + "\r\n";
+    ASSERT_EQ(file.size(), 9727u);
+    std::string longLine(511, 'L');
+    file += longLine + "\r\n" + "tail\r\n";
+    StartTransmit(file);
+    while (App.TxPos < 9727) {
+        ASSERT_NE(ReadFileLine(App.hTxFile), 0);
+    }
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 513);
+    EXPECT_EQ(CurrentFrame(), Frame(longLine));
+    EXPECT_EQ(App.TxPos, TX_BUFFER_SIZE);
+    EXPECT_EQ(FilePosition(App.hTxFile), TX_BUFFER_SIZE);
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 6);
+    EXPECT_EQ(CurrentFrame(), Frame("tail"));
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
+}
+
+// Lines of 254 to 511 data bytes are formed; the peer decides about them.
+TEST_F(LineReaderTest, LinesLongerThanTheReceiverTakesAreStillFormed) {
+    std::string file = Lines({254, 400, 511});
+    StartTransmit(file);
+    EXPECT_EQ(AsReceived(AllFrames(App.hTxFile)), file);
+}
+
+// Files of several buffers: the frames carry the file's lines without a gap
+// or a doubled byte, and the NULs removed from full buffers leave nothing
+// stale behind.
+TEST_F(LineReaderTest, FilesOfSeveralBuffersArriveWhole) {
+    std::mt19937 random(1234);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string file;
+        std::string expected;
+        std::uniform_int_distribution<int> length(0, round % 2 ? 300 : 60);
+        std::uniform_int_distribution<int> byte(0x20, 0x7E);
+        std::uniform_int_distribution<int> percent(0, 99);
+        size_t size = 10240u * (1 + round % 4) + static_cast<size_t>(round) * 37;
+        while (file.size() < size) {
+            std::string line;
+            for (int i = length(random); i > 0; --i) {
+                line += static_cast<char>(byte(random));
+            }
+            expected += line + "\r\n";
+            // Some rounds sprinkle NUL bytes that the reader drops.
+            if (round >= 6) {
+                std::string withNuls;
+                for (char ch : line) {
+                    if (percent(random) < 3) {
+                        withNuls += '\0';
+                    }
+                    withNuls += ch;
+                }
+                line = withNuls;
+            }
+            file += line + "\r\n";
+        }
+        StartTransmit(file);
+        EXPECT_EQ(AsReceived(AllFrames(App.hTxFile)), expected);
+        _lclose(App.hTxFile);
+        App.hTxFile = -1;
+    }
+}
+
+// A full read that loses bytes to NUL removal: the emptied places at the
+// buffer's end are neither sent nor carried into the next refill.
+TEST_F(LineReaderTest, NulsInAFullBufferLeaveNoStaleBytes) {
+    std::string file;
+    std::string expected;
+    while (file.size() < 9600) {
+        file += std::string("ab\0cd\0ef", 8) + "\r\n";
+        expected += "abcdef\r\n";
+    }
+    while (file.size() < 30000) {
+        file += "0123456789\r\n";
+        expected += "0123456789\r\n";
+    }
+    StartTransmit(file);
+    EXPECT_EQ(AsReceived(AllFrames(App.hTxFile)), expected);
+}
+
+TEST_F(LineReaderTest, FailedReadEndsTheData) {
+    for (int i = 0; i + 4 <= TX_BUFFER_SIZE; i += 4) {
+        std::memcpy(App.TxBuffer + i, "QQ\r\n", 4);
+    }
+    App.TxPos = TX_BUFFER_SIZE;
+    EXPECT_EQ(ReadFileLine(-1), 0);
+    EXPECT_EQ(App.TxLine, App.TxBuffer);
+    EXPECT_EQ(App.TxBuffer[0], 0);
+}
+
+// A read that fails at a refill: the lines kept from the earlier read still
+// go out, then the data end where the kept bytes end.
+TEST_F(LineReaderTest, FailedRefillSendsTheKeptLinesOnly) {
+    std::string file = Lines(std::vector<int>(400, 48));  // lines of 50 bytes
+    StartTransmit(file);
+    std::vector<std::string> frames;
+    while (App.TxPos < TX_REFILL_MARK) {
+        ASSERT_NE(ReadFileLine(App.hTxFile), 0);
+        frames.push_back(CurrentFrame());
+    }
+    int keptFrom = App.TxPos;
+    std::vector<std::string> rest = AllFrames(-1);
+    frames.insert(frames.end(), rest.begin(), rest.end());
+    // The kept bytes hold whole lines up to the last one cut by the buffer.
+    int wholeLines = TX_BUFFER_SIZE / 50;
+    EXPECT_EQ(static_cast<int>(frames.size()), wholeLines);
+    EXPECT_EQ(AsReceived(frames), file.substr(0, static_cast<size_t>(wholeLines) * 50));
+    EXPECT_GT(keptFrom, 0);
+}
+
+// A line that runs past the end of the buffer is not scanned or patched
+// beyond it: the data end where that line begins.
+TEST_F(LineReaderTest, LineThatDoesNotFitEndsTheData) {
+    struct Case {
+        const char* name;
+        std::string file;
+        size_t framesBefore;
+    };
+    std::string lead = Lines(std::vector<int>(97, 98));  // 9700 bytes
+    const Case cases[] = {
+        {"one line longer than the buffer", std::string(12000, 'x') + "\r\n", 0},
+        {"CR on the buffer's last byte", std::string(10239, 'x') + "\r\n" + "ok\r\n", 0},
+        {"600 bytes from 9700", lead + std::string(600, 'y') + "\r\nok\r\n", 97},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char presetBefore[sizeof App.PresetPath];
+        std::strcpy(App.PresetPath, "guard");
+        std::memcpy(presetBefore, App.PresetPath, sizeof presetBefore);
+        StartTransmit(c.file);
+        std::vector<std::string> frames = AllFrames(App.hTxFile);
+        EXPECT_EQ(frames.size(), c.framesBefore);
+        EXPECT_LE(App.TxPos, TX_BUFFER_SIZE);
+        EXPECT_EQ(std::memcmp(App.PresetPath, presetBefore, sizeof presetBefore), 0);
+        _lclose(App.hTxFile);
+        App.hTxFile = -1;
+    }
+}
+
+}  // namespace

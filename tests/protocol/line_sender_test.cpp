@@ -1,0 +1,268 @@
+// The line sender against a scripted peer: the answers, the timeout, short
+// writes, echo and the line count.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "protocol/line_frame.h"
+#include "protocol/line_sender.h"
+#include "tests/protocol/protocol_fixture.h"
+
+namespace {
+
+class LineSenderTest : public ProtocolFixture {
+protected:
+    // Places the frame of data in TxBuffer as the reader does, one attempt.
+    static void PlaceFrame(const std::string& data, int at = 0) {
+        std::string frame = Frame(data);
+        std::memcpy(App.TxBuffer + at, frame.data(), frame.size());
+        App.TxLine = App.TxBuffer + at;
+        App.TxLineLen = static_cast<int16_t>(frame.size());
+        App.RetryCount = 1;
+    }
+
+    // The peer answers each frame it gets with the next byte(s) of answers.
+    static void AnswerEachFrameWith(std::string answers) {
+        auto pending = std::make_shared<std::string>(std::move(answers));
+        scripted_comm::OnWrite([pending](const std::string&) {
+            if (!pending->empty()) {
+                scripted_comm::Feed(pending->substr(0, 1));
+                pending->erase(0, 1);
+            }
+        });
+    }
+
+    static int Writes() {
+        int n = 0;
+        for (const std::string& call : scripted_comm::Calls()) {
+            n += call.rfind("WriteComm", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+TEST_F(LineSenderTest, AnswersDecideTheResult) {
+    struct Case {
+        const char* name;
+        std::string peer;  // what the peer sends after the frame
+        int16_t retries;
+        int16_t result;
+        int writes;
+    };
+    const Case cases[] = {
+        {"ACK", "\x06", 1, 1, 1},
+        {"NAK", "\x15", 1, 0, 1},
+        {"BEL", "\x07", 1, 0, 1},
+        {"other bytes, then ACK", std::string("x\0\x0D\x41\x06", 5), 1, 1, 1},
+        {"other bytes only", "xyz", 1, 0, 1},
+        {"BEL with attempts left", "\x07", 2, 0, 1},
+        {"NAK with two attempts writes twice", "\x15", 2, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted_comm::ClearCalls();
+        scripted_comm::ClearWritten();
+        std::string peer = c.peer;
+        scripted_comm::OnWrite([peer](const std::string&) { scripted_comm::Feed(peer); });
+        PlaceFrame("AB");
+        App.RetryCount = c.retries;
+        EXPECT_EQ(SendLineWaitAck(), c.result);
+        EXPECT_EQ(Writes(), c.writes);
+        std::string frames;
+        for (int i = 0; i < c.writes; ++i) {
+            frames += "AB\r\x90";
+        }
+        EXPECT_EQ(Hex(scripted_comm::Written()), Hex(frames));
+        // Whatever the peer sent after the deciding answer stays unread.
+        while (scripted_comm::Pending() > 0) {
+            BYTE b;
+            ReadComm(App.CommId, &b, 1);
+        }
+    }
+}
+
+TEST_F(LineSenderTest, SecondAttemptAfterNakCanBeAcknowledged) {
+    AnswerEachFrameWith("\x15\x06");
+    PlaceFrame("AB");
+    App.RetryCount = 2;
+    EXPECT_EQ(SendLineWaitAck(), 1);
+    EXPECT_EQ(Hex(scripted_comm::Written()), "41 42 0D 90 41 42 0D 90");
+    EXPECT_EQ(App.RetryCount, 0);
+}
+
+TEST_F(LineSenderTest, OneAttemptLeavesRetryCountAtMinusOne) {
+    AnswerEachFrameWith("\x15");
+    PlaceFrame("AB");
+    EXPECT_EQ(SendLineWaitAck(), 0);
+    EXPECT_EQ(App.RetryCount, -1);
+}
+
+TEST_F(LineSenderTest, NoAnswerTimesOutAfterTimeoutSecs) {
+    struct Case {
+        const char* name;
+        WORD flags;
+        DWORD timeoutSecs;
+        DWORD expectedMs;
+        DWORD storedSecs;
+    };
+    const Case cases[] = {
+        {"default", 0, 0, 1000, 1},
+        {"D option clear: value replaced", 0, 5, 1000, 1},
+        {"D option with 0: default", TF_TIMEOUT, 0, 1000, 1},
+        {"D option with 5", TF_TIMEOUT, 5, 5000, 5},
+    };
+    SetIdleStep(0);
+    clock_.SetStepPerTickReading(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App.TransferFlags = c.flags;
+        App.TimeoutSecs = c.timeoutSecs;
+        PlaceFrame("AB");
+        DWORD before = clock_.Ticks();
+        EXPECT_EQ(SendLineWaitAck(), 0);
+        DWORD waited = clock_.Ticks() - before;
+        EXPECT_GE(waited, c.expectedMs);
+        EXPECT_LE(waited, c.expectedMs + 20);
+        EXPECT_EQ(App.TimeoutSecs, c.storedSecs);
+    }
+}
+
+// The elapsed time is measured: a tick count about to wrap does not cut the
+// wait short.
+TEST_F(LineSenderTest, TickCountWrapDoesNotShortenTheWait) {
+    SetIdleStep(0);
+    clock_.SetTicks(0xFFFFFF00u);
+    clock_.SetStepPerTickReading(10);
+    PlaceFrame("AB");
+    DWORD before = clock_.Ticks();
+    EXPECT_EQ(SendLineWaitAck(), 0);
+    EXPECT_GE(clock_.Ticks() - before, 1000u);
+}
+
+// A huge timeout does not wrap to a short wait when it is turned into
+// milliseconds: 4294968 s would be 704 ms in 32 bits.
+TEST_F(LineSenderTest, HugeTimeoutWaitsForTheAnswer) {
+    App.TransferFlags = TF_TIMEOUT;
+    App.TimeoutSecs = 4294968u;
+    int idle = 0;
+    scripted_comm::OnIdleRead([this, &idle] {
+        clock_.Advance(1000);
+        if (++idle == 20) {
+            scripted_comm::Feed("\x06");
+        }
+    });
+    PlaceFrame("AB");
+    EXPECT_EQ(SendLineWaitAck(), 1);
+    EXPECT_EQ(idle, 20);
+}
+
+TEST_F(LineSenderTest, AnswerJustBeforeTheTimeoutCounts) {
+    int idle = 0;
+    SetIdleStep(0);
+    scripted_comm::OnIdleRead([this, &idle] {
+        clock_.Advance(100);
+        if (++idle == 9) {
+            scripted_comm::Feed("\x06");
+        }
+    });
+    PlaceFrame("AB");
+    EXPECT_EQ(SendLineWaitAck(), 1);
+}
+
+TEST_F(LineSenderTest, EchoShowsTheDataAndCountsLines) {
+    App.TransferFlags = TF_ECHO | TF_LINECOUNT;
+    AnswerEachFrameWith("\x06\x06");
+    PlaceFrame("AB");
+    EXPECT_EQ(SendLineWaitAck(), 1);
+    EXPECT_EQ(MainTitle(), "Line 1");
+    // The frame's CR now holds the NUL that ended the echoed text.
+    EXPECT_EQ(App.TxBuffer[2], 0);
+    PlaceFrame("C", 4);
+    EXPECT_EQ(SendLineWaitAck(), 1);
+    EXPECT_EQ(PaneText(), "AB\r\nC\r\n");
+    EXPECT_EQ(MainTitle(), "Line 2");
+    EXPECT_EQ(App.LineCount, 2);
+}
+
+TEST_F(LineSenderTest, NoEchoOrCountWithoutTheOptions) {
+    AnswerEachFrameWith("\x06");
+    PlaceFrame("AB");
+    std::string before = MainTitle();
+    EXPECT_EQ(SendLineWaitAck(), 1);
+    EXPECT_EQ(PaneText(), "");
+    EXPECT_EQ(MainTitle(), before);
+    EXPECT_EQ(App.LineCount, 0);
+    EXPECT_EQ(App.TxBuffer[2], 0x0D);
+}
+
+TEST_F(LineSenderTest, RefusedLineIsNeitherEchoedNorCounted) {
+    App.TransferFlags = TF_ECHO | TF_LINECOUNT;
+    AnswerEachFrameWith("\x15");
+    PlaceFrame("AB");
+    EXPECT_EQ(SendLineWaitAck(), 0);
+    EXPECT_EQ(PaneText(), "");
+    EXPECT_EQ(App.LineCount, 0);
+}
+
+TEST_F(LineSenderTest, ShortWriteIsReportedAndEndsWithoutWaiting) {
+    struct Case {
+        const char* name;
+        WORD error;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"transmit queue full", CE_TXFULL, "Comm Write Error : CE_TXFULL\r\n"},
+        {"no error word", 0, "Comm Write Error : CE_MODE\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMessage(App.hWndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+        scripted_comm::SetWriteLimit(2);
+        scripted_comm::RaiseError(c.error);
+        clock_.SetStepPerTickReading(1);
+        PlaceFrame("AB");
+        DWORD before = clock_.Ticks();
+        EXPECT_EQ(SendLineWaitAck(), 0);
+        EXPECT_EQ(PaneText(), c.report);
+        EXPECT_EQ(clock_.Ticks(), before) << "the sender waited after a short write";
+    }
+}
+
+TEST_F(LineSenderTest, ShortWriteThenFullWriteOnTheNextAttempt) {
+    int writes = 0;
+    scripted_comm::SetWriteLimit(1);
+    scripted_comm::OnWrite([&writes](const std::string&) {
+        if (++writes == 1) {
+            scripted_comm::SetWriteLimit(-1);
+        } else {
+            scripted_comm::Feed("\x06");
+        }
+    });
+    PlaceFrame("AB");
+    App.RetryCount = 2;
+    EXPECT_EQ(SendLineWaitAck(), 1);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(PaneText(), "Comm Write Error : CE_MODE\r\n");
+}
+
+TEST_F(LineSenderTest, FailedReadIsReportedAndTheWaitGoesOn) {
+    scripted_comm::OnWrite([](const std::string&) {
+        scripted_comm::FailReads(1, CE_OVERRUN);
+        scripted_comm::Feed("\x06");
+    });
+    PlaceFrame("AB");
+    EXPECT_EQ(SendLineWaitAck(), 1);
+    EXPECT_EQ(PaneText(), "Comm Read Error.\r\n : CE_OVERRUN\r\n");
+}
+
+TEST_F(LineSenderTest, EndOfFileFrameIsSentAsItStands) {
+    std::memcpy(App.TxBuffer + 100, "\x1A\x0D\x27\x00", 4);
+    App.TxLine = App.TxBuffer + 100;
+    App.TxLineLen = EOF_FRAME_LEN;
+    App.RetryCount = 1;
+    AnswerEachFrameWith("\x06");
+    EXPECT_EQ(SendLineWaitAck(), 1);
+    EXPECT_EQ(Hex(scripted_comm::Written()), "1A 0D 27");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// A fresh program for the protocol tests: state record at its start values,
+// the scripted serial peer with its port open, a fresh window system with
+// the main window and the pane, a driven clock, and a temporary directory
+// for real files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/app_state.h"
+#include "platform/comm_api.h"
+#include "platform/event_wait.h"
+#include "platform/file_api.h"
+#include "platform/frontend.h"
+#include "platform/resource_api.h"
+#include "platform/window_api.h"
+#include "resources/resource_ids.h"
+#include "tests/fakes/driven_clock.h"
+#include "tests/fakes/scripted_comm.h"
+#include "ui/main_window.h"
+
+class ProtocolFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App = AppState{};
+        scripted_comm::Reset();
+        platform::ResetWindowSystem();
+
+        char dirTemplate[] = "/tmp/tavro-protocol-XXXXXX";
+        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+        dir_ = dirTemplate;
+
+        HINSTANCE instance = platform::RegisterInstance(&TavroResources);
+        ASSERT_EQ(InitWindows(instance, 0), 1);
+        App.CommId = OpenComm("com1", 1024, 256);
+        ASSERT_EQ(App.CommId, 0);
+        App.fConnected = 1;
+        DrainMessages();
+
+        // Time passes only while the program polls an empty port, so every
+        // wait ends without real time going by. The activity note keeps the
+        // window system from idling on each look at the queue.
+        SetIdleStep(10);
+        scripted_comm::ClearCalls();
+        scripted_comm::ClearWritten();
+    }
+
+    void TearDown() override {
+        if (App.hRxFile != -1) {
+            _lclose(App.hRxFile);
+        }
+        if (App.hTxFile != -1) {
+            _lclose(App.hTxFile);
+        }
+        scripted_comm::Reset();
+        platform::ResetWindowSystem();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // Every ReadComm that finds no byte moves the clocks on by ms.
+    void SetIdleStep(DWORD ms) {
+        scripted_comm::OnIdleRead([this, ms] {
+            clock_.Advance(ms);
+            platform::NoteActivity();
+        });
+    }
+
+    static void DrainMessages() {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+
+    static std::string PaneText() {
+        static char text[32000];
+        GetWindowText(App.hWndEdit, text, sizeof text);
+        return text;
+    }
+
+    static std::string MainTitle() {
+        char title[128];
+        GetWindowText(App.hWndMain, title, sizeof title);
+        return title;
+    }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    std::string MakeFile(const std::string& name, const std::string& bytes) const {
+        std::string path = Path(name);
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    static std::string FileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static HFILE OpenForReading(const std::string& path) {
+        OFSTRUCT ofs = {};
+        return OpenFile(path.c_str(), &ofs, OF_READ);
+    }
+
+    // Opens (creates) the received file as the Receive command does and
+    // starts the receive.
+    void StartReceive(const std::string& name) {
+        OFSTRUCT ofs = {};
+        App.hRxFile = OpenFile(Path(name).c_str(), &ofs, OF_CREATE);
+        ASSERT_NE(App.hRxFile, -1);
+        BeginReceiveState(name);
+    }
+
+    void BeginReceiveState(const std::string& title) {
+        std::snprintf(App.FileTitle, sizeof App.FileTitle, "%s", title.c_str());
+        App.TransferFlags |= TF_RECEIVE;
+        App.RxCount = 0;
+        App.RxSum = 0;
+        App.LineCount = 0;
+        App.LastRxTime = SecondsOfDayNow();
+    }
+
+    DWORD SecondsOfDayNow() const { return clock_.SecondsOfDayNow(); }
+
+    DrivenClock clock_;
+    std::string dir_;
+};
+
+// Bytes as written in the tests: "41 42 0D 90".
+inline std::string Hex(const std::string& bytes) {
+    std::string out;
+    char buf[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(buf, sizeof buf, out.empty() ? "%02X" : " %02X", c);
+        out += buf;
+    }
+    return out;
+}
+
+// The frame of one line: data, CR and the 8-bit sum of both.
+inline std::string Frame(const std::string& data) {
+    unsigned sum = 0x0D;
+    for (unsigned char c : data) {
+        sum += c;
+    }
+    return data + "\r" + static_cast<char>(sum & 0xFF);
+}

@@ -1,0 +1,326 @@
+// The main window after start-up: the menu and the connection, the File
+// commands with and without a preset, Exit and Close, unknown commands.
+#include <cstring>
+
+#include "app/main_loop.h"
+#include "link/command_line.h"
+#include "tests/fakes/driven_clock.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace {
+
+const char kOpened[] = "\r\n --- Communications port opened. ---\r\n\r\n";
+const char kClosed[] = "\r\n --- Communications port closed. ---\r\n\r\n";
+const char kOpenError[] = "\r\n --- Error opening communications port. ---\r\n\r\n";
+
+class MainWindowTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        char cmdLine[] = "";
+        StartRun(cmdLine, SW_SHOWNORMAL);
+        DispatchQueued();
+        frontEnd_.appended.clear();
+        frontEnd_.titles.clear();
+        scripted_comm::ClearCalls();
+    }
+
+    int16_t MenuState(UINT id) const {
+        return GetMenuState(GetMenu(App.hWndMain), id, MF_BYCOMMAND);
+    }
+    bool Grayed(UINT id) const { return (MenuState(id) & MF_GRAYED) != 0; }
+    bool Checked(UINT id) const { return (MenuState(id) & MF_CHECKED) != 0; }
+
+    void Preset(const std::string& name) {
+        std::snprintf(App.PresetTitle, sizeof App.PresetTitle, "%s", name.c_str());
+        std::snprintf(App.PresetPath, sizeof App.PresetPath, "%s", PathOf(name).c_str());
+    }
+
+    // Runs the message loop until the window has gone. A quit of our own
+    // waits behind, so a window that does not close cannot hang the test.
+    void RunUntilClosed() {
+        PostMessage(App.hWndMain, WM_QUIT, 0, 0);
+        EXPECT_EQ(MainLoop(), 0);
+    }
+
+    std::string StoredPosition() const {
+        char value[64] = "";
+        GetPrivateProfileString("tavro", "Position", "", value, sizeof value, "vuk.ini");
+        return value;
+    }
+
+    static bool IsOpen(HFILE file) { return file >= 0 && _llseek(file, 0, 1) != -1; }
+};
+
+TEST_F(MainWindowTest, TitleAndMenuRightAfterStart) {
+    EXPECT_EQ(Title(), APP_TITLE);
+    EXPECT_TRUE(Grayed(IDM_SEND));
+    EXPECT_TRUE(Grayed(IDM_RECEIVE));
+    EXPECT_FALSE(Checked(IDM_CONNECT));
+    const UINT enabled[] = {IDM_SELECTFILE,  IDM_EXIT,         IDM_CONNECT,    IDM_FONT,
+                            IDM_SETTINGS,    IDM_HELPCONTENTS, IDM_HELPSEARCH, IDM_HOWTOUSEHELP,
+                            IDM_LIBRARYINFO, IDM_CMDLINEINFO,  IDM_ABOUT};
+    for (UINT id : enabled) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(MenuState(id), -1);
+        EXPECT_FALSE(Grayed(id));
+    }
+}
+
+TEST_F(MainWindowTest, MenuFollowsConnectAndDisconnect) {
+    EXPECT_EQ(Command(IDM_CONNECT), 1);
+    EXPECT_TRUE(App.fConnected);
+    EXPECT_FALSE(Grayed(IDM_SEND));
+    EXPECT_FALSE(Grayed(IDM_RECEIVE));
+    EXPECT_TRUE(Checked(IDM_CONNECT));
+    EXPECT_TRUE(Grayed(IDM_SETTINGS));
+    EXPECT_EQ(frontEnd_.appended, kOpened);
+
+    EXPECT_EQ(Command(IDM_CONNECT), 1);
+    EXPECT_FALSE(App.fConnected);
+    EXPECT_TRUE(Grayed(IDM_SEND));
+    EXPECT_TRUE(Grayed(IDM_RECEIVE));
+    EXPECT_FALSE(Checked(IDM_CONNECT));
+    EXPECT_FALSE(Grayed(IDM_SETTINGS));
+    EXPECT_EQ(frontEnd_.appended, std::string(kOpened) + kClosed);
+    EXPECT_EQ(Title(), APP_TITLE);
+}
+
+TEST_F(MainWindowTest, FailedOpenKeepsTheMenuAndTheNextConnectOpensCom1) {
+    scripted_comm::FailNextOpen(IE_OPEN);
+    Command(IDM_CONNECT);
+    EXPECT_FALSE(App.fConnected);
+    EXPECT_LT(App.CommId, 0);
+    EXPECT_EQ(frontEnd_.appended, kOpenError);
+    EXPECT_TRUE(Grayed(IDM_SEND));
+    EXPECT_TRUE(Grayed(IDM_RECEIVE));
+    EXPECT_FALSE(Checked(IDM_CONNECT));
+    EXPECT_FALSE(Grayed(IDM_SETTINGS));
+
+    Command(IDM_CONNECT);
+    EXPECT_EQ(scripted_comm::LastOpenName(), "com1");
+}
+
+TEST_F(MainWindowTest, SendWithAPresetOpensItWithoutADialogEveryTime) {
+    WriteFile("data.txt", "AB\r\nC\r\n");
+    Preset("data.txt");
+    App.LineCount = 7;
+    App.TxPos = 3;
+
+    Command(IDM_SEND);
+    HFILE first = App.hTxFile;
+    EXPECT_TRUE(IsOpen(first));
+    EXPECT_TRUE(App.TransferFlags & TF_TRANSMIT);
+    EXPECT_EQ(App.TxPos, TX_BUFFER_SIZE);
+    EXPECT_EQ(App.LineCount, 0);
+    EXPECT_STREQ(App.FileTitle, "data.txt");
+    EXPECT_EQ(App.FilePath, PathOf("data.txt"));
+    EXPECT_EQ(Title(), "Transmitting [data.txt]");
+    EXPECT_EQ(frontEnd_.appended, "\r\n --- Transmitting \"data.txt\". --- \r\n\r\n");
+
+    // Again while it runs: the running file is closed and opened anew.
+    Command(IDM_SEND);
+    EXPECT_TRUE(IsOpen(App.hTxFile));
+    if (App.hTxFile != first) {
+        EXPECT_FALSE(IsOpen(first));
+    }
+    EXPECT_TRUE(frontEnd_.prompts.empty());
+    EXPECT_TRUE(scripted_comm::Calls().empty()) << "Send touched the port";
+}
+
+TEST_F(MainWindowTest, ReceiveWithAPresetOpensItWithoutADialogAndFlushesBothQueues) {
+    DrivenClock clock;
+    clock.SetTimeOfDay(10, 0, 5);
+    Preset("in.txt");
+    Command(IDM_CONNECT);
+    scripted_comm::ClearCalls();
+    App.RxSum = 9;
+    App.RxCount = 4;
+    App.LineCount = 3;
+
+    Command(IDM_RECEIVE);
+
+    EXPECT_TRUE(IsOpen(App.hRxFile));
+    EXPECT_TRUE(App.TransferFlags & TF_RECEIVE);
+    EXPECT_EQ(App.RxSum, 0);
+    EXPECT_EQ(App.RxCount, 0);
+    EXPECT_EQ(App.LineCount, 0);
+    EXPECT_EQ(App.LastRxTime, 36005u);
+    EXPECT_EQ(Title(), "Receiving [in.txt]");
+    EXPECT_EQ(frontEnd_.appended,
+              std::string(kOpened) + "\r\n --- Waiting for file \"in.txt\". --- \r\n\r\n");
+    std::string id = std::to_string(App.CommId);
+    EXPECT_EQ(scripted_comm::Calls(),
+              (std::vector<std::string>{"FlushComm " + id + " 0", "FlushComm " + id + " 1"}));
+    EXPECT_TRUE(frontEnd_.prompts.empty());
+}
+
+TEST_F(MainWindowTest, SelectAFileNameSetsThePresetAndCancelLeavesIt) {
+    WriteFile("chosen.txt", "x\r\n");
+    frontEnd_.textAnswers = {PathOf("chosen.txt")};
+    Command(IDM_SELECTFILE);
+    EXPECT_STREQ(App.PresetTitle, "chosen.txt");
+    EXPECT_EQ(App.PresetPath, PathOf("chosen.txt"));
+    EXPECT_EQ(frontEnd_.prompts.size(), 1u);
+
+    Command(IDM_SELECTFILE);  // cancelled
+    EXPECT_STREQ(App.PresetTitle, "chosen.txt");
+    EXPECT_EQ(App.PresetPath, PathOf("chosen.txt"));
+    EXPECT_EQ(frontEnd_.prompts.size(), 2u);
+
+    // The preset serves Send without another question, and the file is not
+    // opened by the selection itself.
+    EXPECT_EQ(App.hTxFile, -1);
+    Command(IDM_SEND);
+    EXPECT_TRUE(IsOpen(App.hTxFile));
+    EXPECT_EQ(frontEnd_.prompts.size(), 2u);
+}
+
+TEST_F(MainWindowTest, CancelledDialogsStartNothing) {
+    for (WPARAM command : {IDM_SEND, IDM_RECEIVE}) {
+        SCOPED_TRACE(command);
+        size_t asked = frontEnd_.prompts.size();
+        Command(command);
+        EXPECT_GT(frontEnd_.prompts.size(), asked);
+        EXPECT_EQ(App.hTxFile, -1);
+        EXPECT_EQ(App.hRxFile, -1);
+        EXPECT_EQ(App.TransferFlags, 0);
+        EXPECT_EQ(frontEnd_.appended, "");
+        EXPECT_EQ(Title(), APP_TITLE);
+    }
+}
+
+TEST_F(MainWindowTest, SendWithAMissingPresetAsksRetryAndAfterCancelDoesNothing) {
+    Preset("missing.txt");
+    Command(IDM_SEND);
+    ASSERT_EQ(frontEnd_.prompts.size(), 1u);
+    EXPECT_EQ(frontEnd_.prompts[0].rfind("retry: ", 0), 0u) << frontEnd_.prompts[0];
+    EXPECT_EQ(App.hTxFile, -1);
+    EXPECT_EQ(App.TransferFlags, 0);
+    EXPECT_EQ(frontEnd_.appended, "");
+    EXPECT_EQ(Title(), APP_TITLE);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("missing.txt")));
+}
+
+TEST_F(MainWindowTest, ReceiveReplacesOrAppends) {
+    const struct {
+        const char* name;
+        bool append;
+        bool present;
+        const char* after;
+    } cases[] = {
+        {"replace an existing file", false, true, "new"},
+        {"replace, file absent", false, false, "new"},
+        {"append to an existing file", true, true, "old\r\nnew"},
+        {"append, file absent", true, false, "new"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string name = "recv" + std::to_string(n++) + ".txt";
+        if (c.present) {
+            WriteFile(name, "old\r\n");
+        }
+        App.TransferFlags = c.append ? TF_APPEND : 0;
+        Preset(name);
+
+        Command(IDM_RECEIVE);
+        ASSERT_TRUE(IsOpen(App.hRxFile));
+        EXPECT_TRUE(std::filesystem::exists(PathOf(name)));
+        EXPECT_EQ(std::filesystem::file_size(PathOf(name)), c.present && c.append ? 5u : 0u);
+        EXPECT_EQ(_lwrite(App.hRxFile, "new", 3), 3);
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
+        EXPECT_EQ(ReadFile(name), c.after);
+    }
+    EXPECT_TRUE(frontEnd_.prompts.empty());
+}
+
+TEST_F(MainWindowTest, ExitWhileConnectedShowsTheClosingTextThenTheWindowGoes) {
+    Command(IDM_CONNECT);
+    frontEnd_.appended.clear();
+
+    Command(IDM_EXIT);
+    EXPECT_TRUE(IsWindow(App.hWndMain)) << "Exit closes only when the loop takes WM_CLOSE";
+    RunUntilClosed();
+
+    EXPECT_EQ(frontEnd_.appended, kClosed);
+    EXPECT_FALSE(IsWindow(App.hWndMain));
+    EXPECT_FALSE(scripted_comm::IsOpen());
+    EXPECT_FALSE(App.fConnected);
+    // The destroy steps wrote the settings.
+    EXPECT_NE(StoredPosition(), "");
+}
+
+TEST_F(MainWindowTest, ExitWritesThePositionUnlessMinimised) {
+    for (bool minimised : {true, false}) {
+        SCOPED_TRACE(minimised ? "minimised" : "normal");
+        platform::ResetWindowSystem();
+        App = AppState{};
+        ASSERT_EQ(InitWindows(TavroInstance(), 0), 1);
+        char cmdLine[] = "";
+        StartRun(cmdLine, SW_SHOWNORMAL);
+        DispatchQueued();
+        WritePrivateProfileString("tavro", "Position", "11 22 333 444", "vuk.ini");
+        SetWindowPos(App.hWndMain, 0, 40, 50, 600, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (minimised) {
+            ShowWindow(App.hWndMain, SW_MINIMIZE);
+            ASSERT_TRUE(IsIconic(App.hWndMain));
+        }
+        RECT rect;
+        GetWindowRect(App.hWndMain, &rect);
+
+        Command(IDM_EXIT);
+        RunUntilClosed();
+
+        ASSERT_FALSE(IsWindow(App.hWndMain));
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%d %d %d %d", rect.left, rect.top,
+                      rect.right - rect.left, rect.bottom - rect.top);
+        EXPECT_EQ(StoredPosition(), minimised ? "11 22 333 444" : expected);
+    }
+}
+
+TEST_F(MainWindowTest, ShutdownClosesThePortSilentlyOnlyWhenItReallyEnds) {
+    Command(IDM_CONNECT);
+    frontEnd_.appended.clear();
+
+    EXPECT_EQ(SendMessage(App.hWndMain, WM_ENDSESSION, 0, 0), 1);
+    EXPECT_TRUE(App.fConnected);
+
+    EXPECT_EQ(SendMessage(App.hWndMain, WM_ENDSESSION, 1, 0), 1);
+    EXPECT_FALSE(App.fConnected);
+    EXPECT_FALSE(scripted_comm::IsOpen());
+    EXPECT_EQ(frontEnd_.appended, "");
+    EXPECT_TRUE(IsWindow(App.hWndMain));
+    EXPECT_EQ(StoredPosition(), "") << "settings are written on destroy only";
+}
+
+TEST_F(MainWindowTest, UnknownCommandsChangeNothing) {
+    AppendText("before\r\n");
+    Preset("some.txt");
+    static unsigned char before[sizeof(AppState)];
+    std::memcpy(before, &App, sizeof App);
+    std::string pane = PaneText();
+    std::string title = Title();
+    scripted_comm::ClearCalls();
+
+    const WPARAM unknown[] = {0, 99, 104, 105, 106, 107, 108, 109, 110, 119, 120, 122, 124, 0xFFFF};
+    for (WPARAM id : unknown) {
+        SCOPED_TRACE(id);
+        for (LPARAM lParam : {LPARAM{0}, LPARAM{1}}) {
+            Command(id, lParam);
+            EXPECT_EQ(std::memcmp(before, &App, sizeof App), 0);
+            EXPECT_EQ(PaneText(), pane);
+            EXPECT_EQ(Title(), title);
+            EXPECT_TRUE(Grayed(IDM_SEND));
+            EXPECT_FALSE(Checked(IDM_CONNECT));
+            MSG msg;
+            EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));
+        }
+    }
+    EXPECT_TRUE(frontEnd_.prompts.empty());
+    EXPECT_TRUE(scripted_comm::Calls().empty());
+}
+
+}  // namespace

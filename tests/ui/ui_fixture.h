@@ -1,0 +1,142 @@
+// A fresh program for each window test: empty state record, scripted serial
+// port, fresh window system, a temporary settings directory, the windows
+// made by InitWindows with the program's resources, and a front-end that
+// answers from scripts (file names, retry/cancel, fonts).
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "platform/file_api.h"
+#include "platform/frontend.h"
+#include "platform/resource_api.h"
+#include "platform/window_api.h"
+#include "resources/resource_ids.h"
+#include "tests/fakes/scripted_comm.h"
+#include "tests/fakes/scripted_frontend.h"
+#include "ui/display_pane.h"
+#include "ui/main_window.h"
+
+// The scripted front-end, with answers for the font dialog as well.
+class UiFrontEnd : public ScriptedFrontEnd {
+public:
+    // One answer per dialog: a font means OK with that choice, nullopt Cancel.
+    std::deque<std::optional<LOGFONT>> fontAnswers;
+    // Each font dialog's record and the LOGFONT it started from.
+    std::vector<CHOOSEFONT> fontRecords;
+    std::vector<LOGFONT> fontStarts;
+
+    bool AskFont(CHOOSEFONT* cf) override {
+        fontRecords.push_back(*cf);
+        fontStarts.push_back(*cf->lpLogFont);
+        if (fontAnswers.empty()) {
+            return false;
+        }
+        std::optional<LOGFONT> answer = fontAnswers.front();
+        fontAnswers.pop_front();
+        if (!answer) {
+            return false;
+        }
+        *cf->lpLogFont = *answer;
+        return true;
+    }
+};
+
+inline HINSTANCE TavroInstance() {
+    static HINSTANCE instance = platform::RegisterInstance(&TavroResources);
+    return instance;
+}
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ResetWindowSystem();
+        App = AppState{};
+        scripted_comm::Reset();
+        char pattern[] = "/tmp/tavro-ui-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("TAVRO_DIR", dir_.c_str(), 1);
+        ASSERT_EQ(InitWindows(TavroInstance(), 0), 1);
+    }
+
+    void TearDown() override {
+        platform::ResetWindowSystem();
+        unsetenv("TAVRO_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // Shows both windows at a size of their own and fits the pane, as
+    // start-up does.
+    void ShowWindows() {
+        SetWindowPos(App.hWndMain, 0, 16, 32, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(App.hWndMain, SW_SHOWNORMAL);
+        ShowWindow(App.hWndEdit, SW_SHOWNORMAL);
+        PaneFitToClient();
+    }
+
+    // Handles everything queued, as the message loop would.
+    void DispatchQueued() {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quitSeen_ = true;
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+
+    LRESULT Command(WPARAM id, LPARAM lParam = 0) {
+        return SendMessage(App.hWndMain, WM_COMMAND, id, lParam);
+    }
+
+    std::string PaneText() const {
+        static char buffer[32767];
+        buffer[0] = '\0';
+        GetWindowText(App.hWndEdit, buffer, sizeof buffer);
+        return buffer;
+    }
+
+    std::string Title() const {
+        char buffer[128] = "";
+        GetWindowText(App.hWndMain, buffer, sizeof buffer);
+        return buffer;
+    }
+
+    // The pane's selection as (start, end).
+    std::pair<int, int> Selection() const {
+        LRESULT sel = SendMessage(App.hWndEdit, EM_GETSEL, 0, 0);
+        return {LOWORD(sel), HIWORD(sel)};
+    }
+
+    std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
+
+    void WriteFile(const std::string& name, const std::string& content) const {
+        std::ofstream(PathOf(name), std::ios::binary) << content;
+    }
+
+    std::string ReadFile(const std::string& name) const {
+        std::ifstream in(PathOf(name), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    UiFrontEnd frontEnd_;
+    std::string dir_;
+    bool quitSeen_ = false;
+};

@@ -1,0 +1,237 @@
+// The main window: its class, the creation of the windows, the message
+// handling and the File commands. Send and Receive move no data: they open
+// the file, reset the transfer state and set a transfer bit that the message
+// loop acts on.
+#include "ui/main_window.h"
+
+#include "app/app_state.h"
+#include "link/connection.h"
+#include "link/settings_file.h"
+#include "platform/comm_api.h"
+#include "platform/file_api.h"
+#include "platform/window_api.h"
+#include "protocol/line_receiver.h"
+#include "resources/resource_ids.h"
+#include "ui/display_pane.h"
+
+#define MAIN_CLASS "TAVRO"
+#define MAIN_STYLE (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN)
+#define PANE_STYLE (WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL)
+
+// Copies src into dst of dstSize bytes, cut to fit, always NUL-terminated.
+static void CopyText(LPSTR dst, LPCSTR src, int16_t dstSize) {
+    int16_t i = 0;
+    while (i < dstSize - 1 && src[i] != '\0') {
+        dst[i] = src[i];
+        ++i;
+    }
+    dst[i] = '\0';
+}
+
+// Appends src to the text in dst of dstSize bytes, cut to fit.
+static void AddText(LPSTR dst, LPCSTR src, int16_t dstSize) {
+    int16_t used = 0;
+    while (used < dstSize - 1 && dst[used] != '\0') {
+        ++used;
+    }
+    CopyText(dst + used, src, (int16_t)(dstSize - used));
+}
+
+static BOOL RegisterMainClass() {
+    WNDCLASS wc = {};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_BYTEALIGNWINDOW;
+    wc.lpfnWndProc = MAINWNDPROC;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = App.hInst;
+    wc.hIcon = LoadIcon(App.hInst, "TAVROICON");
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszMenuName = MAIN_CLASS;
+    wc.lpszClassName = MAIN_CLASS;
+    return RegisterClass(&wc);
+}
+
+int16_t InitWindows(HINSTANCE hInstance, HINSTANCE hPrevInstance) {
+    App.hInst = hInstance;
+    // A second copy uses the class the first one registered.
+    if (hPrevInstance == 0 && !RegisterMainClass()) {
+        return -1;
+    }
+    App.hWndMain = CreateWindow(MAIN_CLASS, APP_TITLE, MAIN_STYLE, CW_USEDEFAULT, 0, CW_USEDEFAULT,
+                                0, 0, 0, App.hInst, nullptr);
+    if (App.hWndMain == 0) {
+        return 0;
+    }
+    App.hWndEdit = CreateWindow("EDIT", "", PANE_STYLE, 0, 0, 100, 50, App.hWndMain, IDC_DISPLAY,
+                                App.hInst, nullptr);
+    if (App.hWndEdit == 0) {
+        return 0;
+    }
+    App.lpfnOldEditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLong(App.hWndEdit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&MYEDITWNDPROC)));
+    return 1;
+}
+
+// Shows "Transmitting [" or "Receiving [" with the display name as title.
+static void SetTransferTitle(LPCSTR prefix) {
+    CopyText(App.TitleBuf, prefix, sizeof App.TitleBuf);
+    AddText(App.TitleBuf, App.FileTitle, sizeof App.TitleBuf);
+    AddText(App.TitleBuf, "]", sizeof App.TitleBuf);
+    SetWindowText(App.hWndMain, App.TitleBuf);
+}
+
+// The file for Send or Receive: the preset when there is one, otherwise
+// the user's choice in the dialog. 0 when the dialog was cancelled.
+static BOOL TakeFileName(BOOL (*dialog)(OPENFILENAME*)) {
+    if (App.PresetTitle[0] != '\0') {
+        CopyText(App.FileTitle, App.PresetTitle, sizeof App.FileTitle);
+        CopyText(App.FilePath, App.PresetPath, sizeof App.FilePath);
+        return 1;
+    }
+    return dialog(&App.FileDialogRecord) != 0;
+}
+
+static void SelectFileCommand() {
+    App.FileDialogRecord.lpstrTitle = "Select a File Name";
+    if (!GetOpenFileName(&App.FileDialogRecord)) {
+        return;
+    }
+    CopyText(App.PresetTitle, App.FileTitle, sizeof App.PresetTitle);
+    CopyText(App.PresetPath, App.FilePath, sizeof App.PresetPath);
+}
+
+static void SendCommand() {
+    if (App.hTxFile != -1) {
+        _lclose(App.hTxFile);
+        App.hTxFile = -1;
+    }
+    App.FileDialogRecord.lpstrTitle = "File to Transmit";
+    if (!TakeFileName(GetOpenFileName)) {
+        return;
+    }
+    App.hTxFile = OpenFile(App.FilePath, &App.OpenFileStruct, OF_READ | OF_CANCEL | OF_PROMPT);
+    if (App.hTxFile < 0) {
+        App.hTxFile = -1;
+        return;
+    }
+    // A used-up buffer makes the first line read refill it.
+    App.TxPos = TX_BUFFER_SIZE;
+    App.LineCount = 0;
+    SetTransferTitle("Transmitting [");
+    wsprintf(App.Scratch, "\r\n --- Transmitting \"%s\". --- \r\n\r\n", App.FileTitle);
+    AppendText(App.Scratch);
+    App.TransferFlags |= TF_TRANSMIT;
+}
+
+static void ReceiveCommand() {
+    if (App.hRxFile != -1) {
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
+    }
+    App.FileDialogRecord.lpstrTitle = "File to Receive";
+    if (!TakeFileName(GetSaveFileName)) {
+        return;
+    }
+    BOOL absent = OpenFile(App.FilePath, &App.OpenFileStruct, OF_EXIST) == HFILE_ERROR;
+    UINT mode = OF_CREATE | OF_CANCEL | OF_PROMPT;
+    if (App.TransferFlags & TF_APPEND) {
+        mode = absent ? OF_CREATE : OF_READWRITE;
+    }
+    App.hRxFile = OpenFile(App.FilePath, &App.OpenFileStruct, mode);
+    if (App.hRxFile < 0) {
+        App.hRxFile = -1;
+        return;
+    }
+    if (App.TransferFlags & TF_APPEND) {
+        _llseek(App.hRxFile, 0, 2);
+    }
+    App.RxSum = 0;
+    App.RxCount = 0;
+    App.LineCount = 0;
+    // Whatever waited on the line belongs to no frame of this file.
+    FlushComm(App.CommId, 0);
+    FlushComm(App.CommId, 1);
+    SetTransferTitle("Receiving [");
+    wsprintf(App.Scratch, "\r\n --- Waiting for file \"%s\". --- \r\n\r\n", App.FileTitle);
+    AppendText(App.Scratch);
+    App.TransferFlags |= TF_RECEIVE;
+    // The silence timeout counts from now.
+    App.LastRxTime = SecondsOfDay();
+}
+
+static LRESULT CommandMessage(WPARAM id, LPARAM lParam) {
+    switch (id) {
+        case IDM_SELECTFILE:
+            SelectFileCommand();
+            break;
+        case IDM_SEND:
+            SendCommand();
+            break;
+        case IDM_RECEIVE:
+            ReceiveCommand();
+            break;
+        case IDM_EXIT:
+            // The close steps run when the loop takes the message.
+            PostMessage(App.hWndMain, WM_CLOSE, 0, 0);
+            break;
+        case IDM_CONNECT:
+            ConnectCommand(lParam);
+            return 1;
+        case IDC_DISPLAY:
+            PaneNotify(HIWORD(lParam));
+            break;
+        case IDM_FONT:
+            PaneChooseFont();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+// WM_CLOSE: the port is closed with its message, then the window goes. A
+// running transfer's file is left open.
+static void CloseMessage() {
+    if (App.fConnected) {
+        SendMessage(App.hWndMain, WM_COMMAND, IDM_CONNECT, 0);
+    }
+    DestroyWindow(App.hWndMain);
+}
+
+static void DestroyMessage() {
+    WinHelp(App.hWndMain, nullptr, HELP_QUIT, 0);
+    SavePosition();
+    SaveCommSettings();
+    PostQuitMessage(0);
+}
+
+// WM_ENDSESSION: when the system really shuts down, the port is closed
+// without a message; the settings are written on WM_DESTROY only.
+static void EndSessionMessage(WPARAM ending) {
+    if (ending != 0 && App.fConnected) {
+        SendMessage(App.hWndMain, WM_COMMAND, IDM_CONNECT, 1);
+    }
+}
+
+LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    App.hWndMain = hWnd;
+    switch (message) {
+        case WM_DESTROY:
+            DestroyMessage();
+            return 0;
+        case WM_SIZE:
+            PaneFitToClient();
+            return 1;
+        case WM_CLOSE:
+            CloseMessage();
+            return 1;
+        case WM_ENDSESSION:
+            EndSessionMessage(wParam);
+            return 1;
+        case WM_COMMAND:
+            return CommandMessage(wParam, lParam);
+        default:
+            return DefWindowProc(App.hWndMain, message, wParam, lParam);
+    }
+}
