@@ -64,9 +64,13 @@ void WriteAll(int fd, const char* data, size_t len) {
     }
 }
 
-void WriteAll(int fd, const std::string& text) { WriteAll(fd, text.data(), text.size()); }
+void WriteAll(int fd, const std::string& text) {
+    WriteAll(fd, text.data(), text.size());
+}
 
-const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+const char* OrEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
 
 // First non-blank character of an answer, or NUL.
 char FirstLetter(const std::string& answer) {
@@ -177,8 +181,7 @@ bool ConsoleFrontEnd::AskLine(const std::string& prompt, std::string* answer) {
     return false;
 }
 
-bool ConsoleFrontEnd::AskText(const char* prompt, const char* initial, char* out,
-                              size_t outSize) {
+bool ConsoleFrontEnd::AskText(const char* prompt, const char* initial, char* out, size_t outSize) {
     if (out == nullptr || outSize == 0) {
         return false;
     }
@@ -222,7 +225,9 @@ bool ConsoleFrontEnd::AskRetryCancel(const char* text) {
     return c == 'r' || c == 'R';
 }
 
-bool ConsoleFrontEnd::AskFont(CHOOSEFONT* /*cf*/) { return false; }
+bool ConsoleFrontEnd::AskFont(CHOOSEFONT* /*cf*/) {
+    return false;
+}
 
 int16_t ConsoleFrontEnd::ShowMessageBox(HWND /*owner*/, const char* text, const char* caption,
                                         UINT type) {

@@ -117,7 +117,9 @@ void RecordSignal(int signo) {
     errno = savedErrno;
 }
 
-void OnSignal(int signo) { RecordSignal(signo); }
+void OnSignal(int signo) {
+    RecordSignal(signo);
+}
 
 // Empties the self-pipe (its bytes only carry the wake-up; the flags say
 // which signals came).
@@ -299,9 +301,13 @@ int SignalWakeFd() {
     return g_pipeRead.load();
 }
 
-void NoteActivity() { g_activity.fetch_add(1, std::memory_order_relaxed); }
+void NoteActivity() {
+    g_activity.fetch_add(1, std::memory_order_relaxed);
+}
 
-uint64_t ActivityCount() { return g_activity.load(std::memory_order_relaxed); }
+uint64_t ActivityCount() {
+    return g_activity.load(std::memory_order_relaxed);
+}
 
 void InstallSignalHandlers() {
     EnsureSignalPipe();

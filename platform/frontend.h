@@ -53,6 +53,9 @@ public:
     // Whether modal dialogs can be shown; without, DialogBox ends them at once
     // as cancelled (IDCANCEL).
     virtual bool CanShowDialogs() { return false; }
+    // The screen in pixels: a maximised window fills it (a terminal counts
+    // 8 x 16 pixels per character cell).
+    virtual RECT ScreenRect() { return RECT{0, 0, 640, 480}; }
 };
 
 // The current front-end (the null one until another is installed). Not owned.

@@ -11,9 +11,8 @@
 namespace platform {
 
 FrontEndKind ChooseFrontEndKind() {
-    FrontEndKind automatic = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)
-                                 ? FrontEndKind::Terminal
-                                 : FrontEndKind::Console;
+    FrontEndKind automatic = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? FrontEndKind::Terminal
+                                                                           : FrontEndKind::Console;
     const char* choice = std::getenv("TAVRO_UI");
     if (choice == nullptr || *choice == '\0') {
         return automatic;

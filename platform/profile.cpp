@@ -376,7 +376,9 @@ int16_t CopyOut(std::string_view value, LPSTR buffer, int16_t size) {
     if (count > static_cast<size_t>(size - 1)) {
         count = static_cast<size_t>(size - 1);
     }
-    std::memcpy(buffer, value.data(), count);
+    if (count > 0) {
+        std::memcpy(buffer, value.data(), count);
+    }
     buffer[count] = '\0';
     return static_cast<int16_t>(count);
 }

@@ -116,6 +116,31 @@ struct WNDCLASS {
 #define WM_LBUTTONUP 0x0202
 #define WM_USER 0x0400
 
+// Virtual keys (wParam of WM_KEYDOWN)
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_DELETE 0x2E
+#define VK_F1 0x70
+#define VK_F10 0x79
+
+// Mouse messages: wParam bits, lParam MAKELPARAM(x, y) in client pixels
+#define MK_LBUTTON 0x0001
+#define MK_SHIFT 0x0004
+
 // PeekMessage
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
@@ -215,6 +240,7 @@ struct WNDCLASS {
 // ---- Buttons and dialogs -----------------------------------------------------
 #define BM_GETCHECK 0x0400
 #define BM_SETCHECK 0x0401
+#define BN_CLICKED 0
 #define BS_PUSHBUTTON 0x00
 #define BS_DEFPUSHBUTTON 0x01
 #define BS_GROUPBOX 0x07

@@ -99,7 +99,8 @@ BOOL DeleteObject(HGDIOBJ object);
 int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t max);
 // %s and %d (with the usual flags and widths of the original: %u, %x, %c,
 // %ld too). Output is cut at 1024 characters including the NUL. Returns the
-// characters written.
+// characters written. Arguments as the C promotions pass them: %d, %u, %x,
+// %c an int; %ld, %lu, %lx a LONG (32-bit); %s a char pointer.
 int16_t wsprintf(LPSTR out, LPCSTR format, ...);
 
 // ---- Help ----------------------------------------------------------------------------

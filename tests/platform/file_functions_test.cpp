@@ -272,8 +272,9 @@ TEST_F(FileFunctions, SeekOrigins) {
         int16_t origin;
         LONG expected;
         char next;  // the byte read there, 0 for none
+        // Each case starts where the one before it placed the file.
     } cases[] = {
-        {3, 0, 3, '3'},  {2, 1, 6, '6'}, {-1, 2, 9, '9'}, {0, 2, 10, 0},
+        {3, 0, 3, '3'},  {2, 1, 5, '5'}, {-1, 2, 9, '9'}, {0, 2, 10, 0},
         {-3, 1, 7, '7'}, {-1, 0, -1, 0}, {0, 3, -1, 0},
     };
     for (const Case& c : cases) {

@@ -83,8 +83,14 @@ TEST_F(LineReaderTest, SmallFilesGiveTheirFrames) {
         {"empty file", "", {}},
         {"empty line", "\r\n", {std::string("\r\r")}},
         {"last line without CR", "AB\r\nCD", {"AB\r\x90"}},
-        {"SUB ends the data", std::string("AB\x1A" "CD\r\n"), {}},
-        {"SUB after a line", std::string("AB\r\n\x1A" "CD\r\n"), {"AB\r\x90"}},
+        {"SUB ends the data",
+         std::string("AB\x1A"
+                     "CD\r\n"),
+         {}},
+        {"SUB after a line",
+         std::string("AB\r\n\x1A"
+                     "CD\r\n"),
+         {"AB\r\x90"}},
         {"NUL inside a line", std::string("A\0B\r\n", 5), {"AB\r\x90"}},
         {"NULs between lines", std::string("AB\r\n\0\0C\r\n", 9), {"AB\r\x90", "C\r\x50"}},
         {"CR without LF", "AB\rXC\r\n", {"AB\r\x90", "C\r\x50"}},
@@ -133,7 +139,9 @@ TEST_F(LineReaderTest, EmptyFileStoresTheEndMarkAtTheStart) {
 }
 
 TEST_F(LineReaderTest, SubStopsTheScanOnIt) {
-    StartTransmit("AB\x1A" "CD\r\n");
+    StartTransmit(
+        "AB\x1A"
+        "CD\r\n");
     EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
     EXPECT_EQ(App.TxLine, App.TxBuffer);
     EXPECT_EQ(App.TxPos, 2);
@@ -208,9 +216,9 @@ TEST_F(LineReaderTest, LongLineEndingAtTheBufferEndIsFormedWithoutRefill) {
     std::string longLine(511, 'L');
     file += longLine + "\r\n" + "tail\r\n";
     StartTransmit(file);
-    while (App.TxPos < 9727) {
+    do {
         ASSERT_NE(ReadFileLine(App.hTxFile), 0);
-    }
+    } while (App.TxPos < 9727);
     EXPECT_EQ(ReadFileLine(App.hTxFile), 513);
     EXPECT_EQ(CurrentFrame(), Frame(longLine));
     EXPECT_EQ(App.TxPos, TX_BUFFER_SIZE);
@@ -224,7 +232,7 @@ TEST_F(LineReaderTest, LongLineEndingAtTheBufferEndIsFormedWithoutRefill) {
 TEST_F(LineReaderTest, LinesLongerThanTheReceiverTakesAreStillFormed) {
     std::string file = Lines({254, 400, 511});
     StartTransmit(file);
-    EXPECT_EQ(AsReceived(AllFrames(App.hTxFile)), file);
+    ExpectSameBytes(AsReceived(AllFrames(App.hTxFile)), file);
 }
 
 // Files of several buffers: the frames carry the file's lines without a gap
@@ -260,7 +268,7 @@ TEST_F(LineReaderTest, FilesOfSeveralBuffersArriveWhole) {
             file += line + "\r\n";
         }
         StartTransmit(file);
-        EXPECT_EQ(AsReceived(AllFrames(App.hTxFile)), expected);
+        ExpectSameBytes(AsReceived(AllFrames(App.hTxFile)), expected);
         _lclose(App.hTxFile);
         App.hTxFile = -1;
     }
@@ -280,7 +288,22 @@ TEST_F(LineReaderTest, NulsInAFullBufferLeaveNoStaleBytes) {
         expected += "0123456789\r\n";
     }
     StartTransmit(file);
-    EXPECT_EQ(AsReceived(AllFrames(App.hTxFile)), expected);
+    ExpectSameBytes(AsReceived(AllFrames(App.hTxFile)), expected);
+}
+
+// Data that end with a CR past the refill mark: the checksum overwrites the
+// end mark, and the refill that follows must not carry the stale bytes
+// behind it over as data.
+TEST_F(LineReaderTest, DataEndingWithCrPastTheMarkEndThere) {
+    for (int i = 0; i + 4 <= TX_BUFFER_SIZE; i += 4) {
+        std::memcpy(App.TxBuffer + i, "QQ\r\n", 4);
+    }
+    std::string file = Lines(std::vector<int>(98, 98)) + "C\r";
+    StartTransmit(file);
+    std::vector<std::string> frames = AllFrames(App.hTxFile);
+    ASSERT_EQ(frames.size(), 99u);
+    EXPECT_EQ(frames.back(), Frame("C"));
+    ExpectSameBytes(AsReceived(frames), file + "\n");
 }
 
 TEST_F(LineReaderTest, FailedReadEndsTheData) {
@@ -299,17 +322,17 @@ TEST_F(LineReaderTest, FailedRefillSendsTheKeptLinesOnly) {
     std::string file = Lines(std::vector<int>(400, 48));  // lines of 50 bytes
     StartTransmit(file);
     std::vector<std::string> frames;
-    while (App.TxPos < TX_REFILL_MARK) {
+    do {
         ASSERT_NE(ReadFileLine(App.hTxFile), 0);
         frames.push_back(CurrentFrame());
-    }
+    } while (App.TxPos < TX_REFILL_MARK);
     int keptFrom = App.TxPos;
     std::vector<std::string> rest = AllFrames(-1);
     frames.insert(frames.end(), rest.begin(), rest.end());
     // The kept bytes hold whole lines up to the last one cut by the buffer.
     int wholeLines = TX_BUFFER_SIZE / 50;
     EXPECT_EQ(static_cast<int>(frames.size()), wholeLines);
-    EXPECT_EQ(AsReceived(frames), file.substr(0, static_cast<size_t>(wholeLines) * 50));
+    ExpectSameBytes(AsReceived(frames), file.substr(0, static_cast<size_t>(wholeLines) * 50));
     EXPECT_GT(keptFrom, 0);
 }
 

@@ -154,3 +154,19 @@ inline std::string Frame(const std::string& data) {
     }
     return data + "\r" + static_cast<char>(sum & 0xFF);
 }
+
+// Compares long byte strings, reporting the sizes and the first difference
+// instead of both strings whole.
+inline void ExpectSameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) {
+        return;
+    }
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+        ++at;
+    }
+    ADD_FAILURE() << "sizes " << actual.size() << " and " << expected.size()
+                  << ", first difference at offset " << at << ": got ["
+                  << Hex(actual.substr(at, 16)) << "], expected [" << Hex(expected.substr(at, 16))
+                  << "]";
+}

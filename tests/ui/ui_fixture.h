@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "platform/edit_control.h"
 #include "platform/file_api.h"
 #include "platform/frontend.h"
 #include "platform/resource_api.h"
@@ -119,8 +120,11 @@ protected:
 
     // The pane's selection as (start, end).
     std::pair<int, int> Selection() const {
-        LRESULT sel = SendMessage(App.hWndEdit, EM_GETSEL, 0, 0);
-        return {LOWORD(sel), HIWORD(sel)};
+        platform::EditView view;
+        if (!platform::ViewEdit(App.hWndEdit, &view)) {
+            return {-1, -1};
+        }
+        return {static_cast<int>(view.selStart), static_cast<int>(view.selEnd)};
     }
 
     std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }

@@ -1,0 +1,142 @@
+// The settings file: "Settings" (the port parameters as a device-control
+// string) and "Position" (the main window's placement), read once at
+// start-up and written once when the main window is destroyed.
+//
+// A placement text needs four numbers. A text with fewer is rejected whole:
+// ParseRect then leaves the placement exactly as it was, so the window keeps
+// the stored or default placement.
+#include "link/settings_file.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "platform/file_api.h"
+#include "platform/window_api.h"
+
+#define SETTINGS_KEY "Settings"
+#define POSITION_KEY "Position"
+#define SETTINGS_DEFAULT "com2:96,n,8,1"
+#define POSITION_DEFAULT "20 20 400 300"
+
+static const char* const PortPieces[4] = {"com1:", "com2:", "com3:", "com4:"};
+
+struct RateCode {
+    UINT rate;
+    const char* text;
+};
+
+static const RateCode RateCodes[] = {
+    {300, "30,"},  {600, "60,"},  {1200, "12,"},  {2400, "24,"},
+    {4800, "48,"}, {9600, "96,"}, {19200, "19,"}, {38400, "38,"},
+};
+
+static const char* const ParityPieces[3] = {"N,", "O,", "E,"};
+
+void ReadSettings(LPSTR settingsText, LPSTR positionText) {
+    GetPrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, SETTINGS_DEFAULT, settingsText,
+                            SETTINGS_VALUE_SIZE, SETTINGS_FILE);
+    GetPrivateProfileString(SETTINGS_SECTION, POSITION_KEY, POSITION_DEFAULT, positionText,
+                            SETTINGS_VALUE_SIZE, SETTINGS_FILE);
+}
+
+static int16_t IsDelimiter(char c) {
+    return c == ',' || c == ' ';
+}
+
+static int16_t IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The next token of *text: delimiters before it are skipped, the delimiter
+// after it becomes a NUL and *text moves past it. nullptr when none is left.
+static LPSTR NextToken(LPSTR* text) {
+    LPSTR p = *text;
+    while (*p != '\0' && IsDelimiter(*p)) {
+        p++;
+    }
+    if (*p == '\0') {
+        *text = p;
+        return nullptr;
+    }
+    LPSTR token = p;
+    while (*p != '\0' && !IsDelimiter(*p)) {
+        p++;
+    }
+    if (*p != '\0') {
+        *p = '\0';
+        p++;
+    }
+    *text = p;
+    return token;
+}
+
+// A decimal number as the C library reads one: white space, a sign, digits
+// up to the first other character; no digits gives 0. Only the low 16 bits
+// are kept, so the sum is taken modulo 2^16 and can never overflow.
+static int16_t TokenValue(LPCSTR token) {
+    WORD value = 0;
+    int16_t negative = 0;
+    while (IsWhiteSpace(*token)) {
+        token++;
+    }
+    if (*token == '-' || *token == '+') {
+        negative = *token == '-';
+        token++;
+    }
+    while (*token >= '0' && *token <= '9') {
+        value = (WORD)(value * 10 + (WORD)(*token - '0'));
+        token++;
+    }
+    if (negative) {
+        value = (WORD)(0 - value);
+    }
+    return (int16_t)value;
+}
+
+void ParseRect(RECT* placement, LPSTR text) {
+    int16_t values[4];
+    int16_t count = 0;
+    LPSTR rest = text;
+    while (count < 4) {
+        LPSTR token = NextToken(&rest);
+        if (token == nullptr) {
+            return;
+        }
+        values[count] = TokenValue(token);
+        count++;
+    }
+    placement->left = values[0];
+    placement->top = values[1];
+    placement->right = values[2];
+    placement->bottom = values[3];
+}
+
+void SavePosition() {
+    RECT rect;
+    if (IsIconic(App.hWndMain)) {
+        return;
+    }
+    GetWindowRect(App.hWndMain, &rect);
+    wsprintf(App.Scratch, "%d %d %d %d", rect.left, rect.top, rect.right - rect.left,
+             rect.bottom - rect.top);
+    WritePrivateProfileString(SETTINGS_SECTION, POSITION_KEY, App.Scratch, SETTINGS_FILE);
+}
+
+static const char* RatePiece(UINT rate) {
+    for (const RateCode& code : RateCodes) {
+        if (code.rate == rate) {
+            return code.text;
+        }
+    }
+    return "96,";
+}
+
+void SaveCommSettings() {
+    const DCB* dcb = &App.CommDcb;
+    std::strcpy(App.Scratch, dcb->Id <= 3 ? PortPieces[dcb->Id] : PortPieces[0]);
+    std::strcat(App.Scratch, RatePiece(dcb->BaudRate));
+    std::strcat(App.Scratch, dcb->Parity <= 2 ? ParityPieces[dcb->Parity] : ParityPieces[0]);
+    std::strcat(App.Scratch, dcb->ByteSize == 7 ? "7," : "8,");
+    std::strcat(App.Scratch, dcb->StopBits == TWOSTOPBITS ? "2," : "1");
+    WritePrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, App.Scratch, SETTINGS_FILE);
+}

@@ -1,0 +1,417 @@
+// The nullmodem tool as a real process: two linked ptys, bytes both ways,
+// pacing, faults, unplugging, links and the exit on a signal.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/comm_api.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Pattern(size_t length, unsigned seed) {
+    std::string s(length, '\0');
+    for (size_t i = 0; i < length; ++i) {
+        s[i] = static_cast<char>((i * 131 + seed + i / 256) & 0xFF);
+    }
+    return s;
+}
+
+class NullModem {
+public:
+    ~NullModem() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) {
+            close(out_);
+        }
+    }
+
+    // Starts the tool and waits for its "A path" and "B path" lines.
+    bool Start(std::vector<std::string> args) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return false;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            std::vector<char*> argv;
+            std::string bin = NULLMODEM_BIN;
+            argv.push_back(bin.data());
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(bin.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        out_ = fds[0];
+        std::string text;
+        auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < deadline) {
+            pollfd p{out_, POLLIN, 0};
+            poll(&p, 1, 50);
+            char buffer[256];
+            ssize_t n = read(out_, buffer, sizeof buffer);
+            if (n <= 0) {
+                if (n == 0) {
+                    return false;
+                }
+                continue;
+            }
+            text.append(buffer, static_cast<size_t>(n));
+            size_t a = text.find("A ");
+            size_t b = text.find("\nB ");
+            if (a == 0 && b != std::string::npos && text.find('\n', b + 1) != std::string::npos) {
+                pathA = text.substr(2, b - 2);
+                size_t end = text.find('\n', b + 1);
+                pathB = text.substr(b + 3, end - b - 3);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Sends a signal and returns the exit status (-1 when it did not exit).
+    int Stop(int signo) {
+        kill(pid_, signo);
+        int status = 0;
+        pid_t r = waitpid(pid_, &status, 0);
+        pid_ = -1;
+        if (r < 0 || !WIFEXITED(status)) {
+            return -1;
+        }
+        return WEXITSTATUS(status);
+    }
+
+    void Signal(int signo) { kill(pid_, signo); }
+
+    std::string pathA;
+    std::string pathB;
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+int OpenEnd(const std::string& path) {
+    return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Writes `ab` into end a and `ba` into end b at once and collects what
+// arrives at the other ends: until both are complete (untilQuiet false) or
+// until `quietMs` pass without a byte.
+struct Exchange {
+    std::string atB;
+    std::string atA;
+};
+Exchange Transfer(int a, int b, const std::string& ab, const std::string& ba,
+                  bool untilQuiet = false, int quietMs = 2000) {
+    Exchange got;
+    size_t sentAB = 0;
+    size_t sentBA = 0;
+    auto lastByte = Clock::now();
+    while (Clock::now() - lastByte < std::chrono::milliseconds(quietMs)) {
+        if (got.atB.size() >= ab.size() && got.atA.size() >= ba.size() && sentAB == ab.size() &&
+            sentBA == ba.size() && !untilQuiet) {
+            break;
+        }
+        pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+        if (sentAB < ab.size()) {
+            fds[0].events |= POLLOUT;
+        }
+        if (sentBA < ba.size()) {
+            fds[1].events |= POLLOUT;
+        }
+        poll(fds, 2, 20);
+        char buffer[8192];
+        if (sentAB < ab.size()) {
+            ssize_t n = write(a, ab.data() + sentAB, std::min<size_t>(ab.size() - sentAB, 4096));
+            sentAB += n > 0 ? static_cast<size_t>(n) : 0;
+        }
+        if (sentBA < ba.size()) {
+            ssize_t n = write(b, ba.data() + sentBA, std::min<size_t>(ba.size() - sentBA, 4096));
+            sentBA += n > 0 ? static_cast<size_t>(n) : 0;
+        }
+        ssize_t n = read(b, buffer, sizeof buffer);
+        if (n > 0) {
+            got.atB.append(buffer, static_cast<size_t>(n));
+            lastByte = Clock::now();
+        }
+        n = read(a, buffer, sizeof buffer);
+        if (n > 0) {
+            got.atA.append(buffer, static_cast<size_t>(n));
+            lastByte = Clock::now();
+        }
+    }
+    return got;
+}
+
+TEST(NullModem, BytesPassBothWaysUnchanged) {
+    NullModem cable;
+    ASSERT_TRUE(cable.Start({}));
+    int a = OpenEnd(cable.pathA);
+    int b = OpenEnd(cable.pathB);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    std::string ab = Pattern(300 * 1024, 1);
+    std::string ba = Pattern(300 * 1024, 2);
+    Exchange got = Transfer(a, b, ab, ba);
+    EXPECT_EQ(got.atB.size(), ab.size());
+    EXPECT_EQ(got.atA.size(), ba.size());
+    EXPECT_TRUE(got.atB == ab);
+    EXPECT_TRUE(got.atA == ba);
+
+    // A program may close its end and open it again: the cable stays.
+    close(a);
+    a = OpenEnd(cable.pathA);
+    ASSERT_GE(a, 0);
+    got = Transfer(a, b, "again", "back");
+    EXPECT_EQ(got.atB, "again");
+    EXPECT_EQ(got.atA, "back");
+    close(a);
+    close(b);
+    EXPECT_EQ(cable.Stop(SIGTERM), 0);
+}
+
+TEST(NullModem, LinksAreMadeAndRemovedOnExit) {
+    char dirTemplate[] = "/tmp/tavro-nullmodem-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    std::filesystem::path dir = dirTemplate;
+    for (int signo : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signo));
+        NullModem cable;
+        std::string linkA = dir / "ttyA";
+        std::string linkB = dir / "ttyB";
+        ASSERT_TRUE(cable.Start({"--link-a", linkA, "--link-b", linkB}));
+        EXPECT_EQ(std::filesystem::read_symlink(linkA), cable.pathA);
+        EXPECT_EQ(std::filesystem::read_symlink(linkB), cable.pathB);
+        int a = OpenEnd(linkA);
+        int b = OpenEnd(linkB);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        Exchange got = Transfer(a, b, "ping", "pong");
+        EXPECT_EQ(got.atB, "ping");
+        EXPECT_EQ(got.atA, "pong");
+        close(a);
+        close(b);
+        EXPECT_EQ(cable.Stop(signo), 0);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(linkA)));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(linkB)));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(NullModem, PacingHoldsADirectionToItsRate) {
+    NullModem cable;
+    ASSERT_TRUE(cable.Start({"--pace"}));
+    int a = OpenEnd(cable.pathA);
+    int b = OpenEnd(cable.pathB);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(a, &t), 0);
+    cfsetospeed(&t, B9600);
+    cfsetispeed(&t, B9600);
+    ASSERT_EQ(tcsetattr(a, TCSANOW, &t), 0);
+
+    // 480 bytes at 10 bits each take 0.5 s at 9600 bit/s.
+    std::string payload = Pattern(480, 3);
+    auto start = Clock::now();
+    Exchange got = Transfer(a, b, payload, "");
+    auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_TRUE(got.atB == payload);
+    EXPECT_GE(seconds, 0.25) << "not paced";
+    close(a);
+    close(b);
+    EXPECT_EQ(cable.Stop(SIGTERM), 0);
+}
+
+std::string FaultRun(const std::vector<std::string>& args, const std::string& payload,
+                     std::string* backAtA) {
+    NullModem cable;
+    EXPECT_TRUE(cable.Start(args));
+    int a = OpenEnd(cable.pathA);
+    int b = OpenEnd(cable.pathB);
+    // Faults may drop bytes, so the end is found by silence.
+    Exchange got = Transfer(a, b, payload, "untouched way back", true, 300);
+    *backAtA = got.atA;
+    close(a);
+    close(b);
+    EXPECT_EQ(cable.Stop(SIGTERM), 0);
+    return got.atB;
+}
+
+TEST(NullModem, FaultsWithASeedAreReproducible) {
+    std::string payload = Pattern(20000, 4);
+    std::vector<std::string> args = {"--drop",  "0.01", "--flip",      "0.01", "--insert",
+                                     "0.01",    "--seed", "7",        "--direction", "a2b"};
+    std::string backA;
+    std::string first = FaultRun(args, payload, &backA);
+    EXPECT_EQ(backA, "untouched way back");
+    std::string second = FaultRun(args, payload, &backA);
+    EXPECT_TRUE(first == second) << "the same seed gave different faults";
+    EXPECT_FALSE(first == payload) << "no fault happened";
+
+    args[7] = "8";
+    std::string other = FaultRun(args, payload, &backA);
+    EXPECT_FALSE(other == first) << "another seed gave the same faults";
+
+    // Dropping only: what arrives is the payload with bytes missing.
+    std::string dropped = FaultRun({"--drop", "0.1", "--seed", "3"}, payload, &backA);
+    EXPECT_LT(dropped.size(), payload.size());
+    EXPECT_GT(dropped.size(), payload.size() / 2);
+    size_t j = 0;
+    for (size_t i = 0; i < payload.size() && j < dropped.size(); ++i) {
+        if (payload[i] == dropped[j]) {
+            ++j;
+        }
+    }
+    EXPECT_EQ(j, dropped.size()) << "bytes were changed, not only dropped";
+}
+
+bool HungUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 1000) <= 0) {
+        return false;
+    }
+    char b;
+    ssize_t n = read(fd, &b, 1);
+    return (p.revents & POLLHUP) != 0 || n == 0 || (n < 0 && errno == EIO);
+}
+
+TEST(NullModem, UnplugAfterAByteCountOrOnASignal) {
+    NullModem cable;
+    ASSERT_TRUE(cable.Start({"--hangup-after", "1000", "--hangup-side", "a"}));
+    int a = OpenEnd(cable.pathA);
+    int b = OpenEnd(cable.pathB);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    std::string payload = Pattern(5000, 5);
+    Exchange got = Transfer(b, a, payload, "", true, 300);
+    EXPECT_EQ(got.atB.size(), 1000u) << "the cable was cut at the wrong byte";
+    EXPECT_TRUE(got.atB == payload.substr(0, 1000));
+    EXPECT_TRUE(HungUp(a));
+    EXPECT_FALSE(HungUp(b));
+    close(a);
+    close(b);
+    EXPECT_EQ(cable.Stop(SIGTERM), 0);
+
+    NullModem second;
+    ASSERT_TRUE(second.Start({}));
+    b = OpenEnd(second.pathB);
+    ASSERT_GE(b, 0);
+    second.Signal(SIGUSR2);
+    EXPECT_TRUE(HungUp(b));
+    close(b);
+    EXPECT_EQ(second.Stop(SIGTERM), 0);
+}
+
+// The serial driver on one end of the cable sees the cut as a vanished
+// device: every byte before it, then CE_IOE once.
+TEST(NullModem, DriverSeesTheCutAsAVanishedDevice) {
+    NullModem cable;
+    ASSERT_TRUE(cable.Start({"--hangup-after", "100", "--hangup-side", "a"}));
+    setenv("TAVRO_COM1", cable.pathA.c_str(), 1);
+    int16_t id = OpenComm("com1", 1024, 256);
+    ASSERT_EQ(id, 0) << platform::CommLastOpenError();
+    DCB d{};
+    d.Id = 0;
+    d.BaudRate = 9600;
+    d.ByteSize = 8;
+    d.CtsTimeout = 1000;
+    d.fBinary = 1;
+    d.fParity = 1;
+    d.fOutxCtsFlow = 1;
+    d.fRtsflow = 1;
+    ASSERT_EQ(SetCommState(&d), 0);
+    int b = OpenEnd(cable.pathB);
+    ASSERT_GE(b, 0);
+    std::string payload = Pattern(300, 6);
+    ASSERT_EQ(write(b, payload.data(), payload.size()), static_cast<ssize_t>(payload.size()));
+
+    std::string got;
+    WORD errors = 0;
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!(errors & CE_IOE) && Clock::now() < deadline) {
+        char c;
+        int16_t n = ReadComm(id, &c, 1);
+        if (n == 1) {
+            got += c;
+        } else {
+            errors |= static_cast<WORD>(GetCommError(id, nullptr));
+        }
+    }
+    EXPECT_EQ(errors, CE_IOE);
+    EXPECT_TRUE(got == payload.substr(0, 100)) << got.size() << " bytes before the cut";
+    char c;
+    EXPECT_LE(ReadComm(id, &c, 1), 0);
+    EXPECT_EQ(GetCommError(id, nullptr), 0) << "reported more than once";
+    EXPECT_EQ(CloseComm(id), 0);
+    close(b);
+    unsetenv("TAVRO_COM1");
+    EXPECT_EQ(cable.Stop(SIGTERM), 0);
+}
+
+TEST(NullModem, HelpAndUsageErrors) {
+    auto run = [](std::vector<std::string> args, std::string* out) {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            dup2(fds[1], 2);
+            std::vector<char*> argv;
+            std::string bin = NULLMODEM_BIN;
+            argv.push_back(bin.data());
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(bin.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+            out->append(buffer, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string out;
+    EXPECT_EQ(run({"--help"}, &out), 0);
+    for (const char* option : {"--link-a", "--link-b", "--pace", "--drop", "--flip", "--insert",
+                               "--seed", "--direction", "--hangup-after", "--hangup-side",
+                               "SIGUSR1", "SIGTERM"}) {
+        EXPECT_NE(out.find(option), std::string::npos) << option;
+    }
+    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"--drop", "2"}, {"--drop"}, {"--direction", "up"}, {"--seed", "x"}}) {
+        SCOPED_TRACE(bad[0]);
+        out.clear();
+        EXPECT_EQ(run(bad, &out), 2);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,660 @@
+// The serial driver on real pseudo-terminals: the test holds the master, the
+// driver opens the slave as "com1" (TAVRO_COM1).
+//
+// Linux's pty driver forces 8 data bits and no parity on every tcsetattr,
+// so data bits and parity are checked on the termios record the driver
+// builds (comm_termios_test.cpp); here only what a pty keeps is read back.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/comm_api.h"
+#include "platform/comm_kernel_termios.h"
+#include "platform/comm_lock.h"
+#include "platform/event_wait.h"
+#include "platform/frontend.h"
+
+namespace {
+
+constexpr BYTE ACK = 0x06;
+
+struct Diagnostics : platform::FrontEnd {
+    std::vector<std::string> texts;
+    void Diagnostic(const char* text) override { texts.push_back(text); }
+};
+
+// The record the program builds: 9600 8N1 and its fixed line discipline.
+DCB ProgramDcb(BYTE id) {
+    DCB d{};
+    d.Id = id;
+    d.BaudRate = 9600;
+    d.ByteSize = 8;
+    d.Parity = NOPARITY;
+    d.StopBits = ONESTOPBIT;
+    d.CtsTimeout = 1000;
+    d.fBinary = 1;
+    d.fParity = 1;
+    d.fOutxCtsFlow = 1;
+    d.fRtsflow = 1;
+    return d;
+}
+
+std::string AllByteValues(size_t length) {
+    std::string s(length, '\0');
+    for (size_t i = 0; i < length; ++i) {
+        s[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    }
+    return s;
+}
+
+class CommDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(master_, 0);
+        ASSERT_EQ(grantpt(master_), 0);
+        ASSERT_EQ(unlockpt(master_), 0);
+        char name[128];
+        ASSERT_EQ(ptsname_r(master_, name, sizeof name), 0);
+        slave_ = name;
+        char dirTemplate[] = "/tmp/tavro-comm-XXXXXX";
+        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+        dir_ = dirTemplate;
+        setenv("TAVRO_DIR", dir_.c_str(), 1);
+        setenv("TAVRO_COM1", slave_.c_str(), 1);
+        for (const char* v : {"TAVRO_COM2", "TAVRO_COM3", "TAVRO_COM4"}) {
+            unsetenv(v);
+        }
+        platform::SetFrontEnd(&diagnostics_);
+    }
+
+    void TearDown() override {
+        for (int16_t id = 0; id < 4; ++id) {
+            CloseComm(id);
+        }
+        if (master_ >= 0) {
+            close(master_);
+        }
+        platform::SetFrontEnd(nullptr);
+        std::filesystem::remove_all(dir_);
+        unsetenv("TAVRO_DIR");
+    }
+
+    int16_t OpenAndSet() {
+        int16_t id = OpenComm("com1", 1024, 256);
+        EXPECT_EQ(id, 0) << platform::CommLastOpenError();
+        DCB d = ProgramDcb(0);
+        EXPECT_EQ(SetCommState(&d), 0);
+        return id;
+    }
+
+    // Reads from the master until `length` bytes came or a second passed.
+    std::string ReadMaster(size_t length) {
+        std::string got;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (got.size() < length && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{master_, POLLIN, 0};
+            poll(&p, 1, 20);
+            char buffer[4096];
+            ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n > 0) {
+                got.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        return got;
+    }
+
+    void WriteMaster(const std::string& bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+            if (n > 0) {
+                done += static_cast<size_t>(n);
+            } else {
+                pollfd p{master_, POLLOUT, 0};
+                poll(&p, 1, 20);
+            }
+        }
+    }
+
+    // ReadComm until `length` bytes came or two seconds passed; the master
+    // writes `toSend` as the port takes it.
+    std::string ReadPort(int16_t id, size_t length, int16_t chunk = 300) {
+        std::string got;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (got.size() < length && std::chrono::steady_clock::now() < deadline) {
+            char buffer[512];
+            int16_t n = ReadComm(id, buffer, chunk);
+            if (n > 0) {
+                got.append(buffer, static_cast<size_t>(n));
+            }
+            EXPECT_GE(n, 0) << "line error on a pty";
+        }
+        return got;
+    }
+
+    int master_ = -1;
+    std::string slave_;
+    std::string dir_;
+    Diagnostics diagnostics_;
+};
+
+TEST_F(CommDriver, OpenGivesThePortNumber) {
+    for (int port = 1; port <= 4; ++port) {
+        std::string var = "TAVRO_COM" + std::to_string(port);
+        std::string name = (port % 2 ? "com" : "COM") + std::to_string(port);
+        SCOPED_TRACE(name);
+        setenv(var.c_str(), slave_.c_str(), 1);
+        int16_t id = OpenComm(name.c_str(), 1024, 256);
+        EXPECT_EQ(id, port - 1) << platform::CommLastOpenError();
+        EXPECT_STREQ(platform::CommLastOpenError(), "");
+        EXPECT_EQ(CloseComm(id), 0);
+    }
+}
+
+TEST_F(CommDriver, NamesOtherThanCom1ToCom4AreRefused) {
+    for (const char* name : {"com0", "com5", "com11", "lpt1", "com", "", "com1:"}) {
+        SCOPED_TRACE(std::string("name \"") + name + "\"");
+        EXPECT_EQ(OpenComm(name, 1024, 256), IE_BADID);
+        EXPECT_STRNE(platform::CommLastOpenError(), "");
+    }
+    EXPECT_EQ(OpenComm(nullptr, 1024, 256), IE_BADID);
+}
+
+TEST_F(CommDriver, BytesPassBothWaysUnchanged) {
+    int16_t id = OpenAndSet();
+    // Every byte value, 0xFF included (marked input doubles it on the way).
+    std::string in = AllByteValues(64 * 1024);
+    std::string got;
+    size_t sent = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < in.size() && std::chrono::steady_clock::now() < deadline) {
+        if (sent < in.size()) {
+            ssize_t n = write(master_, in.data() + sent, std::min<size_t>(in.size() - sent, 4096));
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+            }
+        }
+        char buffer[700];
+        int16_t n = ReadComm(id, buffer, sizeof buffer);
+        ASSERT_GE(n, 0);
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got.size(), in.size());
+    EXPECT_TRUE(got == in) << "received bytes differ";
+
+    // One byte at a time, as the program reads.
+    WriteMaster(std::string("\x41\x42\x0D\x90", 4));
+    EXPECT_EQ(ReadPort(id, 4, 1), std::string("\x41\x42\x0D\x90", 4));
+
+    std::string out = AllByteValues(256);
+    EXPECT_EQ(WriteComm(id, out.data(), static_cast<int16_t>(out.size())), 256);
+    EXPECT_TRUE(ReadMaster(256) == out);
+    EXPECT_EQ(GetCommError(id, nullptr), 0);
+}
+
+TEST_F(CommDriver, EmptyReadReturnsZeroAtOnce) {
+    int16_t id = OpenAndSet();
+    char b;
+    EXPECT_EQ(ReadComm(id, &b, 1), 0);
+    EXPECT_EQ(GetCommError(id, nullptr), 0);
+}
+
+TEST_F(CommDriver, TransmitQueueHoldsWhatTheKernelCannotTake) {
+    int16_t id = OpenAndSet();
+    // Fill the pty until the kernel refuses; the driver then queues.
+    std::string frame = AllByteValues(200);
+    std::string accepted;
+    int16_t n = 0;
+    for (int i = 0; i < 2000; ++i) {
+        n = WriteComm(id, frame.data(), static_cast<int16_t>(frame.size()));
+        ASSERT_GE(n, 0);
+        accepted.append(frame, 0, static_cast<size_t>(n));
+        if (n < static_cast<int16_t>(frame.size())) {
+            break;
+        }
+    }
+    ASSERT_LT(n, static_cast<int16_t>(frame.size())) << "the kernel never filled";
+    COMSTAT stat{};
+    EXPECT_EQ(GetCommError(id, &stat) & CE_TXFULL, CE_TXFULL);
+    EXPECT_GT(stat.cbOutQue, 0u);
+    EXPECT_LE(stat.cbOutQue, 256u);
+
+    // As the far end reads, the queue goes out on its own (idle waits).
+    std::string got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (got.size() < accepted.size() && std::chrono::steady_clock::now() < deadline) {
+        char buffer[4096];
+        ssize_t r = read(master_, buffer, sizeof buffer);
+        if (r > 0) {
+            got.append(buffer, static_cast<size_t>(r));
+        }
+        char b;
+        ReadComm(id, &b, 1);
+    }
+    EXPECT_EQ(got.size(), accepted.size());
+    EXPECT_TRUE(got == accepted);
+    EXPECT_EQ(GetCommError(id, &stat), 0);
+    EXPECT_EQ(stat.cbOutQue, 0u);
+}
+
+TEST_F(CommDriver, FlushTransmitDiscardsOnlyWhatTheDriverHolds) {
+    int16_t id = OpenAndSet();
+    std::string frame = AllByteValues(200);
+    std::string accepted;
+    for (int i = 0; i < 2000; ++i) {
+        int16_t n = WriteComm(id, frame.data(), static_cast<int16_t>(frame.size()));
+        accepted.append(frame, 0, static_cast<size_t>(std::max<int16_t>(n, 0)));
+        if (n < static_cast<int16_t>(frame.size())) {
+            break;
+        }
+    }
+    COMSTAT stat{};
+    GetCommError(id, &stat);
+    size_t queued = stat.cbOutQue;
+    ASSERT_GT(queued, 0u);
+    EXPECT_EQ(FlushComm(id, 0), 0);
+    GetCommError(id, &stat);
+    EXPECT_EQ(stat.cbOutQue, 0u);
+    // Everything the kernel had stays sent: all but the driver's queue.
+    std::string got = ReadMaster(accepted.size());
+    EXPECT_EQ(got.size(), accepted.size() - queued);
+    EXPECT_TRUE(got == accepted.substr(0, accepted.size() - queued));
+}
+
+TEST_F(CommDriver, FlushReceiveDiscardsInput) {
+    int16_t id = OpenAndSet();
+    WriteMaster("abc");
+    char b;
+    // Let one byte into the driver's queue, the rest stay with it or the kernel.
+    ASSERT_EQ(ReadPort(id, 1, 1), "a");
+    EXPECT_EQ(FlushComm(id, 1), 0);
+    EXPECT_EQ(ReadComm(id, &b, 1), 0);
+    WriteMaster("d");
+    EXPECT_EQ(ReadPort(id, 1, 1), "d");
+}
+
+TEST_F(CommDriver, LastAnswerReachesTheFarEndThroughFlushAndClose) {
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int16_t id = OpenAndSet();
+        ASSERT_EQ(TransmitCommChar(id, static_cast<char>(ACK)), 0);
+        FlushComm(id, 0);
+        FlushComm(id, 1);
+        CloseComm(id);
+        ASSERT_EQ(ReadMaster(1), std::string(1, static_cast<char>(ACK)));
+    }
+    // A whole frame written just before the disconnect arrives too.
+    int16_t id = OpenAndSet();
+    const char frame[] = {0x1A, 0x0D, 0x27};
+    ASSERT_EQ(WriteComm(id, frame, 3), 3);
+    FlushComm(id, 0);
+    FlushComm(id, 1);
+    CloseComm(id);
+    EXPECT_EQ(ReadMaster(3), std::string(frame, 3));
+}
+
+TEST_F(CommDriver, SecondOpenOfAnOpenPortFails) {
+    int16_t id = OpenAndSet();
+    EXPECT_EQ(OpenComm("com1", 1024, 256), IE_OPEN);
+
+    // Another port name for the same device: the device lock refuses it.
+    setenv("TAVRO_COM2", slave_.c_str(), 1);
+    diagnostics_.texts.clear();
+    EXPECT_EQ(OpenComm("com2", 1024, 256), IE_OPEN);
+    std::string reason = platform::CommLastOpenError();
+    EXPECT_NE(reason.find(slave_), std::string::npos) << reason;
+    ASSERT_EQ(diagnostics_.texts.size(), 1u);
+    EXPECT_EQ(diagnostics_.texts[0], reason);
+
+    // Another process.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int16_t r = OpenComm("com2", 1024, 256);
+        _exit(r == IE_OPEN ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could open";
+
+    // Closed, the port opens again.
+    EXPECT_EQ(CloseComm(id), 0);
+    EXPECT_EQ(OpenComm("com2", 1024, 256), 1) << platform::CommLastOpenError();
+}
+
+TEST_F(CommDriver, LockFileNamesTheHolder) {
+    std::string lockDir = platform::comm::LockDirectory();
+    if (lockDir.empty()) {
+        GTEST_SKIP() << "no writable lock directory";
+    }
+    std::string lockPath = lockDir + "/" + platform::comm::LockFileName(slave_);
+    EXPECT_EQ(platform::comm::LockFileName(slave_),
+              "LCK.." + slave_.substr(5).replace(slave_.substr(5).find('/'), 1, "_"));
+
+    int16_t id = OpenAndSet();
+    std::ifstream in(lockPath);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%10d\n", static_cast<int>(getpid()));
+    EXPECT_EQ(content, expected);
+    CloseComm(id);
+    EXPECT_FALSE(std::filesystem::exists(lockPath));
+
+    auto writeLock = [&](pid_t pid) {
+        std::ofstream out(lockPath);
+        out << std::string(10 - std::to_string(pid).size(), ' ') << pid << "\n";
+    };
+    // A live holder (another program using the device by its lock file only).
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        pause();
+        _exit(0);
+    }
+    writeLock(holder);
+    EXPECT_EQ(OpenComm("com1", 1024, 256), IE_OPEN);
+    EXPECT_NE(std::string(platform::CommLastOpenError()).find(std::to_string(holder)),
+              std::string::npos)
+        << platform::CommLastOpenError();
+    EXPECT_TRUE(std::filesystem::exists(lockPath)) << "another's lock file was removed";
+
+    // Its process gone: the lock file is stale, removed and taken.
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(OpenComm("com1", 1024, 256), 0) << platform::CommLastOpenError();
+    std::ifstream again(lockPath);
+    std::string now((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(now, expected);
+    CloseComm(0);
+    EXPECT_FALSE(std::filesystem::exists(lockPath));
+}
+
+TEST_F(CommDriver, MissingDeviceAndNonTerminalFailWithAReason) {
+    struct Case {
+        std::string path;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {dir_ + "/no-such-tty", "No such file"},
+        {"/dev/null", "not a serial device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        setenv("TAVRO_COM1", c.path.c_str(), 1);
+        diagnostics_.texts.clear();
+        EXPECT_EQ(OpenComm("com1", 1024, 256), IE_HARDWARE);
+        std::string reason = platform::CommLastOpenError();
+        EXPECT_NE(reason.find(c.path), std::string::npos) << reason;
+        EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
+        ASSERT_EQ(diagnostics_.texts.size(), 1u);
+        EXPECT_EQ(diagnostics_.texts[0], reason);
+    }
+}
+
+TEST_F(CommDriver, NoPermissionFailsWithTheDialoutHint) {
+    // As root, a child drops to an unprivileged user; otherwise the device
+    // is made unreadable for its owner.
+    bool root = geteuid() == 0;
+    if (!root) {
+        ASSERT_EQ(chmod(slave_.c_str(), 0), 0);
+    }
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(2);
+        }
+        int16_t r = OpenComm("com1", 1024, 256);
+        std::string reason = platform::CommLastOpenError();
+        ssize_t ignored = write(pipeFds[1], reason.data(), reason.size());
+        (void)ignored;
+        _exit(r < 0 ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    std::string reason;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+        reason.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "cannot drop privileges";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "opened without permission";
+    EXPECT_NE(reason.find(slave_), std::string::npos) << reason;
+    EXPECT_NE(reason.find("dialout"), std::string::npos) << reason;
+}
+
+TEST_F(CommDriver, PortsSectionOfTheSettingsFileNamesTheDevice) {
+    {
+        std::ofstream ini(dir_ + "/vuk.ini");
+        ini << "[ports]\ncom3=" << slave_ << "\ncom4=" << dir_ << "/elsewhere\n";
+    }
+    EXPECT_EQ(OpenComm("com3", 1024, 256), 2) << platform::CommLastOpenError();
+    CloseComm(2);
+    // The environment overrides the file.
+    EXPECT_EQ(OpenComm("com4", 1024, 256), IE_HARDWARE);
+    EXPECT_NE(std::string(platform::CommLastOpenError()).find("elsewhere"), std::string::npos);
+    setenv("TAVRO_COM4", slave_.c_str(), 1);
+    EXPECT_EQ(OpenComm("com4", 1024, 256), 3) << platform::CommLastOpenError();
+}
+
+// `stty -a` on the device, through a descriptor of the test's own (the
+// driver's exclusive mode refuses new opens of the slave to non-root users).
+std::set<std::string> SttyWords(int fd, std::string* text) {
+    int out[2];
+    if (pipe(out) != 0) {
+        return {};
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fd, 0);
+        dup2(out[1], 1);
+        execlp("stty", "stty", "-a", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+        text->append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    waitpid(child, nullptr, 0);
+    std::set<std::string> words;
+    std::string t = *text;
+    for (char& c : t) {
+        if (c == ';' || c == '\n') {
+            c = ' ';
+        }
+    }
+    std::istringstream in(t);
+    std::string w;
+    while (in >> w) {
+        words.insert(w);
+    }
+    return words;
+}
+
+TEST_F(CommDriver, SettingsReachTheDevice) {
+    int held = open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    struct Case {
+        UINT rate;
+        BYTE stopBits;
+        bool ctsFlow;
+        const char* speed;
+        bool standard;
+    };
+    const Case cases[] = {
+        {9600, ONESTOPBIT, true, "9600", true},
+        {19200, TWOSTOPBITS, true, "19200", true},
+        {12345, TWOSTOPBITS, false, "12345", false},
+        {300, ONESTOPBIT, false, "300", true},
+        {57600, ONESTOPBIT, true, "57600", true},
+    };
+    int16_t id = OpenComm("com1", 1024, 256);
+    ASSERT_EQ(id, 0) << platform::CommLastOpenError();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("rate ") + c.speed);
+        DCB d = ProgramDcb(0);
+        d.BaudRate = c.rate;
+        d.StopBits = c.stopBits;
+        d.fOutxCtsFlow = c.ctsFlow;
+        d.fRtsflow = c.ctsFlow;
+        ASSERT_EQ(SetCommState(&d), 0);
+        std::string text;
+        std::set<std::string> words = SttyWords(held, &text);
+        SCOPED_TRACE(text);
+        if (c.standard) {
+            EXPECT_TRUE(text.find(std::string("speed ") + c.speed + " baud") != std::string::npos);
+        } else {
+            // stty reads the rate through the C library, which (here) knows
+            // only the standard constants; ask the kernel's record instead.
+            uint32_t rate = 0;
+            ASSERT_TRUE(platform::comm::ReadRate(held, &rate));
+            EXPECT_EQ(rate, c.rate);
+        }
+        EXPECT_EQ(words.count(c.stopBits ? "cstopb" : "-cstopb"), 1u);
+        EXPECT_EQ(words.count(c.ctsFlow ? "crtscts" : "-crtscts"), 1u);
+        for (const char* w : {"-icanon", "-echo", "-isig", "-iexten", "-opost", "-icrnl",
+                              "-ixon", "-ixoff", "inpck", "parmrk", "-ignpar", "clocal",
+                              "cread", "cs8", "min", "=", "1", "time", "0"}) {
+            EXPECT_EQ(words.count(w), 1u) << w;
+        }
+        DCB back{};
+        EXPECT_EQ(GetCommState(id, &back), 0);
+        EXPECT_EQ(back.BaudRate, c.rate);
+        EXPECT_EQ(back.StopBits, c.stopBits);
+    }
+    // A pty keeps no data bits or parity of its own; the record is accepted.
+    DCB seven = ProgramDcb(0);
+    seven.ByteSize = 7;
+    seven.Parity = EVENPARITY;
+    EXPECT_EQ(SetCommState(&seven), 0);
+    close(held);
+}
+
+TEST_F(CommDriver, RefusedSettingsChangeNothing) {
+    int16_t id = OpenAndSet();
+    termios before{};
+    ASSERT_EQ(tcgetattr(master_, &before), 0);  // a pty master reports its slave's record
+    struct Case {
+        const char* what;
+        void (*change)(DCB*);
+        int16_t result;
+    };
+    const Case cases[] = {
+        {"rate 0", [](DCB* d) { d->BaudRate = 0; }, IE_BAUDRATE},
+        {"6 data bits", [](DCB* d) { d->ByteSize = 6; }, IE_BYTESIZE},
+        {"parity 7", [](DCB* d) { d->Parity = 7; }, IE_DEFAULT},
+        {"port not open", [](DCB* d) { d->Id = 2; }, IE_NOPEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DCB d = ProgramDcb(0);
+        d.BaudRate = 2400;
+        c.change(&d);
+        EXPECT_EQ(SetCommState(&d), c.result);
+        termios after{};
+        ASSERT_EQ(tcgetattr(master_, &after), 0);
+        EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+    }
+    (void)id;
+}
+
+TEST_F(CommDriver, CloseRestoresTheEarlierSettings) {
+    termios before{};
+    ASSERT_EQ(tcgetattr(master_, &before), 0);
+    ASSERT_NE(before.c_lflag & ICANON, 0u) << "a new pty starts cooked";
+    int16_t id = OpenAndSet();
+    DCB d = ProgramDcb(0);
+    d.BaudRate = 12345;
+    d.StopBits = TWOSTOPBITS;
+    ASSERT_EQ(SetCommState(&d), 0);
+    EXPECT_EQ(CloseComm(id), 0);
+    termios after{};
+    ASSERT_EQ(tcgetattr(master_, &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+}
+
+TEST_F(CommDriver, VanishedDeviceIsReportedOnceThenQuiet) {
+    int16_t id = OpenAndSet();
+    WriteMaster("xy");
+    ASSERT_EQ(ReadPort(id, 1, 1), "x");
+    // The far side goes away mid-read (an unplugged adapter).
+    close(master_);
+    master_ = -1;
+
+    char b;
+    WORD seen = 0;
+    for (int i = 0; i < 10 && !(seen & CE_IOE); ++i) {
+        int16_t n = ReadComm(id, &b, 1);
+        if (n <= 0) {
+            seen |= static_cast<WORD>(GetCommError(id, nullptr));
+        }
+    }
+    EXPECT_EQ(seen & CE_IOE, CE_IOE);
+
+    // From now on every call fails quietly, and a reader polling the dead
+    // port is held by the idle wait instead of spinning.
+    int calls = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < end) {
+        EXPECT_LE(ReadComm(id, &b, 1), 0);
+        EXPECT_EQ(GetCommError(id, nullptr), 0);
+        ++calls;
+    }
+    EXPECT_LT(calls, 200);
+    EXPECT_LE(WriteComm(id, "abc", 3), 0);
+    EXPECT_NE(TransmitCommChar(id, static_cast<char>(ACK)), 0);
+    DCB d = ProgramDcb(0);
+    EXPECT_NE(SetCommState(&d), 0);
+    EXPECT_EQ(FlushComm(id, 0), 0);
+    EXPECT_EQ(FlushComm(id, 1), 0);
+    EXPECT_EQ(GetCommError(id, nullptr), 0);
+    EXPECT_EQ(CloseComm(id), 0);
+}
+
+TEST_F(CommDriver, CallsOnAPortThatIsNotOpen) {
+    char b;
+    EXPECT_LT(ReadComm(1, &b, 1), 0);
+    EXPECT_LT(WriteComm(1, "a", 1), 0);
+    EXPECT_NE(TransmitCommChar(1, 'a'), 0);
+    EXPECT_LT(CloseComm(1), 0);
+    EXPECT_LT(CloseComm(-1), 0);
+    EXPECT_LT(FlushComm(7, 0), 0);
+    EXPECT_EQ(GetCommError(1, nullptr), 0);
+}
+
+}  // namespace

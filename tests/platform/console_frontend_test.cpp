@@ -1,0 +1,418 @@
+// The console front-end over pipes and real pseudo-terminals: pane text on
+// the output with CR LF as newlines, the title only to a terminal, questions
+// on a terminal or cancelled without one; and the choice of front-end.
+#include "platform/console_frontend.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/event_wait.h"
+#include "platform/frontend.h"
+
+namespace {
+
+using platform::ConsoleFrontEnd;
+
+// Reads what is waiting on `fd`, waiting up to `firstMs` for the first byte.
+std::string ReadWaiting(int fd, int firstMs = 200) {
+    std::string text;
+    int waitMs = firstMs;
+    while (true) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, waitMs) <= 0 || (p.revents & POLLIN) == 0) {
+            return text;
+        }
+        char buffer[512];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+        waitMs = 20;
+    }
+}
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) == 0) {
+            read = fds[0];
+            write = fds[1];
+        }
+    }
+    ~Pipe() {
+        close(read);
+        close(write);
+    }
+};
+
+// A pseudo-terminal: the test plays the user on the master side. Echo is
+// off so the master reads exactly what the front-end wrote.
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    std::string path;
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+            return;
+        }
+        path = ptsname(master);
+        slave = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios t;
+        if (slave >= 0 && tcgetattr(slave, &t) == 0) {
+            t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(slave, TCSANOW, &t);
+        }
+    }
+    ~Pty() {
+        if (slave >= 0) {
+            close(slave);
+        }
+        if (master >= 0) {
+            close(master);
+        }
+    }
+    void Type(const std::string& input) const {
+        ASSERT_EQ(write(master, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    }
+};
+
+// ---- Pane text ---------------------------------------------------------------
+
+struct AppendCase {
+    const char* name;
+    std::vector<std::string> appends;
+    // What the output holds after each append.
+    std::vector<std::string> outputs;
+};
+
+TEST(ConsoleFrontEndTest, AppendedTextWithCrLfAsNewline) {
+    const AppendCase cases[] = {
+        {"plain text", {"abc"}, {"abc"}},
+        {"CR LF in one append", {"a\r\nb"}, {"a\nb"}},
+        {"status line", {"\r\n --- Opened. ---\r\n\r\n"}, {"\n --- Opened. ---\n\n"}},
+        {"CR LF split across appends", {"a\r", "\nb"}, {"a", "a\nb"}},
+        {"CR alone then text", {"a\rb"}, {"a\rb"}},
+        {"CR at end then text", {"a\r", "b"}, {"a", "a\rb"}},
+        {"CR CR LF", {"\r\r\n"}, {"\r\n"}},
+        {"CR, CR, LF in three appends", {"\r", "\r", "\n"}, {"", "\r", "\r\n"}},
+        {"bare LF", {"x\ny"}, {"x\ny"}},
+        {"empty append keeps a held CR", {"a\r", "", "\n"}, {"a", "a", "a\n"}},
+    };
+    for (const AppendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pipe out;
+        Pipe err;
+        ConsoleFrontEnd frontEnd(out.write, err.write, "");
+        std::string written;
+        for (size_t i = 0; i < c.appends.size(); ++i) {
+            const std::string& text = c.appends[i];
+            frontEnd.TextInserted(1, 0, text.data(), text.size(), true);
+            written += ReadWaiting(out.read, 20);
+            EXPECT_EQ(written, c.outputs[i]) << "after append " << i;
+        }
+        EXPECT_EQ(ReadWaiting(err.read, 0), "");
+    }
+}
+
+TEST(ConsoleFrontEndTest, HeldCrIsWrittenAtTheEnd) {
+    Pipe out;
+    {
+        ConsoleFrontEnd frontEnd(out.write, -1, "");
+        frontEnd.TextInserted(1, 0, "a\r", 2, true);
+        EXPECT_EQ(ReadWaiting(out.read, 20), "a");
+    }
+    EXPECT_EQ(ReadWaiting(out.read), "\r");
+}
+
+TEST(ConsoleFrontEndTest, InsertionsNotAtTheEndAndRemovalsPrintNothing) {
+    Pipe out;
+    ConsoleFrontEnd frontEnd(out.write, -1, "");
+    frontEnd.TextInserted(1, 0, "middle", 6, false);
+    frontEnd.TextRemoved(1, 0, 10);
+    EXPECT_EQ(ReadWaiting(out.read, 20), "");
+    frontEnd.TextInserted(1, 10, "end\r\n", 5, true);
+    EXPECT_EQ(ReadWaiting(out.read), "end\n");
+}
+
+// ---- Title, diagnostics, message boxes ----------------------------------------
+
+TEST(ConsoleFrontEndTest, TitleGoesToATerminalAsItsTitle) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    Pipe out;
+    ConsoleFrontEnd frontEnd(out.write, pty.slave, "");
+    frontEnd.TitleChanged(1, "Transmitting [notes.txt]");
+    EXPECT_EQ(ReadWaiting(pty.master), "\x1b]0;Transmitting [notes.txt]\a");
+    // Control characters cannot end the sequence or start another.
+    frontEnd.TitleChanged(1, "a\a\x1b]0;b\n");
+    EXPECT_EQ(ReadWaiting(pty.master), "\x1b]0;a??]0;b?\a");
+    EXPECT_EQ(ReadWaiting(out.read, 0), "");
+}
+
+TEST(ConsoleFrontEndTest, TitleIsNotWrittenWhenErrorOutputIsNoTerminal) {
+    Pipe out;
+    Pipe err;
+    ConsoleFrontEnd frontEnd(out.write, err.write, "");
+    frontEnd.TitleChanged(1, "Orvane Dorvik");
+    EXPECT_EQ(ReadWaiting(err.read, 20), "");
+    EXPECT_EQ(ReadWaiting(out.read, 0), "");
+}
+
+TEST(ConsoleFrontEndTest, DiagnosticsAndMessageBoxesGoToErrorOutput) {
+    Pipe out;
+    Pipe err;
+    ConsoleFrontEnd frontEnd(out.write, err.write, "");
+    frontEnd.Diagnostic("cannot open /dev/ttyS0: No such file or directory");
+    EXPECT_EQ(ReadWaiting(err.read), "tavro: cannot open /dev/ttyS0: No such file or directory\n");
+
+    EXPECT_EQ(frontEnd.ShowMessageBox(1, "No help directory.", "How to Use Help",
+                                      MB_OK | MB_ICONEXCLAMATION),
+              IDOK);
+    EXPECT_EQ(ReadWaiting(err.read), "How to Use Help: No help directory.\n");
+    EXPECT_EQ(frontEnd.ShowMessageBox(1, "x", "y", MB_RETRYCANCEL), IDCANCEL);
+    EXPECT_EQ(ReadWaiting(err.read), "y: x\n");
+    EXPECT_EQ(ReadWaiting(out.read, 0), "");
+    EXPECT_FALSE(frontEnd.CanShowDialogs());
+}
+
+// ---- Questions ----------------------------------------------------------------
+
+TEST(ConsoleFrontEndTest, QuestionsWithoutATerminalAreCancelled) {
+    for (const char* path : {"", "/dev/null", "/nonexistent/tty"}) {
+        SCOPED_TRACE(path);
+        ConsoleFrontEnd frontEnd(-1, -1, path);
+        char out[16] = "unchanged";
+        EXPECT_FALSE(frontEnd.AskText("File to Transmit", "notes.txt", out, sizeof out));
+        EXPECT_STREQ(out, "unchanged");
+        EXPECT_FALSE(frontEnd.AskYesNo("Replace notes.txt?"));
+        EXPECT_FALSE(frontEnd.AskRetryCancel("Cannot find notes.txt."));
+        EXPECT_FALSE(frontEnd.AskFont(nullptr));
+    }
+}
+
+// The program's own front-end, in a process that has no controlling terminal
+// (as under CI): every question cancels instead of waiting.
+TEST(ConsoleFrontEndTest, ProgramFrontEndWithoutControllingTerminalCancels) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setsid();  // leaves the controlling terminal behind
+        std::unique_ptr<platform::FrontEnd> frontEnd = platform::MakeConsoleFrontEnd();
+        char out[16];
+        bool asked = frontEnd->AskText("File to Transmit", "notes.txt", out, sizeof out) ||
+                     frontEnd->AskYesNo("Replace?") || frontEnd->AskRetryCancel("Missing.");
+        _exit(asked ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+struct TextCase {
+    const char* name;
+    const char* prompt;
+    const char* initial;
+    std::string typed;
+    size_t outSize;
+    bool expected;
+    const char* answer;  // when expected
+    std::string shown;   // on the terminal
+};
+
+TEST(ConsoleFrontEndTest, AskTextOnATerminal) {
+    const TextCase cases[] = {
+        {"typed name", "File to Transmit", "notes.txt", "other.txt\n", 64, true, "other.txt",
+         "File to Transmit [notes.txt]: "},
+        {"Enter takes the offered name", "File to Transmit", "notes.txt", "\n", 64, true,
+         "notes.txt", "File to Transmit [notes.txt]: "},
+        {"Enter with nothing offered cancels", "File to Receive", "", "\n", 64, false, "",
+         "File to Receive: "},
+        {"no offer given", "File to Receive", nullptr, "in.txt\n", 64, true, "in.txt",
+         "File to Receive: "},
+        {"end of input cancels", "File to Transmit", "notes.txt", "\x04", 64, false, "",
+         "File to Transmit [notes.txt]: \r\n"},
+        {"long answer is cut to the buffer", "File", "", "abcdefghijkl\n", 8, true, "abcdefg",
+         "File: "},
+        {"offered name is cut too", "File", "abcdefghijkl", "\n", 5, true, "abcd",
+         "File [abcdefghijkl]: "},
+        {"line longer than one read", "File", "", std::string(600, 'x') + "\n", 1024, true, nullptr,
+         "File: "},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        pty.Type(c.typed);
+        ConsoleFrontEnd frontEnd(-1, -1, pty.path);
+        std::vector<char> out(c.outSize, '#');
+        out[c.outSize - 1] = '\0';
+        std::string before(out.data());
+        EXPECT_EQ(frontEnd.AskText(c.prompt, c.initial, out.data(), out.size()), c.expected);
+        if (!c.expected) {
+            EXPECT_EQ(std::string(out.data()), before);
+        } else if (c.answer != nullptr) {
+            EXPECT_STREQ(out.data(), c.answer);
+        } else {
+            EXPECT_EQ(std::string(out.data()), std::string(600, 'x'));
+        }
+        EXPECT_EQ(ReadWaiting(pty.master), c.shown);
+    }
+}
+
+struct ChoiceCase {
+    std::string typed;
+    bool yesNo;
+    bool retryCancel;
+};
+
+TEST(ConsoleFrontEndTest, YesNoAndRetryCancelOnATerminal) {
+    const ChoiceCase cases[] = {
+        {"y\n", true, false},  {"Y\n", true, false},   {"yes\n", true, false},
+        {" y\n", true, false}, {"n\n", false, false},  {"\n", false, false},
+        {"r\n", false, true},  {"R\n", false, true},   {"retry\n", false, true},
+        {"c\n", false, false}, {"\x04", false, false},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE("typed: " + c.typed);
+        {
+            Pty pty;
+            ASSERT_GE(pty.slave, 0);
+            pty.Type(c.typed);
+            ConsoleFrontEnd frontEnd(-1, -1, pty.path);
+            EXPECT_EQ(frontEnd.AskYesNo("Replace notes.txt?"), c.yesNo);
+            std::string shown = ReadWaiting(pty.master);
+            EXPECT_EQ(shown.rfind("Replace notes.txt? [y/N] ", 0), 0u) << shown;
+        }
+        {
+            Pty pty;
+            ASSERT_GE(pty.slave, 0);
+            pty.Type(c.typed);
+            ConsoleFrontEnd frontEnd(-1, -1, pty.path);
+            EXPECT_EQ(frontEnd.AskRetryCancel("Cannot find notes.txt."), c.retryCancel);
+            std::string shown = ReadWaiting(pty.master);
+            EXPECT_EQ(shown.rfind("Cannot find notes.txt. Retry? [r/C] ", 0), 0u) << shown;
+        }
+    }
+}
+
+// A signal at the prompt (Ctrl-C) cancels it instead of waiting for a line.
+TEST(ConsoleFrontEndTest, SignalCancelsAPrompt) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    ConsoleFrontEnd frontEnd(-1, -1, pty.path);
+    platform::RaiseSignalForTest(SIGINT);
+    char out[16] = "unchanged";
+    EXPECT_FALSE(frontEnd.AskText("File to Transmit", "notes.txt", out, sizeof out));
+    EXPECT_STREQ(out, "unchanged");
+    // The signal is still there for the window system to turn into a message.
+    platform::DispatchPendingSignals();
+    platform::ResetWindowSystem();
+}
+
+// ---- Choice of front-end ----------------------------------------------------------
+
+class FrontEndChoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("TAVRO_UI");
+        hadOld_ = old != nullptr;
+        if (hadOld_) {
+            old_ = old;
+        }
+    }
+    void TearDown() override {
+        if (hadOld_) {
+            setenv("TAVRO_UI", old_.c_str(), 1);
+        } else {
+            unsetenv("TAVRO_UI");
+        }
+    }
+    static platform::FrontEndKind Automatic() {
+        return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? platform::FrontEndKind::Terminal
+                                                             : platform::FrontEndKind::Console;
+    }
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+TEST_F(FrontEndChoiceTest, NamedFrontEndIsTaken) {
+    setenv("TAVRO_UI", "console", 1);
+    EXPECT_EQ(platform::ChooseFrontEndKind(), platform::FrontEndKind::Console);
+    setenv("TAVRO_UI", "terminal", 1);
+    EXPECT_EQ(platform::ChooseFrontEndKind(), platform::FrontEndKind::Terminal);
+}
+
+TEST_F(FrontEndChoiceTest, UnsetOrEmptyFollowsTheStandardStreams) {
+    unsetenv("TAVRO_UI");
+    EXPECT_EQ(platform::ChooseFrontEndKind(), Automatic());
+    setenv("TAVRO_UI", "", 1);
+    EXPECT_EQ(platform::ChooseFrontEndKind(), Automatic());
+}
+
+TEST_F(FrontEndChoiceTest, UnknownNameFallsBackWithADiagnostic) {
+    setenv("TAVRO_UI", "fancy", 1);
+    testing::internal::CaptureStderr();
+    platform::FrontEndKind kind = platform::ChooseFrontEndKind();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(kind, Automatic());
+    EXPECT_NE(err.find("tavro: TAVRO_UI=fancy"), std::string::npos) << err;
+}
+
+// Without terminals on standard input and output the default is the console.
+TEST_F(FrontEndChoiceTest, PipesChooseTheConsole) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("TAVRO_UI");
+        int fds[2];
+        if (pipe(fds) != 0) {
+            _exit(2);
+        }
+        dup2(fds[0], STDIN_FILENO);
+        dup2(fds[1], STDOUT_FILENO);
+        _exit(platform::ChooseFrontEndKind() == platform::FrontEndKind::Console ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// And with terminals on both, the terminal front-end.
+TEST_F(FrontEndChoiceTest, TerminalsChooseTheTerminal) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("TAVRO_UI");
+        dup2(pty.slave, STDIN_FILENO);
+        dup2(pty.slave, STDOUT_FILENO);
+        _exit(platform::ChooseFrontEndKind() == platform::FrontEndKind::Terminal ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,403 @@
+// The one wait and the signal handling: descriptors end the wait and run
+// their handlers, descriptors that stay in error are dropped, and signals
+// become window messages.
+#include "platform/event_wait.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "platform/window_api.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MillisSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A pipe whose ends close with the test.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int fds[2];
+        if (pipe(fds) == 0) {
+            read = fds[0];
+            write = fds[1];
+        }
+    }
+    ~Pipe() {
+        CloseRead();
+        CloseWrite();
+    }
+    void CloseRead() {
+        if (read >= 0) {
+            close(read);
+            read = -1;
+        }
+    }
+    void CloseWrite() {
+        if (write >= 0) {
+            close(write);
+            write = -1;
+        }
+    }
+};
+
+struct Call {
+    int fd;
+    short revents;
+};
+
+// Records every call; reads one byte when input is there.
+struct Recorder {
+    std::vector<Call> calls;
+    bool reRegister = false;
+    int removeOther = -1;
+
+    static void Ready(int fd, short revents, void* context) {
+        auto* self = static_cast<Recorder*>(context);
+        self->calls.push_back(Call{fd, revents});
+        if ((revents & POLLIN) != 0) {
+            char byte;
+            ssize_t n = ::read(fd, &byte, 1);
+            (void)n;
+        }
+        if (self->reRegister) {
+            platform::AddWaitFd(fd, POLLIN, &Recorder::Ready, self);
+        }
+        if (self->removeOther >= 0) {
+            platform::RemoveWaitFd(self->removeOther);
+        }
+    }
+};
+
+struct Delivered {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+};
+std::vector<Delivered> g_delivered;
+
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ENDSESSION || message == WM_CLOSE) {
+        g_delivered.push_back(Delivered{hwnd, message, wParam});
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// Takes every queued message without dispatching it (bounded, in case the
+// window system keeps generating paint requests for undispatched windows).
+std::vector<MSG> TakeQueuedMessages() {
+    std::vector<MSG> taken;
+    MSG msg;
+    for (int i = 0; i < 100 && PeekMessage(&msg, 0, 0, 0, PM_REMOVE); ++i) {
+        taken.push_back(msg);
+    }
+    return taken;
+}
+
+int CountMessages(const std::vector<MSG>& messages, HWND hwnd, UINT message) {
+    int count = 0;
+    for (const MSG& msg : messages) {
+        if (msg.hwnd == hwnd && msg.message == message) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool HasQuit(const std::vector<MSG>& messages) {
+    for (const MSG& msg : messages) {
+        if (msg.message == WM_QUIT) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class EventWaitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ResetWindowSystem();
+        g_delivered.clear();
+    }
+    void TearDown() override {
+        // Leave no signal behind for the next test.
+        platform::DispatchPendingSignals();
+        platform::ResetWindowSystem();
+    }
+
+    HWND MakeTopLevel(const char* title) {
+        WNDCLASS wc = {};
+        wc.lpfnWndProc = RecordingProc;
+        wc.lpszClassName = "EVENTWAITTEST";
+        RegisterClass(&wc);  // a second registration may fail; the class is there
+        HWND hwnd = CreateWindow("EVENTWAITTEST", title, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0,
+                                 0, nullptr);
+        EXPECT_NE(hwnd, 0);
+        return hwnd;
+    }
+};
+
+TEST_F(EventWaitTest, ReadyPipeEndsTheWaitAtOnceAndRunsItsHandler) {
+    Pipe pipe;
+    Recorder recorder;
+    platform::AddWaitFd(pipe.read, POLLIN, &Recorder::Ready, &recorder);
+    ASSERT_EQ(write(pipe.write, "x", 1), 1);
+
+    Clock::time_point start = Clock::now();
+    EXPECT_TRUE(platform::IdleWait(10000));
+    // Ended by the byte, not by the 10 s bound.
+    EXPECT_LT(MillisSince(start), 5000);
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].fd, pipe.read);
+    EXPECT_NE(recorder.calls[0].revents & POLLIN, 0);
+
+    // The byte was consumed, so the next wait runs to its bound.
+    EXPECT_FALSE(platform::IdleWait(20));
+    EXPECT_EQ(recorder.calls.size(), 1u);
+    platform::RemoveWaitFd(pipe.read);
+}
+
+TEST_F(EventWaitTest, NothingReadyWaitsForTheBoundAndReturnsFalse) {
+    Pipe pipe;
+    Recorder recorder;
+    platform::AddWaitFd(pipe.read, POLLIN, &Recorder::Ready, &recorder);
+
+    Clock::time_point start = Clock::now();
+    EXPECT_FALSE(platform::IdleWait(200));
+    EXPECT_GE(MillisSince(start), 190);
+    EXPECT_TRUE(recorder.calls.empty());
+    platform::RemoveWaitFd(pipe.read);
+}
+
+TEST_F(EventWaitTest, DescriptorWithoutHandlerOnlyEndsTheWait) {
+    Pipe pipe;
+    platform::AddWaitFd(pipe.read, POLLIN);
+    ASSERT_EQ(write(pipe.write, "x", 1), 1);
+    EXPECT_TRUE(platform::IdleWait(10000));
+    platform::RemoveWaitFd(pipe.read);
+    // Removed: the unread byte no longer ends a wait.
+    EXPECT_FALSE(platform::IdleWait(20));
+}
+
+TEST_F(EventWaitTest, RegisteringAgainReplacesTheEntry) {
+    Pipe pipe;
+    Recorder first;
+    Recorder second;
+    platform::AddWaitFd(pipe.read, POLLIN, &Recorder::Ready, &first);
+    platform::AddWaitFd(pipe.read, POLLIN, &Recorder::Ready, &second);
+    ASSERT_EQ(write(pipe.write, "x", 1), 1);
+    EXPECT_TRUE(platform::IdleWait(1000));
+    EXPECT_TRUE(first.calls.empty());
+    EXPECT_EQ(second.calls.size(), 1u);
+    platform::RemoveWaitFd(pipe.read);
+}
+
+// A descriptor that reports hang-up for ever must not make every wait end at
+// once: after its handler the entry is gone unless the handler kept it.
+TEST_F(EventWaitTest, HungUpDescriptorIsDroppedAfterItsHandler) {
+    Pipe pipe;
+    pipe.CloseWrite();  // the read end now reports POLLHUP continuously
+    Recorder recorder;
+    platform::AddWaitFd(pipe.read, POLLIN, &Recorder::Ready, &recorder);
+
+    EXPECT_TRUE(platform::IdleWait(1000));
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_NE(recorder.calls[0].revents & POLLHUP, 0);
+
+    EXPECT_FALSE(platform::IdleWait(20));
+    EXPECT_EQ(recorder.calls.size(), 1u);
+}
+
+TEST_F(EventWaitTest, HungUpDescriptorStaysWhenTheHandlerRegistersItAgain) {
+    Pipe pipe;
+    pipe.CloseWrite();
+    Recorder recorder;
+    recorder.reRegister = true;
+    platform::AddWaitFd(pipe.read, POLLIN, &Recorder::Ready, &recorder);
+
+    EXPECT_TRUE(platform::IdleWait(1000));
+    EXPECT_TRUE(platform::IdleWait(1000));
+    EXPECT_EQ(recorder.calls.size(), 2u);
+    platform::RemoveWaitFd(pipe.read);
+    EXPECT_FALSE(platform::IdleWait(20));
+}
+
+TEST_F(EventWaitTest, ClosedDescriptorWithoutHandlerIsDropped) {
+    int stale;
+    {
+        Pipe pipe;
+        stale = pipe.read;
+    }
+    platform::AddWaitFd(stale, POLLIN);  // closed: poll reports POLLNVAL
+    EXPECT_TRUE(platform::IdleWait(1000));
+    EXPECT_FALSE(platform::IdleWait(20));
+}
+
+TEST_F(EventWaitTest, HandlerThatRemovesAnotherEntrySuppressesItsHandler) {
+    Pipe first;
+    Pipe second;
+    Recorder firstRecorder;
+    Recorder secondRecorder;
+    firstRecorder.removeOther = second.read;
+    platform::AddWaitFd(first.read, POLLIN, &Recorder::Ready, &firstRecorder);
+    platform::AddWaitFd(second.read, POLLIN, &Recorder::Ready, &secondRecorder);
+    ASSERT_EQ(write(first.write, "x", 1), 1);
+    ASSERT_EQ(write(second.write, "y", 1), 1);
+
+    EXPECT_TRUE(platform::IdleWait(1000));
+    EXPECT_EQ(firstRecorder.calls.size(), 1u);
+    EXPECT_TRUE(secondRecorder.calls.empty());
+    platform::RemoveWaitFd(first.read);
+}
+
+TEST_F(EventWaitTest, ActivityCountCountsNotes) {
+    uint64_t before = platform::ActivityCount();
+    platform::NoteActivity();
+    platform::NoteActivity();
+    EXPECT_EQ(platform::ActivityCount(), before + 2);
+}
+
+TEST_F(EventWaitTest, NoPendingSignalLeavesTheQueueEmpty) {
+    HWND hwnd = MakeTopLevel("main");
+    TakeQueuedMessages();
+    platform::DispatchPendingSignals();
+    std::vector<MSG> messages = TakeQueuedMessages();
+    EXPECT_EQ(CountMessages(messages, hwnd, WM_CLOSE), 0);
+    EXPECT_FALSE(HasQuit(messages));
+}
+
+TEST_F(EventWaitTest, InterruptAndHangUpPostCloseToEveryTopLevelWindow) {
+    for (int signo : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signo));
+        platform::ResetWindowSystem();
+        HWND first = MakeTopLevel("first");
+        HWND second = MakeTopLevel("second");
+        HWND child = CreateWindow("EDIT", "", WS_CHILD, 0, 0, 10, 10, first, 1, 0, nullptr);
+        TakeQueuedMessages();
+
+        uint64_t activity = platform::ActivityCount();
+        platform::RaiseSignalForTest(signo);
+        std::vector<MSG> messages = TakeQueuedMessages();
+        EXPECT_EQ(CountMessages(messages, first, WM_CLOSE), 1);
+        EXPECT_EQ(CountMessages(messages, second, WM_CLOSE), 1);
+        if (child != 0) {
+            EXPECT_EQ(CountMessages(messages, child, WM_CLOSE), 0);
+        }
+        EXPECT_FALSE(HasQuit(messages));
+        EXPECT_GT(platform::ActivityCount(), activity);
+        // Posted, not sent.
+        EXPECT_TRUE(g_delivered.empty());
+
+        // The signal is handled once.
+        EXPECT_EQ(CountMessages(TakeQueuedMessages(), first, WM_CLOSE), 0);
+    }
+}
+
+TEST_F(EventWaitTest, InterruptWithNoWindowEndsTheLoop) {
+    platform::RaiseSignalForTest(SIGINT);
+    EXPECT_TRUE(HasQuit(TakeQueuedMessages()));
+}
+
+TEST_F(EventWaitTest, TerminateSendsEndSessionThenQuits) {
+    HWND hwnd = MakeTopLevel("main");
+    TakeQueuedMessages();
+
+    platform::RaiseSignalForTest(SIGTERM);
+    MSG msg = {};
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    // WM_ENDSESSION went straight to the procedure, before WM_QUIT came out.
+    ASSERT_EQ(g_delivered.size(), 1u);
+    EXPECT_EQ(g_delivered[0].hwnd, hwnd);
+    EXPECT_EQ(g_delivered[0].message, WM_ENDSESSION);
+    EXPECT_EQ(g_delivered[0].wParam, 1);
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(CountMessages(TakeQueuedMessages(), hwnd, WM_ENDSESSION), 0);
+}
+
+TEST_F(EventWaitTest, SignalEndsAWaitInProgress) {
+    HWND hwnd = MakeTopLevel("main");
+    TakeQueuedMessages();
+    platform::RaiseSignalForTest(SIGINT);
+    Clock::time_point start = Clock::now();
+    EXPECT_TRUE(platform::IdleWait(10000));
+    EXPECT_LT(MillisSince(start), 5000);
+    EXPECT_EQ(CountMessages(TakeQueuedMessages(), hwnd, WM_CLOSE), 1);
+}
+
+// Real signals through the installed handlers; the previous dispositions
+// are put back so the test program can still be interrupted.
+class InstalledSignalsTest : public EventWaitTest {
+protected:
+    void SetUp() override {
+        EventWaitTest::SetUp();
+        for (size_t i = 0; i < kSaved.size(); ++i) {
+            sigaction(kSaved[i], nullptr, &saved_[i]);
+        }
+        platform::InstallSignalHandlers();
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < kSaved.size(); ++i) {
+            sigaction(kSaved[i], &saved_[i], nullptr);
+        }
+        EventWaitTest::TearDown();
+    }
+
+    static constexpr std::array<int, 4> kSaved = {SIGINT, SIGHUP, SIGTERM, SIGPIPE};
+    std::array<struct sigaction, 4> saved_ = {};
+};
+
+TEST_F(InstalledSignalsTest, HandlersRestartCallsAndPipeIsIgnored) {
+    for (int signo : {SIGINT, SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signo));
+        struct sigaction now = {};
+        sigaction(signo, nullptr, &now);
+        EXPECT_NE(now.sa_handler, SIG_DFL);
+        EXPECT_NE(now.sa_handler, SIG_IGN);
+        EXPECT_NE(now.sa_flags & SA_RESTART, 0);
+    }
+    struct sigaction pipeAction = {};
+    sigaction(SIGPIPE, nullptr, &pipeAction);
+    EXPECT_EQ(pipeAction.sa_handler, SIG_IGN);
+}
+
+TEST_F(InstalledSignalsTest, KillWithInterruptPostsClose) {
+    HWND hwnd = MakeTopLevel("main");
+    TakeQueuedMessages();
+    ASSERT_EQ(kill(getpid(), SIGINT), 0);
+    EXPECT_EQ(CountMessages(TakeQueuedMessages(), hwnd, WM_CLOSE), 1);
+}
+
+TEST_F(InstalledSignalsTest, SignalFromAnotherThreadEndsTheWait) {
+    HWND hwnd = MakeTopLevel("main");
+    TakeQueuedMessages();
+    std::thread killer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(getpid(), SIGTERM);
+    });
+    Clock::time_point start = Clock::now();
+    bool ready = platform::IdleWait(10000);
+    killer.join();
+    EXPECT_TRUE(ready);
+    EXPECT_LT(MillisSince(start), 5000);
+    // The wait dispatched the signal: WM_ENDSESSION was sent, WM_QUIT waits.
+    ASSERT_EQ(g_delivered.size(), 1u);
+    EXPECT_EQ(g_delivered[0].hwnd, hwnd);
+    EXPECT_EQ(g_delivered[0].message, WM_ENDSESSION);
+    EXPECT_TRUE(HasQuit(TakeQueuedMessages()));
+}
+
+}  // namespace

@@ -1,0 +1,376 @@
+// The line receiver fed by a scripted peer: answers, the received file, the
+// end-of-file frame, echo and line count, silence with a driven clock, a
+// waiting message, lines that do not fit, and a file that cannot be written.
+#include <cstring>
+#include <string>
+
+#include "protocol/line_frame.h"
+#include "protocol/line_receiver.h"
+#include "tests/protocol/protocol_fixture.h"
+
+namespace {
+
+class LineReceiverTest : public ProtocolFixture {
+protected:
+    void SetUp() override {
+        ProtocolFixture::SetUp();
+        StopWhenIdle();
+    }
+
+    // An empty port makes a message wait, so the receive loop hands back
+    // (-1) once it has taken every byte fed; the clock stands still.
+    static void StopWhenIdle() {
+        scripted_comm::OnIdleRead([] {
+            PostMessage(App.hWndMain, WM_USER, 0, 0);
+            platform::NoteActivity();
+        });
+    }
+
+    // Feeds bytes and runs the receive loop, as the main loop does, until
+    // they are all taken or it ends; returns its last result.
+    static int16_t Receive(const std::string& bytes) {
+        scripted_comm::Feed(bytes);
+        int16_t result = RX_MESSAGE_WAITING;
+        for (int guard = 0; guard < 100000; ++guard) {
+            result = ReceivePoll();
+            if (result != RX_MESSAGE_WAITING) {
+                return result;
+            }
+            DrainMessages();
+            if (scripted_comm::Pending() == 0) {
+                return result;
+            }
+        }
+        ADD_FAILURE() << "the receive loop kept returning";
+        return result;
+    }
+
+    std::string Received() const { return FileBytes(Path("rx.txt")); }
+    static std::string Answers() { return Hex(scripted_comm::Written()); }
+};
+
+TEST_F(LineReceiverTest, FrameTableArrivesAsTheFile) {
+    StartReceive("rx.txt");
+    EXPECT_EQ(Receive("\x41\x42\x0D\x90"), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Answers(), "06");
+    EXPECT_EQ(Receive("\x43\x0D\x50"), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Answers(), "06 06");
+    EXPECT_EQ(Receive("\x1A\x0D\x27"), RX_END_OF_FILE);
+    EXPECT_EQ(Answers(), "06 06 06");
+    EXPECT_EQ(App.hRxFile, -1);
+    EXPECT_EQ(App.RxCount, 0);
+    EXPECT_EQ(App.RxSum, 0);
+    EXPECT_EQ(Hex(Received()), "41 42 0D 0A 43 0D 0A");
+}
+
+// The byte after a CR is the checksum whatever its value.
+TEST_F(LineReceiverTest, ChecksumIsTakenByPosition) {
+    struct Case {
+        const char* name;
+        std::string frame;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"0D: the empty line", "\x0D\x0D", "\r\n"},
+        {"00", std::string("\xF3\x0D\x00", 3), "\xF3\r\n"},
+        {"06", "\xF9\x0D\x06", "\xF9\r\n"},
+        {"15", "\x08\x0D\x15", "\x08\r\n"},
+        {"07", "\xFA\x0D\x07", "\xFA\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted_comm::ClearWritten();
+        StartReceive("rx.txt");
+        EXPECT_EQ(Receive(c.frame + Frame("C")), RX_MESSAGE_WAITING);
+        EXPECT_EQ(Answers(), "06 06");
+        EXPECT_EQ(Hex(Received()), Hex(c.written + "C\r\n"));
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
+    }
+}
+
+TEST_F(LineReceiverTest, WrongChecksumIsRefusedAndNothingWritten) {
+    StartReceive("rx.txt");
+    EXPECT_EQ(Receive("\x41\x42\x0D\x91"), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Answers(), "15");
+    EXPECT_EQ(Received(), "");
+    EXPECT_EQ(App.RxCount, 0);
+    // What follows begins a new line, and the file still ends as usual.
+    EXPECT_EQ(Receive(Frame("C")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Receive("\x1A\x0D\x27"), RX_END_OF_FILE);
+    EXPECT_EQ(Answers(), "15 06 06");
+    EXPECT_EQ(Received(), "C\r\n");
+}
+
+TEST_F(LineReceiverTest, NulsBetweenFramesAreDropped) {
+    StartReceive("rx.txt");
+    EXPECT_EQ(Receive(std::string("\0\0AB\r\x90\0\0\0C\r\x50\0", 13)), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Answers(), "06 06");
+    EXPECT_EQ(Received(), "AB\r\nC\r\n");
+    EXPECT_EQ(App.RxCount, 0);
+}
+
+// A NUL inside a line counts in the sum; the line is written and echoed up
+// to it.
+TEST_F(LineReceiverTest, NulInsideALineCutsWhatIsWritten) {
+    StartReceive("rx.txt");
+    App.TransferFlags |= TF_ECHO;
+    EXPECT_EQ(Receive(std::string("A\0B\r\x90", 5)), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Answers(), "06");
+    EXPECT_EQ(Received(), "A");
+    EXPECT_EQ(PaneText(), "A");
+}
+
+TEST_F(LineReceiverTest, EchoAndLineCount) {
+    StartReceive("rx.txt");
+    App.TransferFlags |= TF_ECHO | TF_LINECOUNT;
+    Receive(Frame("AB"));
+    EXPECT_EQ(MainTitle(), "Line 1");
+    Receive(Frame("C"));
+    EXPECT_EQ(MainTitle(), "Line 2");
+    EXPECT_EQ(PaneText(), "AB\r\nC\r\n");
+    // The end-of-file frame is neither echoed nor counted.
+    EXPECT_EQ(Receive("\x1A\x0D\x27"), RX_END_OF_FILE);
+    EXPECT_EQ(App.LineCount, 2);
+    EXPECT_EQ(MainTitle(), "Line 2");
+    EXPECT_EQ(PaneText(), "AB\r\nC\r\n");
+}
+
+TEST_F(LineReceiverTest, AnyGoodFrameStartingWithSubEndsTheFile) {
+    StartReceive("rx.txt");
+    EXPECT_EQ(Receive(Frame("\x1A"
+                            "XY")),
+              RX_END_OF_FILE);
+    EXPECT_EQ(Answers(), "06");
+    EXPECT_EQ(App.hRxFile, -1);
+    EXPECT_EQ(Received(), "");
+}
+
+// Without an open file a receive acknowledges and counts lines but never
+// ends by the end-of-file frame.
+TEST_F(LineReceiverTest, WithoutAFileTheEndOfFileFrameIsALine) {
+    BeginReceiveState("none.txt");
+    App.TransferFlags |= TF_LINECOUNT;
+    EXPECT_EQ(Receive(Frame("AB") + "\x1A\x0D\x27"), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Answers(), "06 06");
+    EXPECT_EQ(App.LineCount, 2);
+    EXPECT_EQ(MainTitle(), "Line 2");
+}
+
+TEST_F(LineReceiverTest, RefusedAnswerByteIsReportedAndTheLineStillHandled) {
+    StartReceive("rx.txt");
+    scripted_comm::SetTransmitCharResult(-1);
+    EXPECT_EQ(Receive(Frame("AB")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(PaneText(), "Transmit error");
+    EXPECT_EQ(Received(), "AB\r\n");
+    EXPECT_EQ(Receive("X\r\x01"), RX_MESSAGE_WAITING);
+    EXPECT_EQ(PaneText(), "Transmit errorTransmit error");
+    EXPECT_EQ(App.RxCount, 0);
+}
+
+// Lines longer than 253 data bytes never overrun RxLine: they are refused at
+// their checksum byte and nothing of them is written. The checksum byte is
+// still found where it stands, so the next frame is received as usual.
+TEST_F(LineReceiverTest, OverlongLinesAreRefused) {
+    struct Case {
+        size_t dataBytes;
+        bool accepted;
+    };
+    const Case cases[] = {{252, true},  {253, true},   {254, false},  {255, false},
+                          {300, false}, {1000, false}, {40000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dataBytes) + " data bytes");
+        scripted_comm::ClearWritten();
+        StartReceive("rx.txt");
+        HWND mainBefore = App.hWndMain;
+        HWND editBefore = App.hWndEdit;
+        std::string line(c.dataBytes, 'x');
+        scripted_comm::Feed(line);
+        for (size_t i = 0; i < c.dataBytes; ++i) {
+            BYTE b = 0;
+            ASSERT_EQ(ReadComm(App.CommId, &b, 1), 1);
+            ReceiveByte(b);
+            ASSERT_LE(App.RxCount, RX_LINE_SIZE);
+        }
+        EXPECT_EQ(App.hWndMain, mainBefore);
+        EXPECT_EQ(App.hWndEdit, editBefore);
+        std::string frame = Frame(line);
+        EXPECT_EQ(Receive(frame.substr(c.dataBytes) + Frame("C")), RX_MESSAGE_WAITING);
+        EXPECT_EQ(Answers(), c.accepted ? "06 06" : "15 06");
+        EXPECT_EQ(Received(), (c.accepted ? line + "\r\n" : std::string()) + "C\r\n");
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
+    }
+}
+
+// A line that does not reach the file is not acknowledged: the peer hears
+// NAK and the pane says why.
+TEST_F(LineReceiverTest, LineThatCannotBeWrittenIsRefused) {
+    OFSTRUCT ofs = {};
+    App.hRxFile = OpenFile("/dev/full", &ofs, OF_READWRITE);
+    ASSERT_NE(App.hRxFile, -1);
+    BeginReceiveState("full.txt");
+    App.TransferFlags |= TF_ECHO | TF_LINECOUNT;
+    std::string title = MainTitle();
+    EXPECT_EQ(Receive(Frame("AB")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Answers(), "15");
+    EXPECT_EQ(PaneText(), "\r\n --- Error writing \"full.txt\". ---\r\n\r\n");
+    EXPECT_EQ(App.LineCount, 0);
+    EXPECT_EQ(MainTitle(), title);
+    EXPECT_EQ(App.RxCount, 0);
+    // The end-of-file frame still closes the file and ends the receive.
+    EXPECT_EQ(Receive("\x1A\x0D\x27"), RX_END_OF_FILE);
+    EXPECT_EQ(App.hRxFile, -1);
+}
+
+TEST_F(LineReceiverTest, FailedReadIsReportedAndTheReceiveGoesOn) {
+    StartReceive("rx.txt");
+    scripted_comm::FailReads(1, CE_OVERRUN);
+    EXPECT_EQ(Receive(Frame("AB")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(PaneText(), "Comm Read Error.\r\n : CE_OVERRUN\r\n");
+    EXPECT_EQ(Answers(), "06");
+    EXPECT_EQ(Received(), "AB\r\n");
+}
+
+// A waiting message makes the loop return after at most one byte; the
+// message stays queued and the line goes on at the next call.
+TEST_F(LineReceiverTest, WaitingMessageReturnsMinusOneAndStaysQueued) {
+    StartReceive("rx.txt");
+    scripted_comm::Feed(Frame("AB"));
+    PostMessage(App.hWndMain, WM_USER + 7, 3, 4);
+    EXPECT_EQ(ReceivePoll(), RX_MESSAGE_WAITING);
+    EXPECT_EQ(scripted_comm::Pending(), 3u);
+    EXPECT_EQ(App.RxCount, 1);
+    bool found = false;
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        found = found || (msg.message == WM_USER + 7 && msg.wParam == 3 && msg.lParam == 4);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Receive(""), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Answers(), "06");
+    EXPECT_EQ(Received(), "AB\r\n");
+}
+
+class ReceiveSilenceTest : public ProtocolFixture {};
+
+TEST_F(ReceiveSilenceTest, SilenceEndsTheReceiveAfterTimeoutSecs) {
+    struct Case {
+        const char* name;
+        WORD flags;
+        DWORD timeoutSecs;
+        DWORD endsAfter;
+    };
+    const Case cases[] = {
+        {"default", 0, 0, 31},
+        {"D option clear: value replaced", 0, 5, 31},
+        {"D option with 0: default", TF_TIMEOUT, 0, 31},
+        {"D option with 5", TF_TIMEOUT, 5, 6},
+        {"D option with 1", TF_TIMEOUT, 1, 2},
+    };
+    SetIdleStep(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartReceive("rx.txt");
+        App.TransferFlags = static_cast<WORD>(TF_RECEIVE | c.flags);
+        App.TimeoutSecs = c.timeoutSecs;
+        DWORD start = SecondsOfDayNow();
+        EXPECT_EQ(ReceivePoll(), RX_SILENCE);
+        EXPECT_EQ(SecondsOfDayNow() - start, c.endsAfter);
+        // The file stays open for the next Receive command to close.
+        EXPECT_NE(App.hRxFile, -1);
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
+    }
+}
+
+TEST_F(ReceiveSilenceTest, SilenceIsMeasuredInWholeSeconds) {
+    // From the middle of a second: the default ends between 30 and 31
+    // seconds after the last byte.
+    clock_.Advance(500);
+    SetIdleStep(100);
+    StartReceive("rx.txt");
+    DWORD startTicks = clock_.Ticks();
+    EXPECT_EQ(ReceivePoll(), RX_SILENCE);
+    DWORD waitedMs = clock_.Ticks() - startTicks;
+    EXPECT_GT(waitedMs, 30000u);
+    EXPECT_LE(waitedMs, 31000u);
+}
+
+TEST_F(ReceiveSilenceTest, EachByteRestartsTheSilence) {
+    StartReceive("rx.txt");
+    int idle = 0;
+    scripted_comm::OnIdleRead([this, &idle] {
+        clock_.Advance(1000);
+        platform::NoteActivity();
+        if (++idle == 20) {
+            scripted_comm::Feed("A");
+        }
+    });
+    DWORD start = SecondsOfDayNow();
+    EXPECT_EQ(ReceivePoll(), RX_SILENCE);
+    EXPECT_EQ(SecondsOfDayNow() - start, 20u + 31u);
+    EXPECT_EQ(App.RxCount, 1);
+}
+
+TEST_F(ReceiveSilenceTest, ReceiveGoesOnAcrossMidnight) {
+    struct Case {
+        int hour, minute, second;
+        DWORD byteAfter;  // seconds until one byte arrives, 0 for none
+    };
+    const Case cases[] = {{23, 59, 50, 0}, {23, 59, 59, 0}, {23, 59, 40, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.second) + " past 23:59, byte after " +
+                     std::to_string(c.byteAfter));
+        clock_.SetTimeOfDay(c.hour, c.minute, c.second);
+        StartReceive("rx.txt");
+        DWORD idle = 0;
+        DWORD byteAfter = c.byteAfter;
+        scripted_comm::OnIdleRead([this, &idle, byteAfter] {
+            clock_.Advance(1000);
+            platform::NoteActivity();
+            if (++idle == byteAfter) {
+                scripted_comm::Feed("A");
+            }
+        });
+        DWORD startTicks = clock_.Ticks();
+        EXPECT_EQ(ReceivePoll(), RX_SILENCE);
+        EXPECT_EQ((clock_.Ticks() - startTicks) / 1000, c.byteAfter + 31);
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
+    }
+}
+
+// A pause longer than the timeout (the port closed for a while) ends the
+// receive at its first step, even with a message waiting.
+TEST_F(ReceiveSilenceTest, TimeoutWinsOverAWaitingMessage) {
+    StartReceive("rx.txt");
+    App.LastRxTime = SecondsOfDayNow() - 40;
+    PostMessage(App.hWndMain, WM_USER, 0, 0);
+    EXPECT_EQ(ReceivePoll(), RX_SILENCE);
+}
+
+TEST_F(ReceiveSilenceTest, WaitingByteAfterAPauseIsTakenFirst) {
+    StartReceive("rx.txt");
+    App.LastRxTime = SecondsOfDayNow() - 40;
+    scripted_comm::Feed("A");
+    PostMessage(App.hWndMain, WM_USER, 0, 0);
+    EXPECT_EQ(ReceivePoll(), RX_MESSAGE_WAITING);
+    EXPECT_EQ(App.RxCount, 1);
+}
+
+TEST(SecondsOfDayTest, CountsTheLocalTimeOfDay) {
+    DrivenClock clock;
+    clock.SetTimeOfDay(0, 0, 0);
+    EXPECT_EQ(SecondsOfDay(), 0u);
+    clock.SetTimeOfDay(13, 45, 7);
+    EXPECT_EQ(SecondsOfDay(), 13u * 3600 + 45 * 60 + 7);
+    EXPECT_EQ(App.TimeOfDay.ti_hour, 13);
+    clock.SetTimeOfDay(23, 59, 59);
+    clock.Advance(999);
+    EXPECT_EQ(SecondsOfDay(), 86399u);
+    clock.Advance(1);
+    EXPECT_EQ(SecondsOfDay(), 0u);
+}
+
+}  // namespace

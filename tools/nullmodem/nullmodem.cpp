@@ -1,0 +1,590 @@
+// nullmodem: a virtual null-modem cable between two pseudo-terminals.
+//
+// Principles of operation:
+// - Two ptys, sides A and B. Programs use the slave devices (their paths are
+//   printed, or symlinks are made to them); the tool holds both masters and
+//   copies bytes between them in one poll() loop. It keeps its own slave
+//   descriptors open, so a program may close and reopen its end and the
+//   cable stays.
+// - Each direction has a buffer of its own. When the receiving program does
+//   not read, the buffer fills and the tool stops reading from the sender:
+//   the sender's writes then block (or return EAGAIN), as on a real line
+//   with flow control.
+// - Pacing: a direction passes bytes no faster than the sending side's
+//   rate and frame (start bit, data bits, parity, stop bits) allow.
+// - Faults for tests: dropped, flipped and inserted bytes with given
+//   probabilities, from a seeded generator per direction, so a run with the
+//   same seed and the same bytes changes the same bytes.
+// - Unplugging: closing one side's master hangs up that side's slave, as an
+//   unplugged adapter does to the program using it (EIO, hangup). After a
+//   byte count or on SIGUSR1 (side A) / SIGUSR2 (side B).
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kBufferSize = 4096;
+// Pacing lets a direction catch up on this much idle time at once.
+constexpr double kPaceBurstSeconds = 0.005;
+// A cut waits at most this long for a program to read what came before it,
+// looking every kCutPollSeconds.
+constexpr double kCutGraceSeconds = 1.0;
+constexpr double kCutPollSeconds = 0.005;
+
+const char kUsage[] =
+    "Usage: nullmodem [options]\n"
+    "A virtual null-modem cable: creates two linked pseudo-terminals, sides A and B,\n"
+    "and copies bytes between them until it is stopped.\n"
+    "\n"
+    "Once both sides are ready it prints their device paths on standard output:\n"
+    "  A /dev/pts/N\n"
+    "  B /dev/pts/M\n"
+    "Point one program at each (for tavro: TAVRO_COM1=/dev/pts/N, or the\n"
+    "settings file's [ports] section). Either program may close and reopen its\n"
+    "side; the cable stays.\n"
+    "\n"
+    "Options:\n"
+    "  --link-a PATH       also make PATH a symbolic link to side A's device\n"
+    "  --link-b PATH       the same for side B (an existing symlink is replaced,\n"
+    "                      any other existing file is refused)\n"
+    "  --pace              pass each direction no faster than the sending side's\n"
+    "                      settings allow (its rate; start, data, parity and stop\n"
+    "                      bits per byte, e.g. 10 bits for 8N1)\n"
+    "  --drop P            drop a byte with probability P (0 to 1)\n"
+    "  --flip P            flip one random bit of a byte with probability P\n"
+    "  --insert P          insert a random byte before a byte with probability P\n"
+    "  --seed N            seed of the fault generator (default 1)\n"
+    "  --direction D       where faults apply: a2b, b2a or both (default both)\n"
+    "  --hangup-after N    cut the cable after N bytes have passed (both\n"
+    "                      directions counted together): nothing passes after\n"
+    "                      them, and once the program on a side has read what\n"
+    "                      came before the cut (at most 1 s later) that side's\n"
+    "                      device hangs up, as an unplugged adapter does\n"
+    "  --hangup-side S     which side --hangup-after unplugs: a, b or both\n"
+    "                      (default both)\n"
+    "  -h, --help          show this text\n"
+    "\n"
+    "Signals: SIGUSR1 unplugs side A, SIGUSR2 unplugs side B; SIGINT, SIGTERM and\n"
+    "SIGHUP end the cable (links removed, exit status 0).\n"
+    "Exit status: 0 when ended by a signal, 1 on a system error, 2 on a usage error.\n";
+
+struct Options {
+    std::string linkA;
+    std::string linkB;
+    bool pace = false;
+    double drop = 0;
+    double flip = 0;
+    double insert = 0;
+    uint64_t seed = 1;
+    bool faultsA2B = true;
+    bool faultsB2A = true;
+    long long hangupAfter = -1;
+    bool hangupA = true;
+    bool hangupB = true;
+};
+
+struct Side {
+    char name = 'A';
+    int master = -1;
+    int slave = -1;
+    std::string path;
+    std::string link;
+    bool plugged = true;
+};
+
+struct Direction {
+    Side* from = nullptr;
+    Side* to = nullptr;
+    bool faults = false;
+    std::mt19937_64 rng;
+    std::vector<uint8_t> buffer;  // bytes read from `from`, not yet written to `to`
+    size_t head = 0;              // first unwritten byte in buffer
+    double nextTime = 0;          // pacing: when the next byte may go
+};
+
+double Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double Uniform(std::mt19937_64& rng) {
+    return static_cast<double>(rng() >> 11) * 0x1.0p-53;
+}
+
+bool ParseProbability(const char* text, double* out) {
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(v >= 0 && v <= 1)) {
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+bool ParseCount(const char* text, long long* out) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || v < 0) {
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+// Returns 0 to run, 1 for --help, 2 for a usage error (reported).
+int ParseOptions(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            return 1;
+        }
+        if (arg == "--pace") {
+            o->pace = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "nullmodem: %s needs a value (see --help)\n", arg.c_str());
+            return 2;
+        }
+        const char* value = argv[++i];
+        bool ok = true;
+        long long count = 0;
+        if (arg == "--link-a") {
+            o->linkA = value;
+        } else if (arg == "--link-b") {
+            o->linkB = value;
+        } else if (arg == "--drop") {
+            ok = ParseProbability(value, &o->drop);
+        } else if (arg == "--flip") {
+            ok = ParseProbability(value, &o->flip);
+        } else if (arg == "--insert") {
+            ok = ParseProbability(value, &o->insert);
+        } else if (arg == "--seed") {
+            ok = ParseCount(value, &count);
+            o->seed = static_cast<uint64_t>(count);
+        } else if (arg == "--direction") {
+            std::string d = value;
+            ok = d == "a2b" || d == "b2a" || d == "both";
+            o->faultsA2B = d != "b2a";
+            o->faultsB2A = d != "a2b";
+        } else if (arg == "--hangup-after") {
+            ok = ParseCount(value, &o->hangupAfter);
+        } else if (arg == "--hangup-side") {
+            std::string s = value;
+            ok = s == "a" || s == "b" || s == "both";
+            o->hangupA = s != "b";
+            o->hangupB = s != "a";
+        } else {
+            std::fprintf(stderr, "nullmodem: unknown option %s (see --help)\n", arg.c_str());
+            return 2;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "nullmodem: bad value for %s: %s\n", arg.c_str(), value);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+// Raw mode on a slave: what a program finds before it sets anything, so a
+// plain `cat` sees the bytes unchanged and nothing is echoed back.
+bool MakeRaw(int fd) {
+    termios2 t{};
+    if (ioctl(fd, TCGETS2, &t) != 0) {
+        return false;
+    }
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                        ICRNL | IXON | IXOFF | IXANY);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    t.c_cflag |= CS8 | CREAD | CLOCAL;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return ioctl(fd, TCSETS2, &t) == 0;
+}
+
+bool OpenSide(Side* side) {
+    side->master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (side->master < 0 || grantpt(side->master) != 0 || unlockpt(side->master) != 0) {
+        return false;
+    }
+    char name[128];
+    if (ptsname_r(side->master, name, sizeof name) != 0) {
+        return false;
+    }
+    side->path = name;
+    side->slave = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    return side->slave >= 0 && MakeRaw(side->slave);
+}
+
+bool MakeLink(const std::string& target, const std::string& link) {
+    struct stat st {};
+    if (lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        std::fprintf(stderr, "nullmodem: %s exists and is not a symbolic link\n", link.c_str());
+        return false;
+    }
+    std::string temp = link + ".nullmodem-" + std::to_string(getpid());
+    unlink(temp.c_str());
+    if (symlink(target.c_str(), temp.c_str()) != 0 || rename(temp.c_str(), link.c_str()) != 0) {
+        std::fprintf(stderr, "nullmodem: cannot make %s: %s\n", link.c_str(), std::strerror(errno));
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Removes a link if it still points at our device.
+void RemoveLink(Side* side) {
+    if (side->link.empty()) {
+        return;
+    }
+    char target[256];
+    ssize_t n = readlink(side->link.c_str(), target, sizeof target - 1);
+    if (n > 0) {
+        target[n] = '\0';
+        if (side->path == target) {
+            unlink(side->link.c_str());
+        }
+    }
+    side->link.clear();
+}
+
+void Unplug(Side* side) {
+    if (!side->plugged) {
+        return;
+    }
+    side->plugged = false;
+    RemoveLink(side);
+    close(side->master);
+    close(side->slave);
+    side->master = -1;
+    side->slave = -1;
+}
+
+// Seconds one byte takes on the line as the sending side has set it, 0 when
+// it has set no rate.
+double ByteTime(const Side& side) {
+    termios2 t{};
+    if (side.slave < 0 || ioctl(side.slave, TCGETS2, &t) != 0 || t.c_ospeed == 0) {
+        return 0;
+    }
+    int dataBits = 8;
+    switch (t.c_cflag & CSIZE) {
+        case CS5:
+            dataBits = 5;
+            break;
+        case CS6:
+            dataBits = 6;
+            break;
+        case CS7:
+            dataBits = 7;
+            break;
+        default:
+            break;
+    }
+    int bits = 1 + dataBits + ((t.c_cflag & PARENB) ? 1 : 0) + ((t.c_cflag & CSTOPB) ? 2 : 1);
+    return static_cast<double>(bits) / static_cast<double>(t.c_ospeed);
+}
+
+// Reads what fits into the direction's buffer, applying its faults.
+void ReadInto(Direction* d, const Options& o) {
+    uint8_t chunk[kBufferSize];
+    size_t pending = d->buffer.size() - d->head;
+    if (pending >= kBufferSize / 2) {
+        return;
+    }
+    ssize_t n = read(d->from->master, chunk, kBufferSize / 2);
+    if (n <= 0) {
+        return;
+    }
+    if (d->head > 0) {
+        d->buffer.erase(d->buffer.begin(), d->buffer.begin() + static_cast<std::ptrdiff_t>(d->head));
+        d->head = 0;
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+        uint8_t b = chunk[i];
+        if (d->faults) {
+            // Three draws for every byte, whatever they decide, so the same
+            // input always meets the same faults.
+            double drop = Uniform(d->rng);
+            double flip = Uniform(d->rng);
+            double insert = Uniform(d->rng);
+            uint64_t extra = d->rng();
+            if (insert < o.insert) {
+                d->buffer.push_back(static_cast<uint8_t>(extra >> 8));
+            }
+            if (drop < o.drop) {
+                continue;
+            }
+            if (flip < o.flip) {
+                b ^= static_cast<uint8_t>(1u << (extra % 8));
+            }
+        }
+        d->buffer.push_back(b);
+    }
+}
+
+// How many bytes pacing lets through now; *wait gets the seconds until the
+// next one when none may go.
+size_t PaceAllowance(Direction* d, double byteTime, double now, double* wait) {
+    if (byteTime <= 0) {
+        return SIZE_MAX;
+    }
+    double burst = std::max(kPaceBurstSeconds, byteTime);
+    if (d->nextTime < now - burst) {
+        d->nextTime = now - burst;
+    }
+    double credit = now - d->nextTime;
+    if (credit < byteTime) {
+        *wait = byteTime - credit;
+        return 0;
+    }
+    return static_cast<size_t>(credit / byteTime);
+}
+
+struct Cable {
+    Options options;
+    Side a;
+    Side b;
+    Direction a2b;
+    Direction b2a;
+    long long passed = 0;  // bytes written to either side
+    double cutSince = 0;   // when the hangup count was reached
+};
+
+// Bytes a side's program has not read yet.
+int Unread(const Side& side) {
+    int n = 0;
+    if (side.slave < 0 || ioctl(side.slave, FIONREAD, &n) != 0) {
+        return 0;
+    }
+    return n;
+}
+
+// Once the count has passed, nothing more is copied, and each side to be
+// unplugged is unplugged as soon as its program has read what it was sent
+// (or after kCutGraceSeconds), so it sees exactly the bytes before the cut.
+// Returns the seconds to wait before looking again (0: nothing pending).
+double CheckHangup(Cable* c) {
+    const Options& o = c->options;
+    if (o.hangupAfter < 0 || c->passed < o.hangupAfter) {
+        return 0;
+    }
+    double now = Now();
+    if (c->cutSince == 0) {
+        c->cutSince = now;
+    }
+    bool late = now - c->cutSince > kCutGraceSeconds;
+    bool waiting = false;
+    for (auto [side, wanted] : {std::pair{&c->a, o.hangupA}, std::pair{&c->b, o.hangupB}}) {
+        if (!wanted || !side->plugged) {
+            continue;
+        }
+        if (late || Unread(*side) == 0) {
+            Unplug(side);
+        } else {
+            waiting = true;
+        }
+    }
+    return waiting ? kCutPollSeconds : 0;
+}
+
+// Writes what pacing and the hangup count allow; returns seconds to wait
+// before pacing lets the next byte go (0 when none is waiting for pacing).
+double WriteFrom(Cable* c, Direction* d) {
+    size_t pending = d->buffer.size() - d->head;
+    if (pending == 0) {
+        return 0;
+    }
+    bool cut = c->options.hangupAfter >= 0 && c->passed >= c->options.hangupAfter;
+    if (!d->to->plugged || cut) {
+        d->buffer.clear();  // the far end is gone: the bytes fall off the cable
+        d->head = 0;
+        return 0;
+    }
+    double wait = 0;
+    double byteTime = c->options.pace ? ByteTime(*d->from) : 0;
+    double now = Now();
+    size_t n = std::min(pending, PaceAllowance(d, byteTime, now, &wait));
+    if (c->options.hangupAfter >= 0) {
+        n = std::min<size_t>(n, static_cast<size_t>(c->options.hangupAfter - c->passed));
+    }
+    if (n == 0) {
+        return wait;
+    }
+    ssize_t w = write(d->to->master, d->buffer.data() + d->head, n);
+    if (w <= 0) {
+        return 0;
+    }
+    d->head += static_cast<size_t>(w);
+    if (d->head == d->buffer.size()) {
+        d->buffer.clear();
+        d->head = 0;
+    }
+    if (byteTime > 0) {
+        d->nextTime += byteTime * static_cast<double>(w);
+    }
+    c->passed += w;
+    return 0;
+}
+
+int Run(Cable* c, int signalFd) {
+    for (;;) {
+        double wait = CheckHangup(c);
+        for (Direction* d : {&c->a2b, &c->b2a}) {
+            double w = WriteFrom(c, d);
+            if (w > 0 && (wait == 0 || w < wait)) {
+                wait = w;
+            }
+        }
+        pollfd fds[5];
+        Direction* roles[5] = {};
+        short kinds[5] = {};
+        nfds_t count = 0;
+        fds[count++] = {signalFd, POLLIN, 0};
+        for (Direction* d : {&c->a2b, &c->b2a}) {
+            size_t pending = d->buffer.size() - d->head;
+            if (d->from->plugged && pending < kBufferSize / 2) {
+                roles[count] = d;
+                kinds[count] = POLLIN;
+                fds[count++] = {d->from->master, POLLIN, 0};
+            }
+            if (pending > 0 && d->to->plugged) {
+                roles[count] = d;
+                kinds[count] = POLLOUT;
+                fds[count++] = {d->to->master, POLLOUT, 0};
+            }
+        }
+        timespec timeout{};
+        timespec* timeoutPtr = nullptr;
+        if (wait > 0) {
+            timeout.tv_sec = static_cast<time_t>(wait);
+            timeout.tv_nsec = static_cast<long>((wait - std::floor(wait)) * 1e9);
+            timeoutPtr = &timeout;
+        }
+        // A pacing wait must not be cut short by POLLOUT readiness.
+        for (nfds_t i = 1; i < count; ++i) {
+            if (kinds[i] == POLLOUT && wait > 0) {
+                fds[i].events = 0;
+            }
+        }
+        if (ppoll(fds, count, timeoutPtr, nullptr) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            std::perror("nullmodem: poll");
+            return 1;
+        }
+        if (fds[0].revents & POLLIN) {
+            signalfd_siginfo info{};
+            if (read(signalFd, &info, sizeof info) == sizeof info) {
+                if (info.ssi_signo == SIGUSR1) {
+                    Unplug(&c->a);
+                } else if (info.ssi_signo == SIGUSR2) {
+                    Unplug(&c->b);
+                } else {
+                    return 0;
+                }
+            }
+            continue;  // descriptors may have closed
+        }
+        for (nfds_t i = 1; i < count; ++i) {
+            if (kinds[i] == POLLIN && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                ReadInto(roles[i], c->options);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Cable cable;
+    int parsed = ParseOptions(argc, argv, &cable.options);
+    if (parsed == 1) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (parsed == 2) {
+        return 2;
+    }
+    const Options& o = cable.options;
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2}) {
+        sigaddset(&signals, s);
+    }
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
+    if (signalFd < 0) {
+        std::perror("nullmodem: signalfd");
+        return 1;
+    }
+
+    cable.a.name = 'A';
+    cable.b.name = 'B';
+    if (!OpenSide(&cable.a) || !OpenSide(&cable.b)) {
+        std::perror("nullmodem: cannot create a pseudo-terminal");
+        return 1;
+    }
+    if (!o.linkA.empty()) {
+        if (!MakeLink(cable.a.path, o.linkA)) {
+            return 1;
+        }
+        cable.a.link = o.linkA;
+    }
+    if (!o.linkB.empty()) {
+        if (!MakeLink(cable.b.path, o.linkB)) {
+            RemoveLink(&cable.a);
+            return 1;
+        }
+        cable.b.link = o.linkB;
+    }
+
+    // Separate generators per direction: what happens to one direction's
+    // bytes does not depend on how the two interleave.
+    cable.a2b.from = &cable.a;
+    cable.a2b.to = &cable.b;
+    cable.a2b.faults = o.faultsA2B && (o.drop > 0 || o.flip > 0 || o.insert > 0);
+    std::seed_seq a2bSeed{static_cast<uint32_t>(o.seed), static_cast<uint32_t>(o.seed >> 32), 1u};
+    cable.a2b.rng.seed(a2bSeed);
+    cable.b2a.from = &cable.b;
+    cable.b2a.to = &cable.a;
+    cable.b2a.faults = o.faultsB2A && (o.drop > 0 || o.flip > 0 || o.insert > 0);
+    std::seed_seq b2aSeed{static_cast<uint32_t>(o.seed), static_cast<uint32_t>(o.seed >> 32), 2u};
+    cable.b2a.rng.seed(b2aSeed);
+    cable.a2b.buffer.reserve(kBufferSize * 2);
+    cable.b2a.buffer.reserve(kBufferSize * 2);
+
+    std::printf("A %s\nB %s\n", cable.a.path.c_str(), cable.b.path.c_str());
+    std::fflush(stdout);
+
+    int status = Run(&cable, signalFd);
+    RemoveLink(&cable.a);
+    RemoveLink(&cable.b);
+    return status;
+}
