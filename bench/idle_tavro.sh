@@ -41,6 +41,8 @@ case "$seconds" in
   ''|*[!0-9]*|0) echo "--seconds takes a whole number above 0" >&2; exit 2 ;;
 esac
 
+# Absolute, since the program runs in its own working directory.
+build=$(cd "$build" 2>/dev/null && pwd) || { echo "no build directory $build" >&2; exit 1; }
 tavro="$build/tavro"
 nullmodem="$build/nullmodem"
 [ -x "$tavro" ] || { echo "no program at $tavro (build it, or give --build DIR)" >&2; exit 1; }
@@ -101,12 +103,17 @@ fi
 
 hz=$(getconf CLK_TCK)
 t0=$(date +%s.%N)
-tavro0=$(cpu_ticks "$tavro_pid")
+if ! tavro0=$(cpu_ticks "$tavro_pid" 2>/dev/null); then
+  echo "the program ended at start:" >&2
+  cat "$work/tavro.out" "$work/tavro.err" >&2
+  tavro_pid=""
+  exit 1
+fi
 cable0=""
 [ -n "$cable_pid" ] && cable0=$(cpu_ticks "$cable_pid")
 sleep "$seconds"
 t1=$(date +%s.%N)
-if ! tavro1=$(cpu_ticks "$tavro_pid"); then
+if ! tavro1=$(cpu_ticks "$tavro_pid" 2>/dev/null); then
   echo "the program ended during the measurement:" >&2
   cat "$work/tavro.out" "$work/tavro.err" >&2
   tavro_pid=""

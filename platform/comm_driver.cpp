@@ -53,7 +53,7 @@ using namespace platform::comm;
 constexpr int kPortCount = 4;
 constexpr size_t kDefaultRxQueue = 1024;
 constexpr size_t kDefaultTxQueue = 256;
-// Smaller queues than asked for would make no sense for a line of frames.
+// The shortest queue the driver keeps; a size of 0 asks for the default.
 constexpr size_t kMinQueue = 16;
 // The CTS timeout before SetCommState has given one.
 constexpr uint32_t kDefaultCtsTimeoutMs = 1000;
@@ -126,9 +126,7 @@ struct Port {
 
     explicit Port(int fdIn) : fd(fdIn) {}
     int Fd() const { return fd.get(); }
-    uint32_t CtsTimeoutMs() const {
-        return configured ? line.ctsTimeoutMs : kDefaultCtsTimeoutMs;
-    }
+    uint32_t CtsTimeoutMs() const { return configured ? line.ctsTimeoutMs : kDefaultCtsTimeoutMs; }
     uint16_t LineErrorBit() const {
         return (configured && (line.tio.c_cflag & PARENB)) ? CE_RXPARITY : CE_FRAME;
     }
@@ -204,9 +202,8 @@ void Fill(Port& p) {
         return;
     }
     size_t entries = DecodeInput(&p.decoder, p.raw.data(), static_cast<size_t>(n),
-                                 p.configured && p.line.markErrors,
-                                 p.configured && p.line.stripNul, p.LineErrorBit(),
-                                 p.decoded.data());
+                                 p.configured && p.line.markErrors, p.configured && p.line.stripNul,
+                                 p.LineErrorBit(), p.decoded.data());
     for (size_t i = 0; i < entries; ++i) {
         p.rx[(p.rxHead + p.rxCount) % p.rx.size()] = p.decoded[i];
         ++p.rxCount;
@@ -401,8 +398,8 @@ int16_t OpenComm(LPCSTR name, UINT rxQueue, UINT txQueue) {
     }
     MakeRaw(&t);
     if (tcsetattr(p->Fd(), TCSANOW, &t) != 0) {
-        return FailOpen(IE_DEFAULT, Describe(name, path) + ": cannot set raw mode: " +
-                                        std::strerror(errno));
+        return FailOpen(IE_DEFAULT,
+                        Describe(name, path) + ": cannot set raw mode: " + std::strerror(errno));
     }
     p->pty = IsPseudoTerminal(p->Fd(), path);
     p->rx.assign(rxQueue ? std::max<size_t>(rxQueue, kMinQueue) : kDefaultRxQueue, 0);

@@ -23,9 +23,9 @@ std::string LockFileName(const std::string& devicePath);
 std::string LockDirectory();
 
 struct LockFileResult {
-    bool taken = false;    // false: another live process holds the device
-    pid_t holder = 0;      // that process
-    std::string path;      // the lock file created; empty when no directory is writable
+    bool taken = false;  // false: another live process holds the device
+    pid_t holder = 0;    // that process
+    std::string path;    // the lock file created; empty when no directory is writable
 };
 // Creates the lock file holding this process's PID as ten right-aligned
 // digits and a newline. A lock file whose process is gone (or that holds no

@@ -17,15 +17,15 @@ namespace platform::comm {
 // What SetCommState applies: the termios record and what the driver does
 // beside it.
 struct LineSettings {
-    termios tio{};           // flags and control characters; the B constant for a standard rate
-    uint32_t rate = 0;       // bits per second
+    termios tio{};             // flags and control characters; the B constant for a standard rate
+    uint32_t rate = 0;         // bits per second
     bool standardRate = true;  // false: tio carries no rate; set it through termios2 (BOTHER)
     bool markErrors = false;   // PARMRK: a byte with a line error arrives as FF 00 x, FF as FF FF
     bool stripNul = false;     // received NUL bytes are dropped (fNull)
     bool raiseDtr = true;
     bool raiseRts = true;
-    bool ctsFlow = false;         // CRTSCTS: CTS holds output
-    uint32_t ctsTimeoutMs = 0;    // how long output may stand still behind CTS
+    bool ctsFlow = false;       // CRTSCTS: CTS holds output
+    uint32_t ctsTimeoutMs = 0;  // how long output may stand still behind CTS
 };
 
 // The termios speed constant of a standard rate (50, 75, 110, 134, 150, 200,
@@ -74,8 +74,8 @@ struct MarkDecoder {
 };
 // Decodes n raw bytes into out and returns the number of entries written.
 // out needs room for n + 1 entries: decoding never yields more entries than
-// bytes, but a sequence begun in the previous call may end in this one. Without marking every byte is
-// data. With stripNul, data NUL bytes are dropped.
+// bytes, but a sequence begun in the previous call may end in this one. Without marking every byte
+// is data. With stripNul, data NUL bytes are dropped.
 size_t DecodeInput(MarkDecoder* decoder, const uint8_t* in, size_t n, bool marking, bool stripNul,
                    uint16_t errorBit, uint16_t* out);
 

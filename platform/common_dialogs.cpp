@@ -73,10 +73,10 @@ BOOL AskFileName(OPENFILENAME* ofn, bool save) {
             return 0;
         }
         answer.back() = '\0';
-        std::string path = WithDefaultExtension(answer.data(), ofn->lpstrDefExt);
         if (answer[0] == '\0') {
-            return 0;
+            return 0;  // an empty name chooses nothing
         }
+        std::string path = WithDefaultExtension(answer.data(), ofn->lpstrDefExt);
         if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(path)) {
             std::string question = path + " already exists.\nDo you want to replace it?";
             if (!platform::CurrentFrontEnd().AskYesNo(question.c_str())) {

@@ -71,28 +71,26 @@ HWND DefaultButton(HWND dialog) {
     return 0;
 }
 
-// Tab: the next (or previous) control with WS_TABSTOP that can take focus.
+// Tab: the next (or previous) control after the focused one, in creation
+// order, that has WS_TABSTOP and can take focus.
 void MoveTab(HWND dialog, bool backwards) {
-    std::vector<HWND> stops;
-    for (HWND h : ChildrenOf(dialog)) {
-        Window* w = FindWindowRecord(h);
-        if (w && (w->style & WS_TABSTOP) && CanFocus(*w)) {
-            stops.push_back(h);
-        }
-    }
-    if (stops.empty()) {
+    std::vector<HWND> children = ChildrenOf(dialog);
+    if (children.empty()) {
         return;
     }
-    auto it = std::find(stops.begin(), stops.end(), GetFocus());
-    size_t index = 0;
-    if (it != stops.end()) {
-        size_t current = static_cast<size_t>(it - stops.begin());
-        index = backwards ? (current + stops.size() - 1) % stops.size()
-                          : (current + 1) % stops.size();
-    } else if (backwards) {
-        index = stops.size() - 1;
+    size_t n = children.size();
+    auto it = std::find(children.begin(), children.end(), GetFocus());
+    // Without focus inside, the search starts before the first control.
+    size_t current =
+        it != children.end() ? static_cast<size_t>(it - children.begin()) : (backwards ? 0 : n - 1);
+    for (size_t step = 1; step <= n; ++step) {
+        size_t index = backwards ? (current + n - step % n) % n : (current + step) % n;
+        Window* w = FindWindowRecord(children[index]);
+        if (w && (w->style & WS_TABSTOP) && CanFocus(*w)) {
+            SetFocus(children[index]);
+            return;
+        }
     }
-    SetFocus(stops[index]);
 }
 
 // Arrow keys: the next (or previous) control of the focused control's group;
@@ -275,13 +273,13 @@ HWND BuildDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPRO
     d->dlgProc = proc;
     for (int16_t i = 0; i < t.itemCount; ++i) {
         const DialogItemTemplate& item = t.items[i];
-        HWND control = CreateWindow(
-            item.className, item.text, item.style | WS_CHILD,
-            static_cast<int16_t>(item.x * kPixelsPerDialogUnitX),
-            static_cast<int16_t>(item.y * kPixelsPerDialogUnitY),
-            static_cast<int16_t>(item.cx * kPixelsPerDialogUnitX),
-            static_cast<int16_t>(item.cy * kPixelsPerDialogUnitY), dialog,
-            static_cast<HMENU>(static_cast<uint16_t>(item.id)), instance, nullptr);
+        HWND control =
+            CreateWindow(item.className, item.text, item.style | WS_CHILD,
+                         static_cast<int16_t>(item.x * kPixelsPerDialogUnitX),
+                         static_cast<int16_t>(item.y * kPixelsPerDialogUnitY),
+                         static_cast<int16_t>(item.cx * kPixelsPerDialogUnitX),
+                         static_cast<int16_t>(item.cy * kPixelsPerDialogUnitY), dialog,
+                         static_cast<HMENU>(static_cast<uint16_t>(item.id)), instance, nullptr);
         if (control == 0) {
             DestroyWindow(dialog);
             return 0;

@@ -134,7 +134,8 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!platform::detail::FindWindowRecord(hwnd)) {
         return 0;
     }
-    platform::detail::Q().messages.push_back(MSG{hwnd, msg, wParam, lParam, GetTickCount(), {0, 0}});
+    platform::detail::Q().messages.push_back(
+        MSG{hwnd, msg, wParam, lParam, GetTickCount(), {0, 0}});
     return 1;
 }
 

@@ -90,8 +90,8 @@ std::string Format(const char* format, va_list args) {
             }
         }
         while (*p >= '0' && *p <= '9') {
-            spec.width = std::min<size_t>(spec.width * 10 + static_cast<size_t>(*p++ - '0'),
-                                          kFormatLimit);
+            spec.width =
+                std::min<size_t>(spec.width * 10 + static_cast<size_t>(*p++ - '0'), kFormatLimit);
         }
         if (*p == '.') {
             ++p;
@@ -117,8 +117,8 @@ std::string Format(const char* format, va_list args) {
                 if (spec.size == 'h') {
                     value = static_cast<int16_t>(value);
                 }
-                unsigned long magnitude =
-                    value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+                unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
+                                                    : static_cast<unsigned long>(value);
                 Emit(out, spec, value < 0 ? "-" : "", Digits(magnitude, 10, false, spec), true);
                 break;
             }

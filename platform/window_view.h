@@ -32,16 +32,16 @@ struct WindowView {
     std::string className;
     std::string text;  // title or control text
     DWORD style = 0;
-    int16_t id = 0;        // a child's control identifier
-    RECT windowRect{};     // the current outer rectangle, screen coordinates
-    RECT clientRect{};     // the client area, screen coordinates
-    bool visible = false;  // its own visibility flag
+    int16_t id = 0;         // a child's control identifier
+    RECT windowRect{};      // the current outer rectangle, screen coordinates
+    RECT clientRect{};      // the client area, screen coordinates
+    bool visible = false;   // its own visibility flag
     bool onScreen = false;  // visible and every ancestor visible
     bool enabled = true;    // false while a modal dialog it owns runs
     bool focused = false;
     ShowState state = ShowState::Normal;
     HMENU menu = 0;
-    HICON icon = 0;     // the class icon
+    HICON icon = 0;  // the class icon
     bool isDialog = false;
     WORD checkState = 0;  // buttons: BM_GETCHECK
 };

@@ -4,18 +4,20 @@
 # (/r /x) on one end and a transmitting copy (/x) on the other, each with its
 # own settings directory, then shows both logs and compares the files.
 # Exits 0 only when the received file is identical to the one sent.
+# TAVRO_BUILD_DIR names another build directory (default: build).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
+build=${TAVRO_BUILD_DIR:-build}
 
 scripts/install-deps.sh
-if [ ! -f build/CMakeCache.txt ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build -j"$(nproc)" --target tavro nullmodem
+cmake --build "$build" -j"$(nproc)" --target tavro nullmodem
 
-tavro="$repo/build/tavro"
-nullmodem="$repo/build/nullmodem"
+tavro=$(cd "$build" && pwd)/tavro
+nullmodem=$(cd "$build" && pwd)/nullmodem
 work=$(mktemp -d /tmp/tavro-demo-XXXXXX)
 mkdir -p "$work/rx" "$work/tx"
 pids=()

@@ -247,7 +247,7 @@ TEST_F(MainLoopTest, TwoLinesTakeTwoStepsThenTheEndOfFileFrame) {
     StartTransmit(0);
     sp::ScriptLine("AB");
     sp::ScriptLine("C");
-    sp::ScriptEndOfData();
+    sp::ScriptEndOfData("DEFG");
     sp::ScriptSend(1);
     sp::ScriptSend(1);
     sp::ScriptSend(1);
@@ -259,7 +259,8 @@ TEST_F(MainLoopTest, TwoLinesTakeTwoStepsThenTheEndOfFileFrame) {
     ASSERT_EQ(sp::Sends().size(), 3u);
     EXPECT_EQ(sp::Sends()[0].frame, std::string("AB\x0D\x90"));
     EXPECT_EQ(sp::Sends()[1].frame, std::string("C\x0D\x50"));
-    // The end-of-file frame lies where the reader's last scan began.
+    // The end-of-file frame lies where the reader's last scan began, over
+    // the unfinished last line, and a NUL ends it there.
     EXPECT_EQ(sp::Sends()[2].frame, std::string("\x1A\x0D\x27"));
     EXPECT_EQ(sp::Sends()[2].after, 0);
     EXPECT_EQ(sp::Sends()[2].offset, 7);

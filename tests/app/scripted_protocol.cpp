@@ -59,8 +59,8 @@ void Reset() {
 void ScriptLine(const std::string& data) {
     S().reads.push_back({true, data});
 }
-void ScriptEndOfData() {
-    S().reads.push_back({false, ""});
+void ScriptEndOfData(const std::string& unfinished) {
+    S().reads.push_back({false, unfinished});
 }
 void ScriptSend(int16_t result) {
     S().sends.push_back(result);
@@ -100,11 +100,15 @@ int16_t ReadFileLine(HFILE hFile) {
     }
     scripted_protocol::ReadEntry entry = S().reads.front();
     S().reads.pop_front();
+    size_t n = 0;
     if (!entry.line) {
+        for (char c : entry.data) {
+            App.TxLine[n++] = static_cast<BYTE>(c);
+        }
+        App.TxLine[n] = CH_NUL;
         return 0;
     }
     BYTE sum = 0;
-    size_t n = 0;
     for (char c : entry.data) {
         App.TxLine[n++] = static_cast<BYTE>(c);
         sum = static_cast<BYTE>(sum + static_cast<BYTE>(c));

@@ -24,8 +24,9 @@ void Reset();
 // its length.
 void ScriptLine(const std::string& data);
 // The next ReadFileLine finds the end of the data: TxLine stays where the
-// scan began, TxLineLen 0, result 0.
-void ScriptEndOfData();
+// scan began, TxLineLen 0, result 0. `unfinished` is a last line without CR
+// that lies there in the buffer, followed by the end mark.
+void ScriptEndOfData(const std::string& unfinished = "");
 // The next SendLineWaitAck returns `result` (1 acknowledged, 0 not).
 void ScriptSend(int16_t result);
 // The next ReceivePoll returns `result`. A 26 with closeFile closes hRxFile

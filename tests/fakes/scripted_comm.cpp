@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/comm_api.h"
+#include "platform/event_wait.h"
 
 namespace scripted_comm {
 namespace {
@@ -183,6 +184,9 @@ int16_t ReadComm(int16_t id, void* buffer, int16_t count) {
         S().incoming.pop_front();
     }
     Log("ReadComm " + std::to_string(n));
+    // As the real driver does: bytes moved count as work, so the next empty
+    // look at the queue does not wait.
+    platform::NoteActivity();
     return n;
 }
 

@@ -261,8 +261,8 @@ std::string FaultRun(const std::vector<std::string>& args, const std::string& pa
 
 TEST(NullModem, FaultsWithASeedAreReproducible) {
     std::string payload = Pattern(20000, 4);
-    std::vector<std::string> args = {"--drop",  "0.01", "--flip",      "0.01", "--insert",
-                                     "0.01",    "--seed", "7",        "--direction", "a2b"};
+    std::vector<std::string> args = {"--drop", "0.01",   "--flip", "0.01",        "--insert",
+                                     "0.01",   "--seed", "7",      "--direction", "a2b"};
     std::string backA;
     std::string first = FaultRun(args, payload, &backA);
     EXPECT_EQ(backA, "untouched way back");
@@ -401,9 +401,9 @@ TEST(NullModem, HelpAndUsageErrors) {
     };
     std::string out;
     EXPECT_EQ(run({"--help"}, &out), 0);
-    for (const char* option : {"--link-a", "--link-b", "--pace", "--drop", "--flip", "--insert",
-                               "--seed", "--direction", "--hangup-after", "--hangup-side",
-                               "SIGUSR1", "SIGTERM"}) {
+    for (const char* option :
+         {"--link-a", "--link-b", "--pace", "--drop", "--flip", "--insert", "--seed", "--direction",
+          "--hangup-after", "--hangup-side", "SIGUSR1", "SIGTERM"}) {
         EXPECT_NE(out.find(option), std::string::npos) << option;
     }
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{

@@ -423,7 +423,7 @@ protected:
 
     // Starts the cable and waits for the two "A <path>" / "B <path>" lines.
     bool StartCable(Cable* cable, const std::vector<std::string>& options = {}) {
-        fs::path dir = Dir("cable");
+        fs::path dir = Dir("cable-" + std::to_string(++cables_));
         std::vector<std::string> argv = {NULLMODEM_BIN};
         argv.insert(argv.end(), options.begin(), options.end());
         cable->process = Spawn(argv, {}, dir, dir / "stdout.log", dir / "stderr.log");
@@ -460,13 +460,14 @@ protected:
             << Log(rx) << Errors(rx);
         Child sender = StartTavro(tx, {"in.txt", "/p1", "/x"}, {{"TAVRO_COM1", portB}});
 
-        EXPECT_EQ(sender.Wait(180s), 0) << Log(tx) << Errors(tx);
+        EXPECT_EQ(sender.Wait(60s), 0) << Log(tx) << Errors(tx);
         EXPECT_EQ(receiver.Wait(30s), 0) << Log(rx) << Errors(rx);
         EXPECT_NE(Log(tx).find("File \"in.txt\" transmitted."), std::string::npos) << Log(tx);
         EXPECT_NE(Log(rx).find("File \"out.txt\" received."), std::string::npos) << Log(rx);
     }
 
     fs::path root_;
+    int cables_ = 0;
 };
 
 struct ContentCase {
@@ -476,7 +477,7 @@ struct ContentCase {
 
 TEST_F(TransferTest, FilesArriveIdenticalOverTheCable) {
     std::string severalBuffers;
-    for (int i = 0; i < 420; ++i) {
+    for (int i = 0; i < 800; ++i) {
         severalBuffers +=
             "line " + std::to_string(i) + " " + std::string(i % 90, 'a' + i % 26) + "\r\n";
         if (i % 50 == 0) {

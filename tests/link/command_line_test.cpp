@@ -222,11 +222,44 @@ TEST_F(CommandLineTest, StoredSettingsWithoutErrorShowNothing) {
     EXPECT_EQ(PaneText(), "");
 }
 
-TEST_F(CommandLineTest, HelpContentsOpenWithoutBeingPosted) {
-    StartRun("data.txt /h", SW_SHOWNORMAL);
-    EXPECT_EQ(App.TransferFlags, TF_HELP);
-    // Help is sent at once; only the transfer's commands wait in the queue.
-    EXPECT_EQ(DrainCommands(), kSend);
+// What reached the main window through SendMessage during StartRun, with
+// whether the port record had been prepared by then.
+struct SentCommand {
+    WORD id;
+    LPARAM lParam;
+    bool portPrepared;
+};
+std::vector<SentCommand> sentCommands;
+WNDPROC mainProc = nullptr;
+
+LRESULT SpyMainProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        sentCommands.push_back({wParam, lParam, App.CommDcb.CtsTimeout == 1000});
+    }
+    return CallWindowProc(mainProc, hWnd, message, wParam, lParam);
+}
+
+TEST_F(CommandLineTest, HelpContentsAreSentBeforeThePortIsPrepared) {
+    for (const char* cmdLine : {"data.txt /h", "/?", "data.txt"}) {
+        SCOPED_TRACE(std::string("command line \"") + cmdLine + "\"");
+        TearDown();
+        SetUp();
+        sentCommands.clear();
+        mainProc = (WNDPROC)SetWindowLong(App.hWndMain, GWL_WNDPROC, (LONG_PTR)SpyMainProc);
+        ASSERT_NE(mainProc, nullptr);
+
+        StartRun(cmdLine, SW_SHOWNORMAL);
+
+        bool help = std::string(cmdLine).find_first_of("h?") != std::string::npos;
+        ASSERT_EQ(sentCommands.size(), help ? 1u : 0u);
+        if (help) {
+            EXPECT_EQ(sentCommands[0].id, IDM_HELPCONTENTS);
+            EXPECT_EQ(sentCommands[0].lParam, 0);
+            EXPECT_FALSE(sentCommands[0].portPrepared);
+        }
+        // Only the transfer's commands wait in the queue.
+        EXPECT_EQ(DrainCommands(), std::string(cmdLine) == "/?" ? kNothing : kSend);
+    }
 }
 
 // ---- The splitter and the display name -----------------------------------

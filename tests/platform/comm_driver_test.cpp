@@ -260,15 +260,19 @@ TEST_F(CommDriver, FlushTransmitDiscardsOnlyWhatTheDriverHolds) {
     int16_t id = OpenAndSet();
     std::string frame = AllByteValues(200);
     std::string accepted;
-    for (int i = 0; i < 2000; ++i) {
-        int16_t n = WriteComm(id, frame.data(), static_cast<int16_t>(frame.size()));
-        accepted.append(frame, 0, static_cast<size_t>(std::max<int16_t>(n, 0)));
-        if (n < static_cast<int16_t>(frame.size())) {
-            break;
-        }
-    }
     COMSTAT stat{};
-    GetCommError(id, &stat);
+    // Fill the kernel and the driver's queue. The kernel may find room
+    // again (and take the queue) before we look, so fill until it stays.
+    for (int round = 0; round < 20 && stat.cbOutQue == 0; ++round) {
+        for (int i = 0; i < 2000; ++i) {
+            int16_t n = WriteComm(id, frame.data(), static_cast<int16_t>(frame.size()));
+            accepted.append(frame, 0, static_cast<size_t>(std::max<int16_t>(n, 0)));
+            if (n < static_cast<int16_t>(frame.size())) {
+                break;
+            }
+        }
+        GetCommError(id, &stat);
+    }
     size_t queued = stat.cbOutQue;
     ASSERT_GT(queued, 0u);
     EXPECT_EQ(FlushComm(id, 0), 0);
@@ -511,10 +515,8 @@ TEST_F(CommDriver, SettingsReachTheDevice) {
         bool standard;
     };
     const Case cases[] = {
-        {9600, ONESTOPBIT, true, "9600", true},
-        {19200, TWOSTOPBITS, true, "19200", true},
-        {12345, TWOSTOPBITS, false, "12345", false},
-        {300, ONESTOPBIT, false, "300", true},
+        {9600, ONESTOPBIT, true, "9600", true},      {19200, TWOSTOPBITS, true, "19200", true},
+        {12345, TWOSTOPBITS, false, "12345", false}, {300, ONESTOPBIT, false, "300", true},
         {57600, ONESTOPBIT, true, "57600", true},
     };
     int16_t id = OpenComm("com1", 1024, 256);
@@ -541,9 +543,9 @@ TEST_F(CommDriver, SettingsReachTheDevice) {
         }
         EXPECT_EQ(words.count(c.stopBits ? "cstopb" : "-cstopb"), 1u);
         EXPECT_EQ(words.count(c.ctsFlow ? "crtscts" : "-crtscts"), 1u);
-        for (const char* w : {"-icanon", "-echo", "-isig", "-iexten", "-opost", "-icrnl",
-                              "-ixon", "-ixoff", "inpck", "parmrk", "-ignpar", "clocal",
-                              "cread", "cs8", "min", "=", "1", "time", "0"}) {
+        for (const char* w : {"-icanon", "-echo", "-isig", "-iexten", "-opost", "-icrnl", "-ixon",
+                              "-ixoff", "inpck", "parmrk", "-ignpar", "clocal", "cread", "cs8",
+                              "min", "=", "1", "time", "0"}) {
             EXPECT_EQ(words.count(w), 1u) << w;
         }
         DCB back{};

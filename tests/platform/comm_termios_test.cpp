@@ -53,10 +53,10 @@ TEST(CommTermios, StandardRatesUseTheirConstants) {
         speed_t speed;
     };
     const Case cases[] = {
-        {50, B50},       {75, B75},       {110, B110},     {134, B134},   {150, B150},
-        {200, B200},     {300, B300},     {600, B600},     {1200, B1200}, {1800, B1800},
-        {2400, B2400},   {4800, B4800},   {9600, B9600},   {19200, B19200},
-        {38400, B38400}, {57600, B57600},
+        {50, B50},     {75, B75},       {110, B110},     {134, B134},
+        {150, B150},   {200, B200},     {300, B300},     {600, B600},
+        {1200, B1200}, {1800, B1800},   {2400, B2400},   {4800, B4800},
+        {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("rate " + std::to_string(c.rate));
@@ -133,8 +133,8 @@ TEST(CommTermios, FrameBitsParityAndStopBits) {
         {8, NOPARITY, ONE5STOPBITS, CS8, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("bits " + std::to_string(c.byteSize) + " parity " +
-                     std::to_string(c.parity) + " stop " + std::to_string(c.stopBits));
+        SCOPED_TRACE("bits " + std::to_string(c.byteSize) + " parity " + std::to_string(c.parity) +
+                     " stop " + std::to_string(c.stopBits));
         DCB d = ProgramDcb();
         d.ByteSize = c.byteSize;
         d.Parity = c.parity;
@@ -158,8 +158,8 @@ TEST(CommTermios, FlagsOfTheRecord) {
     };
     const Case cases[] = {
         {"program discipline", [](DCB*) {}, INPCK | PARMRK, IGNPAR | IXON | IXOFF, CRTSCTS, 0},
-        {"no parity checking", [](DCB* d) { d->fParity = 0; }, 0, INPCK | PARMRK | IGNPAR,
-         CRTSCTS, 0},
+        {"no parity checking", [](DCB* d) { d->fParity = 0; }, 0, INPCK | PARMRK | IGNPAR, CRTSCTS,
+         0},
         {"CTS flow alone",
          [](DCB* d) {
              d->fRtsflow = 0;
@@ -199,8 +199,8 @@ TEST(CommTermios, FlagsOfTheRecord) {
 TEST(CommTermios, RawModeWhateverTheDeviceHad) {
     LineSettings s;
     ASSERT_EQ(DcbToTermios(ProgramDcb(), CookedBase(), &s), 0);
-    EXPECT_EQ(s.tio.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IXANY | IMAXBEL | BRKINT |
-                               IGNBRK | IGNPAR),
+    EXPECT_EQ(s.tio.c_iflag &
+                  (ICRNL | INLCR | IGNCR | ISTRIP | IXANY | IMAXBEL | BRKINT | IGNBRK | IGNPAR),
               0u);
     EXPECT_EQ(s.tio.c_oflag & OPOST, 0u);
     EXPECT_EQ(s.tio.c_lflag & (ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN), 0u);
@@ -258,8 +258,8 @@ TEST(CommTermios, TermiosBackToDcb) {
 std::string Decode(MarkDecoder* decoder, const std::vector<uint8_t>& in, bool marking,
                    bool stripNul) {
     std::vector<uint16_t> out(in.size() + 1);
-    size_t n = DecodeInput(decoder, in.data(), in.size(), marking, stripNul, CE_RXPARITY,
-                           out.data());
+    size_t n =
+        DecodeInput(decoder, in.data(), in.size(), marking, stripNul, CE_RXPARITY, out.data());
     std::string text;
     char item[16];
     for (size_t i = 0; i < n; ++i) {
@@ -282,14 +282,14 @@ TEST(CommTermios, MarkedInputDecodes) {
     };
     const Case cases[] = {
         {{0x41, 0x42}, true, false, "41 42 "},
-        {{0xFF, 0xFF}, true, false, "ff "},                 // a real FF
+        {{0xFF, 0xFF}, true, false, "ff "},                          // a real FF
         {{0x41, 0xFF, 0x00, 0x42, 0x43}, true, false, "41 !4 43 "},  // parity error on 42
-        {{0xFF, 0x00, 0x00}, true, false, "!10 "},          // break
+        {{0xFF, 0x00, 0x00}, true, false, "!10 "},                   // break
         {{0xFF, 0xFF, 0xFF, 0xFF}, true, false, "ff ff "},
-        {{0x00, 0x41, 0x00}, true, true, "41 "},            // fNull strips NULs
+        {{0x00, 0x41, 0x00}, true, true, "41 "},  // fNull strips NULs
         {{0x00, 0x41, 0x00}, true, false, "00 41 00 "},
-        {{0xFF, 0xFF, 0x00}, false, false, "ff ff 00 "},    // without marking all is data
-        {{0xFF, 0x41}, true, false, "ff 41 "},              // not a marking sequence: kept
+        {{0xFF, 0xFF, 0x00}, false, false, "ff ff 00 "},  // without marking all is data
+        {{0xFF, 0x41}, true, false, "ff 41 "},            // not a marking sequence: kept
     };
     for (const Case& c : cases) {
         std::string input;

@@ -137,8 +137,8 @@ TEST(DeviceControlString, RoundTripOfEveryWriterString) {
         const char* code;
         int rate;
     };
-    const Rate rates[] = {{"30,", 300},   {"60,", 600},   {"12,", 1200},  {"24,", 2400},
-                          {"48,", 4800},  {"96,", 9600},  {"19,", 19200}, {"38,", 38400}};
+    const Rate rates[] = {{"30,", 300},  {"60,", 600},  {"12,", 1200},  {"24,", 2400},
+                          {"48,", 4800}, {"96,", 9600}, {"19,", 19200}, {"38,", 38400}};
     const char* parities[] = {"N,", "O,", "E,"};
     const char* sizes[] = {"7,", "8,"};
     const char* stops[] = {"1", "2,"};
@@ -147,8 +147,8 @@ TEST(DeviceControlString, RoundTripOfEveryWriterString) {
             for (int parity = 0; parity < 3; ++parity) {
                 for (int size = 0; size < 2; ++size) {
                     for (int stop = 0; stop < 2; ++stop) {
-                        std::string text = std::string(ports[port]) + rate.code +
-                                           parities[parity] + sizes[size] + stops[stop];
+                        std::string text = std::string(ports[port]) + rate.code + parities[parity] +
+                                           sizes[size] + stops[stop];
                         for (int lower = 0; lower < 2; ++lower) {
                             std::string t = text;
                             if (lower) {

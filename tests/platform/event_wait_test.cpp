@@ -237,6 +237,9 @@ TEST_F(EventWaitTest, HungUpDescriptorStaysWhenTheHandlerRegistersItAgain) {
 }
 
 TEST_F(EventWaitTest, ClosedDescriptorWithoutHandlerIsDropped) {
+    // The first wait makes the signal pipe; make it now, so it cannot take
+    // the number of the descriptor closed below.
+    platform::IdleWait(0);
     int stale;
     {
         Pipe pipe;

@@ -118,10 +118,19 @@ TEST_F(FrameExchangeTest, FileArrivesUnchanged) {
     EXPECT_EQ(TransmitFile(file), lines + 1);
     std::string wire = scripted_comm::Written();
 
+    // The receiving end takes the bytes one by one as its loop hands them
+    // over (the scripted port itself notes no activity per byte, so the
+    // window system would idle between them in the receive loop).
     scripted_comm::Reset();
     App.CommId = OpenComm("com1", 1024, 256);
     StartReceive("rx.txt");
-    EXPECT_EQ(ReceiveAll(wire), RX_END_OF_FILE);
+    size_t taken = 0;
+    int16_t result = 1;
+    while (taken < wire.size() && result != RX_END_OF_FILE) {
+        result = ReceiveByte(static_cast<BYTE>(wire[taken++]));
+    }
+    EXPECT_EQ(result, RX_END_OF_FILE);
+    EXPECT_EQ(taken, wire.size());
     EXPECT_EQ(scripted_comm::Written(), std::string(static_cast<size_t>(lines) + 1, '\x06'));
     ExpectSameBytes(FileBytes(Path("rx.txt")), file);
 }

@@ -69,6 +69,27 @@ TEST_F(DisplayPaneTest, TypedCharactersAreDroppedAndTheCaretGoesToTheEnd) {
     EXPECT_EQ(Selection(), std::make_pair(10, 10));
 }
 
+TEST_F(DisplayPaneTest, TypingKeepsTheViewAndAnAppendShowsTheEnd) {
+    for (int i = 0; i < 100; ++i) {
+        AppendText("a line of the log\r\n");
+    }
+    auto firstLine = [] {
+        platform::EditView view;
+        platform::ViewEdit(App.hWndEdit, &view);
+        return view.firstLine;
+    };
+    EXPECT_GT(firstLine(), 0u) << "the append scrolls the end into view";
+
+    platform::EditScroll(App.hWndEdit, -1000, 0);
+    ASSERT_EQ(firstLine(), 0u);
+    Type('x');
+    EXPECT_EQ(firstLine(), 0u) << "the caret moved without scrolling";
+    EXPECT_EQ(Selection().second, 100 * 19);
+
+    AppendText("end\r\n");
+    EXPECT_GT(firstLine(), 0u);
+}
+
 TEST_F(DisplayPaneTest, UserSelectionIsGivenUpNotDeleted) {
     AppendText("Hello world");
     Select(0, 5);

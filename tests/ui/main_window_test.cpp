@@ -4,6 +4,7 @@
 
 #include "app/main_loop.h"
 #include "link/command_line.h"
+#include "platform/window_internal.h"
 #include "tests/fakes/driven_clock.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -315,8 +316,7 @@ TEST_F(MainWindowTest, UnknownCommandsChangeNothing) {
             EXPECT_EQ(Title(), title);
             EXPECT_TRUE(Grayed(IDM_SEND));
             EXPECT_FALSE(Checked(IDM_CONNECT));
-            MSG msg;
-            EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));
+            EXPECT_FALSE(platform::MessageWaiting());
         }
     }
     EXPECT_TRUE(frontEnd_.prompts.empty());

@@ -49,6 +49,9 @@ constexpr double kPaceBurstSeconds = 0.005;
 // looking every kCutPollSeconds.
 constexpr double kCutGraceSeconds = 1.0;
 constexpr double kCutPollSeconds = 0.005;
+// Bytes written to a master reach the slave's input a moment later; a cut
+// waits at least this long before it trusts an empty input queue.
+constexpr double kCutSettleSeconds = 0.05;
 
 const char kUsage[] =
     "Usage: nullmodem [options]\n"
@@ -214,8 +217,8 @@ bool MakeRaw(int fd) {
     if (ioctl(fd, TCGETS2, &t) != 0) {
         return false;
     }
-    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                        ICRNL | IXON | IXOFF | IXANY);
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF | IXANY);
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -320,7 +323,8 @@ void ReadInto(Direction* d, const Options& o) {
         return;
     }
     if (d->head > 0) {
-        d->buffer.erase(d->buffer.begin(), d->buffer.begin() + static_cast<std::ptrdiff_t>(d->head));
+        d->buffer.erase(d->buffer.begin(),
+                        d->buffer.begin() + static_cast<std::ptrdiff_t>(d->head));
         d->head = 0;
     }
     for (ssize_t i = 0; i < n; ++i) {
@@ -402,7 +406,7 @@ double CheckHangup(Cable* c) {
         if (!wanted || !side->plugged) {
             continue;
         }
-        if (late || Unread(*side) == 0) {
+        if (late || (now - c->cutSince >= kCutSettleSeconds && Unread(*side) == 0)) {
             Unplug(side);
         } else {
             waiting = true;

@@ -1,0 +1,136 @@
+// Shared pieces of the window-system tests: a front-end that records what
+// the window system tells it and answers from scripts, a logging window
+// procedure, and a fixture that starts every test from a fresh window
+// system.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "platform/window_api.h"
+
+struct LoggedMessage {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class RecordingFrontEnd : public platform::FrontEnd {
+public:
+    std::vector<std::string> events;  // "insert 3 abc end", "remove 0 5", ...
+    std::vector<std::string> titles;
+    std::vector<HWND> changed;
+    std::vector<std::string> diagnostics;
+    std::vector<std::string> prompts;
+    std::deque<std::string> textAnswers;  // empty: cancel
+    std::deque<bool> yesNoAnswers;        // empty: no
+    bool fontAnswer = false;
+    LOGFONT fontChoice{};
+    bool canShowDialogs = false;
+    RECT screen{0, 0, 640, 480};
+
+    void TextInserted(HWND, size_t pos, const char* text, size_t len, bool atEnd) override {
+        events.push_back("insert " + std::to_string(pos) + " " + std::string(text, len) +
+                         (atEnd ? " end" : ""));
+    }
+    void TextRemoved(HWND, size_t pos, size_t len) override {
+        events.push_back("remove " + std::to_string(pos) + " " + std::to_string(len));
+    }
+    void TitleChanged(HWND, const char* title) override { titles.push_back(title); }
+    void WindowChanged(HWND hwnd) override { changed.push_back(hwnd); }
+    bool AskText(const char* prompt, const char* initial, char* out, size_t outSize) override {
+        prompts.push_back(std::string("text: ") + prompt + " [" + initial + "]");
+        if (textAnswers.empty()) {
+            return false;
+        }
+        std::string answer = textAnswers.front();
+        textAnswers.pop_front();
+        std::strncpy(out, answer.c_str(), outSize - 1);
+        out[outSize - 1] = '\0';
+        return true;
+    }
+    bool AskYesNo(const char* question) override {
+        prompts.push_back(std::string("yesno: ") + question);
+        if (yesNoAnswers.empty()) {
+            return false;
+        }
+        bool answer = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return answer;
+    }
+    bool AskFont(CHOOSEFONT* cf) override {
+        prompts.push_back("font: " + std::string(cf->lpLogFont->lfFaceName));
+        if (fontAnswer) {
+            *cf->lpLogFont = fontChoice;
+        }
+        return fontAnswer;
+    }
+    int16_t ShowMessageBox(HWND, const char* text, const char* caption, UINT) override {
+        prompts.push_back(std::string("box: ") + caption + ": " + text);
+        return IDOK;
+    }
+    void Diagnostic(const char* text) override { diagnostics.push_back(text); }
+    bool CanShowDialogs() override { return canShowDialogs; }
+    RECT ScreenRect() override { return screen; }
+};
+
+// Every message the logging procedure receives, and what it does with it.
+inline std::vector<LoggedMessage> g_log;
+inline std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> g_hook;
+
+inline LRESULT LoggingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    g_log.push_back({hwnd, msg, wParam, lParam});
+    if (g_hook) {
+        return g_hook(hwnd, msg, wParam, lParam);
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Messages of one kind from the log.
+inline std::vector<LoggedMessage> Logged(UINT msg) {
+    std::vector<LoggedMessage> out;
+    for (const LoggedMessage& m : g_log) {
+        if (m.msg == msg) {
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    RecordingFrontEnd fe;
+
+    void SetUp() override {
+        platform::ResetWindowSystem();
+        platform::SetFrontEnd(&fe);
+        g_log.clear();
+        g_hook = nullptr;
+        WNDCLASS wc{};
+        wc.lpfnWndProc = &LoggingProc;
+        wc.lpszClassName = "TESTWND";
+        ASSERT_NE(RegisterClass(&wc), 0);
+    }
+    void TearDown() override {
+        platform::ResetWindowSystem();
+        platform::SetFrontEnd(nullptr);
+        g_hook = nullptr;
+        g_log.clear();
+    }
+
+    HWND MakeTopLevel(const char* title = "Main", int16_t x = 10, int16_t y = 20, int16_t cx = 300,
+                      int16_t cy = 200) {
+        return CreateWindow("TESTWND", title, WS_OVERLAPPEDWINDOW, x, y, cx, cy, 0, 0, 0, nullptr);
+    }
+    HWND MakeChild(HWND parent, int16_t id, const char* cls = "TESTWND") {
+        return CreateWindow(cls, "", WS_CHILD, 0, 0, 100, 50, parent, static_cast<HMENU>(id), 0,
+                            nullptr);
+    }
+};
