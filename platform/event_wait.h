@@ -13,8 +13,11 @@
 
 namespace platform {
 
-// The longest idle wait, in milliseconds.
-constexpr int kIdleWaitMs = 5;
+// The longest idle wait, in milliseconds. Any input ends a wait at once, so
+// the bound only decides how often an idle program wakes to look again (and
+// how far past a deadline a polling caller may notice it): 10 ms keeps an
+// idle program well under 1% of a core even where a wake-up is costly.
+constexpr int kIdleWaitMs = 10;
 
 // Registers a descriptor to watch for `events` (POLLIN, POLLOUT...). When it
 // becomes ready during a wait, `onReady(fd, revents, context)` runs (may be
