@@ -45,10 +45,12 @@
 #include "platform/comm_termios.h"
 #include "platform/event_wait.h"
 #include "platform/frontend.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
 using namespace platform::comm;
+using platform::UniqueFd;
 
 constexpr int kPortCount = 4;
 constexpr size_t kDefaultRxQueue = 1024;
@@ -71,23 +73,6 @@ uint64_t NowMs() {
 bool DeviceGone(int err) {
     return err == EIO || err == ENXIO || err == ENODEV || err == EPIPE || err == EBADF;
 }
-
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
 
 struct Port {
     int id = 0;
@@ -125,7 +110,7 @@ struct Port {
     serial_icounter_struct icount{};
 
     explicit Port(int fdIn) : fd(fdIn) {}
-    int Fd() const { return fd.get(); }
+    int Fd() const { return fd.Get(); }
     uint32_t CtsTimeoutMs() const { return configured ? line.ctsTimeoutMs : kDefaultCtsTimeoutMs; }
     uint16_t LineErrorBit() const {
         return (configured && (line.tio.c_cflag & PARENB)) ? CE_RXPARITY : CE_FRAME;

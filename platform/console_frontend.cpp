@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/event_wait.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -21,23 +22,6 @@ namespace {
 // The longest answer line kept; the rest of a longer line is read and
 // dropped.
 constexpr size_t kMaxAnswer = 4096;
-
-// An owned descriptor, closed when it goes.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Writes all of `data`, retrying after signals and short writes, waiting
 // when the descriptor is non-blocking and full. Gives up silently on an

@@ -13,48 +13,10 @@
 
 #include "platform/file_api.h"
 #include "platform/frontend.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 namespace {
-
-// One owned descriptor; closes it when it goes.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) {
-            Close();
-            fd_ = other.Release();
-        }
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { Close(); }
-
-    int Get() const { return fd_; }
-    bool IsOpen() const { return fd_ >= 0; }
-    int Release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    // 0, or -1 when close reported an error (the descriptor is gone either
-    // way; EINTR on Linux still closes it).
-    int Close() {
-        if (fd_ < 0) {
-            return 0;
-        }
-        int result = close(fd_);
-        fd_ = -1;
-        return result == 0 || errno == EINTR ? 0 : -1;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // The handles are 16-bit and non-negative.
 constexpr size_t kMaxHandles = INT16_MAX;
