@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,14 +27,31 @@ size_t NameOffset(const std::string& path) {
 }
 
 // A name whose last part has no extension gets the default one.
+// File names on this system are case-sensitive and extensions mostly lower
+// case: the default extension takes the case of the name typed ("notes"
+// gives notes.txt, "NOTES" gives NOTES.TXT), so a name typed without one finds
+// the file the user meant.
 std::string WithDefaultExtension(const std::string& path, LPCSTR defExt) {
     if (!defExt || defExt[0] == '\0') {
         return path;
     }
-    if (path.find('.', NameOffset(path)) != std::string::npos) {
+    size_t offset = NameOffset(path);
+    if (path.find('.', offset) != std::string::npos) {
         return path;
     }
-    return path + "." + defExt;
+    bool upper = false;
+    bool lower = false;
+    for (size_t i = offset; i < path.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(path[i]);
+        upper = upper || std::isupper(c);
+        lower = lower || std::islower(c);
+    }
+    std::string ext = defExt;
+    for (char& c : ext) {
+        unsigned char u = static_cast<unsigned char>(c);
+        c = static_cast<char>(upper && !lower ? std::toupper(u) : std::tolower(u));
+    }
+    return path + "." + ext;
 }
 
 // Writes the choice into the record. A path that does not fit lpstrFile is

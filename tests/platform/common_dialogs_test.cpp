@@ -67,11 +67,16 @@ TEST_F(CommonDialogTest, DefaultTitlesAndExtension) {
         UINT offset, extension;
     };
     const Case cases[] = {
-        {false, "/data/report", "text: Open []", "/data/report.TXT", "report.TXT", 6, 13},
-        {true, "notes", "text: Save As [/data/report.TXT]", "notes.TXT", "notes.TXT", 0, 6},
-        {false, "/a.b/file.log", "text: Open [notes.TXT]", "/a.b/file.log", "file.log", 5, 10},
-        {false, "/a.b/plain", "text: Open [/a.b/file.log]", "/a.b/plain.TXT", "plain.TXT", 5, 11},
-        {false, "trailing.", "text: Open [/a.b/plain.TXT]", "trailing.", "trailing.", 0, 9},
+        {false, "/data/report", "text: Open []", "/data/report.txt", "report.txt", 6, 13},
+        {true, "notes", "text: Save As [/data/report.txt]", "notes.txt", "notes.txt", 0, 6},
+        {false, "/a.b/file.log", "text: Open [notes.txt]", "/a.b/file.log", "file.log", 5, 10},
+        {false, "/a.b/plain", "text: Open [/a.b/file.log]", "/a.b/plain.txt", "plain.txt", 5, 11},
+        {false, "trailing.", "text: Open [/a.b/plain.txt]", "trailing.", "trailing.", 0, 9},
+        // The extension takes the case of the name typed.
+        {false, "/DATA/REPORT", "text: Open [trailing.]", "/DATA/REPORT.TXT", "REPORT.TXT", 6, 13},
+        {false, "/DATA/Mixed", "text: Open [/DATA/REPORT.TXT]", "/DATA/Mixed.txt", "Mixed.txt", 6,
+         12},
+        {false, "/data/2024", "text: Open [/DATA/Mixed.txt]", "/data/2024.txt", "2024.txt", 6, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -102,7 +107,7 @@ TEST_F(CommonDialogTest, OpenNeverDemandsThatTheFileExist) {
 }
 
 TEST_F(CommonDialogTest, SaveAsksBeforeReplacingAndAsksAgainOnNo) {
-    std::string existing = dir + "/exists.TXT";
+    std::string existing = dir + "/exists.txt";
     Touch(existing);
     ofn.lpstrTitle = "File to Receive";
     fe.textAnswers = {dir + "/exists", dir + "/new"};
@@ -111,14 +116,14 @@ TEST_F(CommonDialogTest, SaveAsksBeforeReplacingAndAsksAgainOnNo) {
     ASSERT_EQ(fe.prompts.size(), 3u);
     EXPECT_EQ(fe.prompts[1], "yesno: " + existing + " already exists.\nDo you want to replace it?");
     EXPECT_EQ(fe.prompts[2], "text: File to Receive [" + existing + "]");
-    EXPECT_EQ(std::string(path), dir + "/new.TXT");
+    EXPECT_EQ(std::string(path), dir + "/new.txt");
 
     fe.prompts.clear();
     fe.textAnswers = {existing};
     fe.yesNoAnswers = {true};
     EXPECT_EQ(GetSaveFileName(&ofn), 1);
     EXPECT_EQ(std::string(path), existing);
-    EXPECT_STREQ(title, "exists.TXT");
+    EXPECT_STREQ(title, "exists.txt");
 
     // Cancel after a "no" ends the dialog with nothing chosen.
     fe.prompts.clear();
