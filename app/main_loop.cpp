@@ -63,15 +63,16 @@ static void FinishTransmit() {
 
 // One line of the transmitted file: read it, send it, wait for the answer.
 static void TransmitStep() {
-    if (ReadFileLine(App.hTxFile) == 0) {
+    int16_t length = ReadFileLine(App.hTxFile);
+    if (length == 0) {
         FinishTransmit();
         return;
     }
-    if (SendLineWaitAck()) {
+    if (length > 0 && SendLineWaitAck()) {
         return;
     }
-    // A refused line ends the transmit; the file stays open until the next
-    // Send closes it.
+    // A refused line, or a file that cannot be read on, ends the transmit
+    // as failed; the file stays open until the next Send closes it.
     ShowFileText("\r\n --- Error transmitting \"%s\". ---\r\n\r\n");
     App.TransferFlags &= (WORD)~TF_TRANSMIT;
     SetWindowText(App.hWndMain, APP_TITLE);

@@ -222,7 +222,6 @@ int16_t StartRun(LPCSTR lpCmdLine, int16_t nCmdShow) {
     char positionText[SETTINGS_VALUE_SIZE];
     char nameText[CMDLINE_TEXT_SIZE];
     StartRequest req = {{20, 20, 400, 300}, nCmdShow, NO_RATE_GIVEN, 0, 0};
-    RECT client;
 
     ReadSettings(settingsText, positionText);
     ParseRect(&req.placement, positionText);
@@ -249,9 +248,7 @@ int16_t StartRun(LPCSTR lpCmdLine, int16_t nCmdShow) {
         SendMessage(App.hWndMain, WM_COMMAND, IDM_HELPCONTENTS, 0);
     }
 
-    GetClientRect(App.hWndMain, &client);
-    MoveWindow(App.hWndEdit, client.left, client.top, (int16_t)(client.right - client.left),
-               (int16_t)(client.bottom - client.top), 1);
+    PaneFitToClient();
     SetFocus(App.hWndEdit);
 
     if (BuildCommDCB(settingsText, &App.CommDcb) != 0) {

@@ -31,8 +31,10 @@ int16_t RemoveNuls(int16_t from, int16_t count) {
 // Moves the unread data to the front and fills the rest of the buffer from
 // the file. Places emptied by NUL removal are filled by reading on, so the
 // buffer holds less than its size only where the file's data end; there a
-// NUL marks the end. A failed read counts as the end of the data.
-void RefillTxBuffer(HFILE hFile) {
+// NUL marks the end. Returns 0 when a read failed (the data then end after
+// what was read), else 1.
+int16_t RefillTxBuffer(HFILE hFile) {
+    int16_t ok = 1;
     int16_t end = 0;
     if (App.TxDataEnd > App.TxPos) {
         end = static_cast<int16_t>(App.TxDataEnd - App.TxPos);
@@ -41,6 +43,9 @@ void RefillTxBuffer(HFILE hFile) {
     while (end < TX_BUFFER_SIZE) {
         int16_t asked = static_cast<int16_t>(TX_BUFFER_SIZE - end);
         int16_t got = _lread(hFile, App.TxBuffer + end, static_cast<UINT>(asked));
+        if (got < 0) {
+            ok = 0;
+        }
         if (got <= 0) {
             break;
         }
@@ -54,6 +59,7 @@ void RefillTxBuffer(HFILE hFile) {
         App.TxBuffer[App.TxDataEnd] = CH_NUL;
     }
     App.TxPos = 0;
+    return ok;
 }
 
 // No further frame: the transmit ends here.
@@ -62,20 +68,32 @@ int16_t EndOfData() {
     return 0;
 }
 
+// The rest of the file cannot be sent: ending here as if the data had ended
+// would report a file cut short as transmitted.
+int16_t CannotReadOn() {
+    App.TxLineLen = 0;
+    return TX_CANNOT_READ;
+}
+
 }  // namespace
 
 int16_t ReadFileLine(HFILE hFile) {
+    int16_t readOk = 1;
     if (App.TxPos >= TX_REFILL_MARK) {
-        RefillTxBuffer(hFile);
+        readOk = RefillTxBuffer(hFile);
     }
     App.RetryCount = 1;
     App.TxLine = App.TxBuffer + App.TxPos;
+    if (!readOk) {
+        return CannotReadOn();
+    }
 
     BYTE sum = 0;
     int16_t count = 0;
     // A line is taken only when its data, CR and checksum all lie within the
-    // data held; one that runs past them (longer than the look-ahead) ends
-    // the data where it begins.
+    // data held. One that runs past a full buffer is longer than the
+    // look-ahead and cannot be sent; one that runs into the end of the
+    // file's data is a last line without CR, which ends the data.
     while (App.TxPos < App.TxDataEnd) {
         BYTE b = App.TxBuffer[App.TxPos];
         if (b == CH_NUL) {
@@ -91,7 +109,8 @@ int16_t ReadFileLine(HFILE hFile) {
             // the end of the data that is the end mark, still inside the
             // buffer; at the end of a full buffer there is no place for it.
             if (App.TxPos + 1 >= TX_BUFFER_SIZE) {
-                return EndOfData();
+                App.TxPos = static_cast<int16_t>(App.TxLine - App.TxBuffer);
+                return CannotReadOn();
             }
             ++App.TxPos;
             App.TxBuffer[App.TxPos] = sum;
@@ -100,6 +119,10 @@ int16_t ReadFileLine(HFILE hFile) {
             return App.TxLineLen;
         }
         ++App.TxPos;
+    }
+    if (App.TxDataEnd >= TX_BUFFER_SIZE) {
+        App.TxPos = static_cast<int16_t>(App.TxLine - App.TxBuffer);
+        return CannotReadOn();
     }
     return EndOfData();
 }

@@ -3,7 +3,7 @@
 # otherwise names the missing ones and fails.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev pkg-config libncurses-dev tmux)
+packages=(cmake g++ make libgtest-dev libgmock-dev pkg-config libncurses-dev tmux clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -327,6 +327,26 @@ TEST_F(MainLoopTest, RefusedLineEndsTheTransmitAtOnceWithItsFileOpen) {
     EXPECT_FALSE(CloseRequested());
 }
 
+// A file that cannot be read on (a failed read, a line too long for the
+// buffer) ends the transmit as failed: no end-of-file frame, nothing said to
+// be transmitted, no exit, the file left open.
+TEST_F(MainLoopTest, FileThatCannotBeReadOnEndsTheTransmitAsFailed) {
+    StartTransmit(TF_EXITONDONE);
+    HFILE file = App.hTxFile;
+    sp::ScriptLine("A");
+    sp::ScriptCannotRead();
+    sp::ScriptSend(1);
+
+    EXPECT_EQ(RunLoop(), 0);
+
+    EXPECT_EQ(sp::Calls(), (std::vector<std::string>{"read", "send", "read"}));
+    EXPECT_EQ(frontEnd_.appended, Text(kTransmitError, "data.txt"));
+    EXPECT_EQ(Title(), APP_TITLE);
+    EXPECT_EQ(App.TransferFlags, TF_EXITONDONE);
+    EXPECT_TRUE(IsOpen(file));
+    EXPECT_FALSE(CloseRequested());
+}
+
 // ---- Receive ----------------------------------------------------------------
 
 TEST_F(MainLoopTest, ReceivedEndOfFileCompletesTheReceive) {

@@ -17,6 +17,7 @@ namespace {
 struct ReadEntry {
     bool line;
     std::string data;
+    bool cannotRead = false;
 };
 
 struct ReceiveEntry {
@@ -62,6 +63,9 @@ void ScriptLine(const std::string& data) {
 void ScriptEndOfData(const std::string& unfinished) {
     S().reads.push_back({false, unfinished});
 }
+void ScriptCannotRead() {
+    S().reads.push_back({false, "", true});
+}
 void ScriptSend(int16_t result) {
     S().sends.push_back(result);
 }
@@ -101,6 +105,9 @@ int16_t ReadFileLine(HFILE hFile) {
     scripted_protocol::ReadEntry entry = S().reads.front();
     S().reads.pop_front();
     size_t n = 0;
+    if (entry.cannotRead) {
+        return -1;
+    }
     if (!entry.line) {
         for (char c : entry.data) {
             App.TxLine[n++] = static_cast<BYTE>(c);

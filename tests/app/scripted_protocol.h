@@ -27,6 +27,9 @@ void ScriptLine(const std::string& data);
 // scan began, TxLineLen 0, result 0. `unfinished` is a last line without CR
 // that lies there in the buffer, followed by the end mark.
 void ScriptEndOfData(const std::string& unfinished = "");
+// The next ReadFileLine finds that the file cannot be read on: result -1,
+// TxLineLen 0.
+void ScriptCannotRead();
 // The next SendLineWaitAck returns `result` (1 acknowledged, 0 not).
 void ScriptSend(int16_t result);
 // The next ReceivePoll returns `result`. A 26 with closeFile closes hRxFile

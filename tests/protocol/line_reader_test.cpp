@@ -26,13 +26,22 @@ protected:
                            static_cast<size_t>(App.TxLineLen));
     }
 
-    // Reads frames until the data end; checks every frame's shape on the way.
-    static std::vector<std::string> AllFrames(HFILE file) {
+    // Reads frames until the data end (or the file cannot be read on, which
+    // `endResult` then tells); checks every frame's shape on the way.
+    static std::vector<std::string> AllFrames(HFILE file, int16_t* endResult = nullptr) {
         std::vector<std::string> frames;
         for (int guard = 0; guard < 100000; ++guard) {
             int16_t len = ReadFileLine(file);
-            EXPECT_EQ(App.TxLineLen, len);
+            EXPECT_EQ(App.TxLineLen, len < 0 ? 0 : len);
             EXPECT_EQ(App.RetryCount, 1);
+            if (endResult) {
+                *endResult = len;
+            }
+            if (len == TX_CANNOT_READ && endResult) {
+                EXPECT_GE(App.TxLine, App.TxBuffer);
+                EXPECT_LE(App.TxLine + 4, App.TxBuffer + TX_BUFFER_SIZE);
+                return frames;
+            }
             if (len == 0) {
                 // The end-of-file frame goes here: four bytes inside the buffer.
                 EXPECT_GE(App.TxLine, App.TxBuffer);
@@ -306,19 +315,20 @@ TEST_F(LineReaderTest, DataEndingWithCrPastTheMarkEndThere) {
     ExpectSameBytes(AsReceived(frames), file + "\n");
 }
 
-TEST_F(LineReaderTest, FailedReadEndsTheData) {
+TEST_F(LineReaderTest, FailedReadCannotReadOn) {
     for (int i = 0; i + 4 <= TX_BUFFER_SIZE; i += 4) {
         std::memcpy(App.TxBuffer + i, "QQ\r\n", 4);
     }
     App.TxPos = TX_BUFFER_SIZE;
-    EXPECT_EQ(ReadFileLine(-1), 0);
+    EXPECT_EQ(ReadFileLine(-1), TX_CANNOT_READ);
+    EXPECT_EQ(App.TxLineLen, 0);
     EXPECT_EQ(App.TxLine, App.TxBuffer);
     EXPECT_EQ(App.TxBuffer[0], 0);
 }
 
-// A read that fails at a refill: the lines kept from the earlier read still
-// go out, then the data end where the kept bytes end.
-TEST_F(LineReaderTest, FailedRefillSendsTheKeptLinesOnly) {
+// A read that fails at a refill: nothing stale goes out, and the reader says
+// it cannot read on rather than that the data have ended.
+TEST_F(LineReaderTest, FailedRefillCannotReadOn) {
     std::string file = Lines(std::vector<int>(400, 48));  // lines of 50 bytes
     StartTransmit(file);
     std::vector<std::string> frames;
@@ -326,19 +336,17 @@ TEST_F(LineReaderTest, FailedRefillSendsTheKeptLinesOnly) {
         ASSERT_NE(ReadFileLine(App.hTxFile), 0);
         frames.push_back(CurrentFrame());
     } while (App.TxPos < TX_REFILL_MARK);
-    int keptFrom = App.TxPos;
-    std::vector<std::string> rest = AllFrames(-1);
-    frames.insert(frames.end(), rest.begin(), rest.end());
-    // The kept bytes hold whole lines up to the last one cut by the buffer.
-    int wholeLines = TX_BUFFER_SIZE / 50;
-    EXPECT_EQ(static_cast<int>(frames.size()), wholeLines);
-    ExpectSameBytes(AsReceived(frames), file.substr(0, static_cast<size_t>(wholeLines) * 50));
-    EXPECT_GT(keptFrom, 0);
+    EXPECT_GT(App.TxPos, 0);
+    EXPECT_EQ(ReadFileLine(-1), TX_CANNOT_READ);
+    EXPECT_EQ(App.TxLineLen, 0);
+    EXPECT_EQ(App.TxLine, App.TxBuffer);
+    ExpectSameBytes(AsReceived(frames), file.substr(0, frames.size() * 50));
 }
 
 // A line that runs past the end of the buffer is not scanned or patched
-// beyond it: the data end where that line begins.
-TEST_F(LineReaderTest, LineThatDoesNotFitEndsTheData) {
+// beyond it: the lines before it go out, then the reader says it cannot
+// read on (the transmit fails rather than report a file cut short as sent).
+TEST_F(LineReaderTest, LineThatDoesNotFitCannotBeReadOn) {
     struct Case {
         const char* name;
         std::string file;
@@ -356,7 +364,9 @@ TEST_F(LineReaderTest, LineThatDoesNotFitEndsTheData) {
         std::strcpy(App.PresetPath, "guard");
         std::memcpy(presetBefore, App.PresetPath, sizeof presetBefore);
         StartTransmit(c.file);
-        std::vector<std::string> frames = AllFrames(App.hTxFile);
+        int16_t end = 0;
+        std::vector<std::string> frames = AllFrames(App.hTxFile, &end);
+        EXPECT_EQ(end, TX_CANNOT_READ);
         EXPECT_EQ(frames.size(), c.framesBefore);
         EXPECT_LE(App.TxPos, TX_BUFFER_SIZE);
         EXPECT_EQ(std::memcmp(App.PresetPath, presetBefore, sizeof presetBefore), 0);

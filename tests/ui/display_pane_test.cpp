@@ -206,7 +206,7 @@ TEST_F(DisplayPaneTest, CancelKeepsTheFontAndOnlyTheLatestFontLives) {
 }
 
 TEST_F(DisplayPaneTest, PaneCoversTheClientAreaThroughResizes) {
-    auto expectCovered = [this](const char* step) {
+    auto expectCovered = [](const char* step) {
         SCOPED_TRACE(step);
         RECT client, pane;
         GetClientRect(App.hWndMain, &client);

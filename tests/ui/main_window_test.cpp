@@ -5,6 +5,7 @@
 #include "app/main_loop.h"
 #include "link/command_line.h"
 #include "platform/window_internal.h"
+#include "platform/window_view.h"
 #include "tests/fakes/driven_clock.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -65,6 +66,110 @@ TEST_F(MainWindowTest, TitleAndMenuRightAfterStart) {
         SCOPED_TRACE(id);
         ASSERT_NE(MenuState(id), -1);
         EXPECT_FALSE(Grayed(id));
+    }
+}
+
+// The windows as InitWindows makes them: both hidden, the pane a child of
+// the main window with its control identifier, the class menu and icon in
+// place. A second copy uses the class the first one registered.
+TEST_F(MainWindowTest, InitWindowsCreatesBothWindowsHidden) {
+    EXPECT_EQ(InitWindows(TavroInstance(), 0), -1) << "the class is registered once";
+    ASSERT_EQ(InitWindows(TavroInstance(), TavroInstance()), 1);
+
+    platform::WindowView main;
+    ASSERT_TRUE(platform::ViewWindow(App.hWndMain, &main));
+    EXPECT_EQ(main.className, "TAVRO");
+    EXPECT_EQ(main.text, APP_TITLE);
+    EXPECT_EQ(main.style, 0x02CF0000u);
+    EXPECT_EQ(main.parent, 0);
+    EXPECT_FALSE(main.visible);
+    EXPECT_NE(main.menu, 0);
+    EXPECT_NE(main.icon, 0);
+
+    platform::WindowView pane;
+    ASSERT_TRUE(platform::ViewWindow(App.hWndEdit, &pane));
+    EXPECT_EQ(pane.className, "EDIT");
+    EXPECT_EQ(pane.text, "");
+    EXPECT_EQ(pane.style, 0x400000C4u);
+    EXPECT_EQ(pane.parent, App.hWndMain);
+    EXPECT_EQ(pane.id, IDC_DISPLAY);
+    EXPECT_FALSE(pane.visible);
+    EXPECT_EQ(GetWindowLong(App.hWndEdit, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&MYEDITWNDPROC));
+}
+
+// The menu resource item by item: popups, texts, commands, separators and
+// the states at start.
+TEST_F(MainWindowTest, MenuResourceHoldsTheThreeMenus) {
+    const platform::MenuTemplate* menu = platform::FindMenu(TavroInstance(), "TAVRO");
+    ASSERT_NE(menu, nullptr);
+    // A popup's items follow it up to the one marked MF_END; the last popup
+    // carries MF_END as well.
+    std::vector<std::string> items;
+    const platform::MenuItemTemplate* item = menu->items;
+    for (bool lastPopup = false; !lastPopup;) {
+        ASSERT_TRUE(item->flags & MF_POPUP) << item->text;
+        lastPopup = (item->flags & MF_END) != 0;
+        items.push_back(std::string("[") + item->text + "]");
+        for (bool lastItem = false; !lastItem;) {
+            ++item;
+            lastItem = (item->flags & MF_END) != 0;
+            if (item->flags & MF_SEPARATOR) {
+                items.push_back("-");
+                continue;
+            }
+            std::string text = std::string(item->text) + " " + std::to_string(item->id);
+            if (item->flags & MF_GRAYED) {
+                text += " grayed";
+            }
+            if (item->flags & MF_CHECKED) {
+                text += " checked";
+            }
+            items.push_back(text);
+        }
+        ++item;
+    }
+    const std::vector<std::string> expected = {
+        "[&File]",
+        "Select a File &Name... 100",
+        "&Send 101 grayed",
+        "&Receive 102 grayed",
+        "-",
+        "E&xit 103",
+        "[&Options]",
+        "&Connect 111",
+        "&Font... 123",
+        "&Settings... 112",
+        "[&Help]",
+        "&Contents 114",
+        "&Search for Help on... 115",
+        "-",
+        "&How to use Help 116",
+        "Applications &Library Information 117",
+        "-",
+        "Display &Command Line Information 118",
+        "-",
+        "&About Dorvik... 113",
+    };
+    EXPECT_EQ(items, expected);
+}
+
+// Each file command names its dialog: the title the front-end asks with.
+TEST_F(MainWindowTest, FileDialogsCarryTheirTitles) {
+    const struct {
+        WPARAM command;
+        const char* title;
+    } cases[] = {
+        {IDM_SELECTFILE, "Select a File Name"},
+        {IDM_SEND, "File to Transmit"},
+        {IDM_RECEIVE, "File to Receive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        frontEnd_.prompts.clear();
+        Command(c.command);  // cancelled
+        ASSERT_FALSE(frontEnd_.prompts.empty());
+        EXPECT_EQ(frontEnd_.prompts[0].rfind(std::string("text: ") + c.title + " [", 0), 0u)
+            << frontEnd_.prompts[0];
     }
 }
 
@@ -249,8 +354,12 @@ TEST_F(MainWindowTest, ExitWhileConnectedShowsTheClosingTextThenTheWindowGoes) {
     EXPECT_FALSE(IsWindow(App.hWndMain));
     EXPECT_FALSE(scripted_comm::IsOpen());
     EXPECT_FALSE(App.fConnected);
-    // The destroy steps wrote the settings.
+    // The destroy steps wrote the settings: "Position" first, then "Settings".
     EXPECT_NE(StoredPosition(), "");
+    std::string ini = ReadFile("vuk.ini");
+    size_t position = ini.find("Position=");
+    ASSERT_NE(position, std::string::npos) << ini;
+    EXPECT_LT(position, ini.find("Settings=")) << ini;
 }
 
 TEST_F(MainWindowTest, ExitWritesThePositionUnlessMinimised) {
