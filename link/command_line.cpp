@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "link/connection.h"
+#include "link/decimal_number.h"
 #include "link/settings_file.h"
 #include "platform/comm_api.h"
 #include "platform/window_api.h"
@@ -17,10 +18,6 @@
 
 static int16_t IsBlankOrTab(char c) {
     return c == ' ' || c == '\t';
-}
-
-static int16_t IsWhiteSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // Appends c to text unless it already holds CMDLINE_TEXT_SIZE - 1
@@ -77,29 +74,6 @@ void SplitFileName(LPCSTR nameText, LPSTR title, int16_t titleSize) {
     }
 }
 
-// A decimal number as the C library reads it: white space, an optional sign,
-// digits up to the first non-digit; no digits gives 0. Only the low bits are
-// kept, so an over-long number wraps instead of overflowing.
-static WORD ReadNumber(LPCSTR text) {
-    DWORD value = 0;
-    int16_t negative = 0;
-
-    while (IsWhiteSpace(*text)) {
-        text++;
-    }
-    if (*text == '+' || *text == '-') {
-        negative = *text == '-';
-        text++;
-    }
-    for (; *text >= '0' && *text <= '9'; text++) {
-        value = value * 10 + (DWORD)(*text - '0');
-    }
-    if (negative) {
-        value = 0 - value;
-    }
-    return (WORD)(value & 0xFFFF);
-}
-
 // Fills PresetPath and PresetTitle from a name text. A name that does not
 // fit PresetPath is refused (no preset), so that a cut name never opens or
 // replaces some other file.
@@ -133,13 +107,13 @@ static void ApplyOptions(LPSTR options, int16_t len, StartRequest* req) {
                 App.TransferFlags |= TF_APPEND;
                 break;
             case 'B':
-                req->rateGiven = ReadNumber(&options[i + 1]);
+                req->rateGiven = ReadDecimalWord(&options[i + 1]);
                 break;
             case 'C':
                 App.TransferFlags |= TF_CONNECT;
                 break;
             case 'D':
-                App.TimeoutSecs = (DWORD)(int32_t)(int16_t)ReadNumber(&options[i + 1]);
+                App.TimeoutSecs = (DWORD)(int32_t)(int16_t)ReadDecimalWord(&options[i + 1]);
                 App.TransferFlags |= TF_TIMEOUT;
                 break;
             case 'E':

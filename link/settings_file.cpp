@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "link/decimal_number.h"
 #include "platform/file_api.h"
 #include "platform/window_api.h"
 
@@ -43,10 +44,6 @@ static int16_t IsDelimiter(char c) {
     return c == ',' || c == ' ';
 }
 
-static int16_t IsWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // The next token of *text: delimiters before it are skipped, the delimiter
 // after it becomes a NUL and *text moves past it. nullptr when none is left.
 static LPSTR NextToken(LPSTR* text) {
@@ -70,29 +67,6 @@ static LPSTR NextToken(LPSTR* text) {
     return token;
 }
 
-// A decimal number as the C library reads one: white space, a sign, digits
-// up to the first other character; no digits gives 0. Only the low 16 bits
-// are kept, so the sum is taken modulo 2^16 and can never overflow.
-static int16_t TokenValue(LPCSTR token) {
-    WORD value = 0;
-    int16_t negative = 0;
-    while (IsWhiteSpace(*token)) {
-        token++;
-    }
-    if (*token == '-' || *token == '+') {
-        negative = *token == '-';
-        token++;
-    }
-    while (*token >= '0' && *token <= '9') {
-        value = (WORD)(value * 10 + (WORD)(*token - '0'));
-        token++;
-    }
-    if (negative) {
-        value = (WORD)(0 - value);
-    }
-    return (int16_t)value;
-}
-
 void ParseRect(RECT* placement, LPSTR text) {
     int16_t values[4];
     int16_t count = 0;
@@ -102,7 +76,7 @@ void ParseRect(RECT* placement, LPSTR text) {
         if (token == nullptr) {
             return;
         }
-        values[count] = TokenValue(token);
+        values[count] = (int16_t)ReadDecimalWord(token);
         count++;
     }
     placement->left = values[0];
