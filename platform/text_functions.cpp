@@ -12,7 +12,7 @@ namespace {
 // The most wsprintf writes, the NUL included.
 constexpr size_t kFormatLimit = 1024;
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     bool alternate = false;
@@ -27,15 +27,15 @@ void Pad(std::string& out, size_t count, char fill) {
 }
 
 // Writes `body` (digits or text) with its sign/prefix, padded to the width.
-void Emit(std::string& out, const Spec& spec, const std::string& prefix, const std::string& body,
-          bool numeric) {
+void Emit(std::string& out, const Conversion& conv, const std::string& prefix,
+          const std::string& body, bool numeric) {
     size_t length = prefix.size() + body.size();
-    size_t fill = spec.width > length ? spec.width - length : 0;
-    if (spec.left) {
+    size_t fill = conv.width > length ? conv.width - length : 0;
+    if (conv.left) {
         out += prefix;
         out += body;
         Pad(out, fill, ' ');
-    } else if (spec.zero && numeric) {
+    } else if (conv.zero && numeric) {
         out += prefix;
         Pad(out, fill, '0');
         out += body;
@@ -46,18 +46,18 @@ void Emit(std::string& out, const Spec& spec, const std::string& prefix, const s
     }
 }
 
-std::string Digits(unsigned long value, unsigned base, bool upper, const Spec& spec) {
+std::string Digits(unsigned long value, unsigned base, bool upper, const Conversion& conv) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string text;
     do {
         text.insert(text.begin(), digits[value % base]);
         value /= base;
     } while (value != 0);
-    if (spec.hasPrecision) {
-        if (spec.precision == 0 && text == "0") {
+    if (conv.hasPrecision) {
+        if (conv.precision == 0 && text == "0") {
             text.clear();
         }
-        size_t wanted = std::min(spec.precision, kFormatLimit);
+        size_t wanted = std::min(conv.precision, kFormatLimit);
         if (text.size() < wanted) {
             text.insert(0, wanted - text.size(), '0');
         }
@@ -77,32 +77,32 @@ std::string Format(const char* format, va_list args) {
             continue;
         }
         const char* start = p++;
-        Spec spec;
+        Conversion conv;
         for (;; ++p) {
             if (*p == '-') {
-                spec.left = true;
+                conv.left = true;
             } else if (*p == '0') {
-                spec.zero = true;
+                conv.zero = true;
             } else if (*p == '#') {
-                spec.alternate = true;
+                conv.alternate = true;
             } else {
                 break;
             }
         }
         while (*p >= '0' && *p <= '9') {
-            spec.width =
-                std::min<size_t>(spec.width * 10 + static_cast<size_t>(*p++ - '0'), kFormatLimit);
+            conv.width =
+                std::min<size_t>(conv.width * 10 + static_cast<size_t>(*p++ - '0'), kFormatLimit);
         }
         if (*p == '.') {
             ++p;
-            spec.hasPrecision = true;
+            conv.hasPrecision = true;
             while (*p >= '0' && *p <= '9') {
-                spec.precision = std::min<size_t>(
-                    spec.precision * 10 + static_cast<size_t>(*p++ - '0'), kFormatLimit);
+                conv.precision = std::min<size_t>(
+                    conv.precision * 10 + static_cast<size_t>(*p++ - '0'), kFormatLimit);
             }
         }
         if (*p == 'l' || *p == 'h') {
-            spec.size = *p++;
+            conv.size = *p++;
         }
         char type = *p;
         if (type == '\0') {
@@ -114,32 +114,32 @@ std::string Format(const char* format, va_list args) {
             case 'd':
             case 'i': {
                 long value = va_arg(args, int);
-                if (spec.size == 'h') {
+                if (conv.size == 'h') {
                     value = static_cast<int16_t>(value);
                 }
                 unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
                                                     : static_cast<unsigned long>(value);
-                Emit(out, spec, value < 0 ? "-" : "", Digits(magnitude, 10, false, spec), true);
+                Emit(out, conv, value < 0 ? "-" : "", Digits(magnitude, 10, false, conv), true);
                 break;
             }
             case 'u':
             case 'x':
             case 'X': {
                 unsigned long value = va_arg(args, unsigned int);
-                if (spec.size == 'h') {
+                if (conv.size == 'h') {
                     value = static_cast<uint16_t>(value);
                 }
                 unsigned base = type == 'u' ? 10 : 16;
                 std::string prefix;
-                if (spec.alternate && type != 'u' && value != 0) {
+                if (conv.alternate && type != 'u' && value != 0) {
                     prefix = type == 'x' ? "0x" : "0X";
                 }
-                Emit(out, spec, prefix, Digits(value, base, type == 'X', spec), true);
+                Emit(out, conv, prefix, Digits(value, base, type == 'X', conv), true);
                 break;
             }
             case 'c': {
                 char c = static_cast<char>(va_arg(args, int));
-                Emit(out, spec, "", std::string(1, c), false);
+                Emit(out, conv, "", std::string(1, c), false);
                 break;
             }
             case 's': {
@@ -147,8 +147,8 @@ std::string Format(const char* format, va_list args) {
                 if (!s) {
                     s = "(null)";
                 }
-                size_t n = spec.hasPrecision ? strnlen(s, spec.precision) : std::strlen(s);
-                Emit(out, spec, "", std::string(s, std::min(n, kFormatLimit)), false);
+                size_t n = conv.hasPrecision ? strnlen(s, conv.precision) : std::strlen(s);
+                Emit(out, conv, "", std::string(s, std::min(n, kFormatLimit)), false);
                 break;
             }
             case '%':
