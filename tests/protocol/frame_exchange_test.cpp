@@ -55,7 +55,7 @@ protected:
         int16_t result = RX_MESSAGE_WAITING;
         while (result == RX_MESSAGE_WAITING && scripted_comm::Pending() > 0) {
             result = ReceivePoll();
-            DrainMessages();
+            PumpMessages();
         }
         return result;
     }
@@ -91,7 +91,7 @@ TEST_F(FrameExchangeTest, ReceiverAnswersTheFrameTable) {
     StartReceive("rx.txt");
     EXPECT_EQ(ReceiveAll("\x41\x42\x0D\x90\x43\x0D\x50\x1A\x0D\x27"), RX_END_OF_FILE);
     EXPECT_EQ(Hex(scripted_comm::Written()), "06 06 06");
-    EXPECT_EQ(Hex(FileBytes(Path("rx.txt"))), "41 42 0D 0A 43 0D 0A");
+    EXPECT_EQ(Hex(FileBytes(PathOf("rx.txt"))), "41 42 0D 0A 43 0D 0A");
 }
 
 // A file of CR LF lines of at most 253 bytes without NUL or SUB arrives
@@ -132,7 +132,7 @@ TEST_F(FrameExchangeTest, FileArrivesUnchanged) {
     EXPECT_EQ(result, RX_END_OF_FILE);
     EXPECT_EQ(taken, wire.size());
     EXPECT_EQ(scripted_comm::Written(), std::string(static_cast<size_t>(lines) + 1, '\x06'));
-    ExpectSameBytes(FileBytes(Path("rx.txt")), file);
+    ExpectSameBytes(FileBytes(PathOf("rx.txt")), file);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ protected:
             if (result != RX_MESSAGE_WAITING) {
                 return result;
             }
-            DrainMessages();
+            PumpMessages();
             if (scripted_comm::Pending() == 0) {
                 return result;
             }
@@ -45,7 +45,7 @@ protected:
         return result;
     }
 
-    std::string Received() const { return FileBytes(Path("rx.txt")); }
+    std::string Received() const { return FileBytes(PathOf("rx.txt")); }
     static std::string Answers() { return Hex(scripted_comm::Written()); }
 };
 

@@ -22,26 +22,18 @@
 #include "platform/window_api.h"
 #include "resources/resource_ids.h"
 #include "tests/fakes/driven_clock.h"
+#include "tests/fakes/program_fixture.h"
 #include "tests/fakes/scripted_comm.h"
 #include "ui/main_window.h"
 
-class ProtocolFixture : public ::testing::Test {
+class ProtocolFixture : public ProgramFixture {
 protected:
     void SetUp() override {
-        App = AppState{};
-        scripted_comm::Reset();
-        platform::ResetWindowSystem();
-
-        char dirTemplate[] = "/tmp/tavro-protocol-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        dir_ = dirTemplate;
-
-        HINSTANCE instance = platform::RegisterInstance(&TavroResources);
-        ASSERT_EQ(InitWindows(instance, 0), 1);
+        ProgramFixture::SetUp();
         App.CommId = OpenComm("com1", 1024, 256);
         ASSERT_EQ(App.CommId, 0);
         App.fConnected = 1;
-        DrainMessages();
+        PumpMessages();
 
         // Time passes only while the program polls an empty port, so every
         // wait ends without real time going by. The activity note keeps the
@@ -58,10 +50,7 @@ protected:
         if (App.hTxFile != -1) {
             _lclose(App.hTxFile);
         }
-        scripted_comm::Reset();
-        platform::ResetWindowSystem();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        ProgramFixture::TearDown();
     }
 
     // Every ReadComm that finds no byte moves the clocks on by ms.
@@ -72,30 +61,8 @@ protected:
         });
     }
 
-    static void DrainMessages() {
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-
-    static std::string PaneText() {
-        static char text[32000];
-        GetWindowText(App.hWndEdit, text, sizeof text);
-        return text;
-    }
-
-    static std::string MainTitle() {
-        char title[128];
-        GetWindowText(App.hWndMain, title, sizeof title);
-        return title;
-    }
-
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
     std::string MakeFile(const std::string& name, const std::string& bytes) const {
-        std::string path = Path(name);
+        std::string path = PathOf(name);
         std::ofstream out(path, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
@@ -115,7 +82,7 @@ protected:
     // starts the receive.
     void StartReceive(const std::string& name) {
         OFSTRUCT ofs = {};
-        App.hRxFile = OpenFile(Path(name).c_str(), &ofs, OF_CREATE);
+        App.hRxFile = OpenFile(PathOf(name).c_str(), &ofs, OF_CREATE);
         ASSERT_NE(App.hRxFile, -1);
         BeginReceiveState(name);
     }
@@ -132,7 +99,6 @@ protected:
     DWORD SecondsOfDayNow() const { return clock_.SecondsOfDayNow(); }
 
     DrivenClock clock_;
-    std::string dir_;
 };
 
 // Bytes as written in the tests: "41 42 0D 90".

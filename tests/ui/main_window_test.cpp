@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(MainWindowTest, TitleAndMenuRightAfterStart) {
-    EXPECT_EQ(Title(), APP_TITLE);
+    EXPECT_EQ(MainTitle(), APP_TITLE);
     EXPECT_TRUE(Grayed(IDM_SEND));
     EXPECT_TRUE(Grayed(IDM_RECEIVE));
     EXPECT_FALSE(Checked(IDM_CONNECT));
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, MenuFollowsConnectAndDisconnect) {
     EXPECT_FALSE(Checked(IDM_CONNECT));
     EXPECT_FALSE(Grayed(IDM_SETTINGS));
     EXPECT_EQ(frontEnd_.appended, std::string(kOpened) + kClosed);
-    EXPECT_EQ(Title(), APP_TITLE);
+    EXPECT_EQ(MainTitle(), APP_TITLE);
 }
 
 TEST_F(MainWindowTest, FailedOpenKeepsTheMenuAndTheNextConnectOpensCom1) {
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, SendWithAPresetOpensItWithoutADialogEveryTime) {
     EXPECT_EQ(App.LineCount, 0);
     EXPECT_STREQ(App.FileTitle, "data.txt");
     EXPECT_EQ(App.FilePath, PathOf("data.txt"));
-    EXPECT_EQ(Title(), "Transmitting [data.txt]");
+    EXPECT_EQ(MainTitle(), "Transmitting [data.txt]");
     EXPECT_EQ(frontEnd_.appended, "\r\n --- Transmitting \"data.txt\". --- \r\n\r\n");
 
     // Again while it runs: the running file is closed and opened anew.
@@ -252,7 +252,7 @@ TEST_F(MainWindowTest, ReceiveWithAPresetOpensItWithoutADialogAndFlushesBothQueu
     EXPECT_EQ(App.RxCount, 0);
     EXPECT_EQ(App.LineCount, 0);
     EXPECT_EQ(App.LastRxTime, 36005u);
-    EXPECT_EQ(Title(), "Receiving [in.txt]");
+    EXPECT_EQ(MainTitle(), "Receiving [in.txt]");
     EXPECT_EQ(frontEnd_.appended,
               std::string(kOpened) + "\r\n --- Waiting for file \"in.txt\". --- \r\n\r\n");
     std::string id = std::to_string(App.CommId);
@@ -292,7 +292,7 @@ TEST_F(MainWindowTest, CancelledDialogsStartNothing) {
         EXPECT_EQ(App.hRxFile, -1);
         EXPECT_EQ(App.TransferFlags, 0);
         EXPECT_EQ(frontEnd_.appended, "");
-        EXPECT_EQ(Title(), APP_TITLE);
+        EXPECT_EQ(MainTitle(), APP_TITLE);
     }
 }
 
@@ -304,7 +304,7 @@ TEST_F(MainWindowTest, SendWithAMissingPresetAsksRetryAndAfterCancelDoesNothing)
     EXPECT_EQ(App.hTxFile, -1);
     EXPECT_EQ(App.TransferFlags, 0);
     EXPECT_EQ(frontEnd_.appended, "");
-    EXPECT_EQ(Title(), APP_TITLE);
+    EXPECT_EQ(MainTitle(), APP_TITLE);
     EXPECT_FALSE(std::filesystem::exists(PathOf("missing.txt")));
 }
 
@@ -412,7 +412,7 @@ TEST_F(MainWindowTest, UnknownCommandsChangeNothing) {
     static unsigned char before[sizeof(AppState)];
     std::memcpy(before, &App, sizeof App);
     std::string pane = PaneText();
-    std::string title = Title();
+    std::string title = MainTitle();
     scripted_comm::ClearCalls();
 
     const WPARAM unknown[] = {0, 99, 104, 105, 106, 107, 108, 109, 110, 119, 120, 122, 124, 0xFFFF};
@@ -422,7 +422,7 @@ TEST_F(MainWindowTest, UnknownCommandsChangeNothing) {
             Command(id, lParam);
             EXPECT_EQ(std::memcmp(before, &App, sizeof App), 0);
             EXPECT_EQ(PaneText(), pane);
-            EXPECT_EQ(Title(), title);
+            EXPECT_EQ(MainTitle(), title);
             EXPECT_TRUE(Grayed(IDM_SEND));
             EXPECT_FALSE(Checked(IDM_CONNECT));
             EXPECT_FALSE(platform::MessageWaiting());

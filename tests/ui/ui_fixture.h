@@ -24,6 +24,7 @@
 #include "platform/resource_api.h"
 #include "platform/window_api.h"
 #include "resources/resource_ids.h"
+#include "tests/fakes/program_fixture.h"
 #include "tests/fakes/scripted_comm.h"
 #include "tests/fakes/scripted_frontend.h"
 #include "ui/display_pane.h"
@@ -54,31 +55,8 @@ public:
     }
 };
 
-inline HINSTANCE TavroInstance() {
-    static HINSTANCE instance = platform::RegisterInstance(&TavroResources);
-    return instance;
-}
-
-class UiTest : public ::testing::Test {
+class UiTest : public ProgramFixture {
 protected:
-    void SetUp() override {
-        platform::ResetWindowSystem();
-        App = AppState{};
-        scripted_comm::Reset();
-        char pattern[] = "/tmp/tavro-ui-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        setenv("TAVRO_DIR", dir_.c_str(), 1);
-        ASSERT_EQ(InitWindows(TavroInstance(), 0), 1);
-    }
-
-    void TearDown() override {
-        platform::ResetWindowSystem();
-        unsetenv("TAVRO_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
     // Shows both windows at a size of their own and fits the pane, as
     // start-up does.
     void ShowWindows() {
@@ -105,19 +83,6 @@ protected:
         return SendMessage(App.hWndMain, WM_COMMAND, id, lParam);
     }
 
-    std::string PaneText() const {
-        static char buffer[32767];
-        buffer[0] = '\0';
-        GetWindowText(App.hWndEdit, buffer, sizeof buffer);
-        return buffer;
-    }
-
-    std::string Title() const {
-        char buffer[128] = "";
-        GetWindowText(App.hWndMain, buffer, sizeof buffer);
-        return buffer;
-    }
-
     // The pane's selection as (start, end).
     std::pair<int, int> Selection() const {
         platform::EditView view;
@@ -127,20 +92,6 @@ protected:
         return {static_cast<int>(view.selStart), static_cast<int>(view.selEnd)};
     }
 
-    std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
-
-    void WriteFile(const std::string& name, const std::string& content) const {
-        std::ofstream(PathOf(name), std::ios::binary) << content;
-    }
-
-    std::string ReadFile(const std::string& name) const {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     UiFrontEnd frontEnd_;
-    std::string dir_;
     bool quitSeen_ = false;
 };

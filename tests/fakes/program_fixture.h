@@ -1,0 +1,88 @@
+// A fresh program for each of the program's tests: the state record at its
+// start values, the scripted serial port, a fresh window system with the
+// main window and the pane made by InitWindows from the program's
+// resources, and a temporary directory of its own, which is also the
+// settings directory (TAVRO_DIR).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/app_state.h"
+#include "platform/frontend.h"
+#include "platform/resource_api.h"
+#include "platform/window_api.h"
+#include "resources/resource_ids.h"
+#include "tests/fakes/scripted_comm.h"
+#include "ui/main_window.h"
+
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ResetWindowSystem();
+        App = AppState{};
+        scripted_comm::Reset();
+
+        char pattern[] = "/tmp/tavro-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("TAVRO_DIR", dir_.c_str(), 1);
+
+        ASSERT_EQ(InitWindows(TavroInstance(), 0), 1);
+    }
+
+    void TearDown() override {
+        platform::ResetWindowSystem();
+        scripted_comm::Reset();
+        unsetenv("TAVRO_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // The program's resources registered as its instance.
+    static HINSTANCE TavroInstance() {
+        static HINSTANCE instance = platform::RegisterInstance(&TavroResources);
+        return instance;
+    }
+
+    // Runs every waiting message through its window, as the loop does.
+    static void PumpMessages() {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+
+    static std::string PaneText() {
+        static char text[32767];
+        text[0] = '\0';
+        GetWindowText(App.hWndEdit, text, sizeof text);
+        return text;
+    }
+
+    static std::string MainTitle() {
+        char title[128] = "";
+        GetWindowText(App.hWndMain, title, sizeof title);
+        return title;
+    }
+
+    std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
+
+    void WriteFile(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(PathOf(name), std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::string ReadFile(const std::string& name) const {
+        std::ifstream in(PathOf(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string dir_;
+};
