@@ -15,11 +15,11 @@ endif()
 # libFuzzer: every library is built with coverage instrumentation and the
 # address and undefined-behaviour sanitizers, so the fuzz targets (linked
 # with -fsanitize=fuzzer in tests/CMakeLists.txt) are guided through the
-# program's own code. Needs clang.
+# program's own code; -O1 keeps the runs fast. Needs clang.
 if(TAVRO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TAVRO_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
   add_link_options(-fsanitize=address,undefined)
 endif()

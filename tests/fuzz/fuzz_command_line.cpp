@@ -1,8 +1,13 @@
-// SplitCommandLine and SplitFileName on arbitrary text. The outputs live in
-// buffers of exactly their documented sizes (CMDLINE_TEXT_SIZE for the name
-// and option texts, 32 bytes for the title), so AddressSanitizer catches any
-// overrun; the results must match a plain reading of the splitting rules,
-// cut to what the buffers hold.
+// The command line on arbitrary text. SplitCommandLine and SplitFileName
+// write into buffers of exactly their documented sizes (CMDLINE_TEXT_SIZE for
+// the name and option texts, 32 bytes for the title), so AddressSanitizer
+// catches any overrun; the results must match a plain reading of the
+// splitting rules, cut to what the buffers hold. Then StartRun takes the
+// same text (the option walk, O's placement, P's next character, B and D's
+// numbers) over the real windows and an empty settings directory: the preset
+// file and the commands it posts must be the ones the text asks for.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "link/command_line.h"
+#include "platform/comm_api.h"
+#include "platform/event_wait.h"
+#include "platform/frontend.h"
+#include "platform/resource_api.h"
+#include "platform/window_api.h"
+#include "resources/resource_ids.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_temp_dir.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -65,7 +79,100 @@ void CheckTitle(const char* nameText, const char* where) {
                nameText, title.data(), expected.c_str());
 }
 
+// The commands StartRun should post for an option text (as split).
+std::vector<WPARAM> ExpectedCommands(std::string options, bool preset) {
+    bool transmit = false;
+    bool receive = false;
+    bool connect = false;
+    for (size_t i = 0; i < options.size(); i++) {
+        char c = options[i] >= 'a' && options[i] <= 'z' ? static_cast<char>(options[i] - 32)
+                                                        : options[i];
+        if (c == 'P') {
+            i++;  // the port character is used up
+        } else if (c == 'T') {
+            transmit = true;
+        } else if (c == 'R' || c == 'A') {
+            receive = true;
+        } else if (c == 'C') {
+            connect = true;
+        }
+    }
+    if (preset && !transmit && !receive) {
+        transmit = true;
+    }
+    if (transmit) {
+        return {IDM_CONNECT, IDM_SEND};
+    }
+    if (receive) {
+        return {IDM_CONNECT, IDM_RECEIVE};
+    }
+    if (connect) {
+        return {IDM_CONNECT};
+    }
+    return {};
+}
+
+// Takes every posted message off the queue without acting on it.
+std::vector<MSG> TakePosted() {
+    std::vector<MSG> taken;
+    MSG msg;
+    // Marks work done, so the empty look at the end does not idle.
+    platform::NoteActivity();
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        taken.push_back(msg);
+    }
+    return taken;
+}
+
+void CheckStartRun(const char* cmdLine, const std::string& name, const std::string& options) {
+    App.TransferFlags = 0;
+    App.TimeoutSecs = 0;
+    App.PresetPath[0] = '\0';
+    std::memset(App.PresetTitle, 'Z', sizeof App.PresetTitle);
+    FUZZ_CHECK(StartRun(cmdLine, SW_SHOWNORMAL) == 1, "StartRun did not return 1");
+
+    bool preset = !name.empty() && name.size() < sizeof App.PresetPath &&
+                  !ExpectedTitle(name.c_str()).empty();
+    if (!name.empty() && name.size() < sizeof App.PresetPath) {
+        FUZZ_CHECK(name == App.PresetPath, "PresetPath \"%s\", expected \"%s\"", App.PresetPath,
+                   name.c_str());
+        FUZZ_CHECK(ExpectedTitle(name.c_str()) == App.PresetTitle, "PresetTitle \"%s\" for \"%s\"",
+                   App.PresetTitle, name.c_str());
+    } else {
+        FUZZ_CHECK(App.PresetTitle[0] == '\0' && App.PresetPath[0] == '\0',
+                   "a preset \"%s\" for the name \"%s\"", App.PresetPath, name.c_str());
+    }
+
+    std::vector<MSG> posted = TakePosted();
+    std::vector<WPARAM> expected = ExpectedCommands(options, preset);
+    FUZZ_CHECK(posted.size() == expected.size(), "%zu messages posted, expected %zu for \"%s\"",
+               posted.size(), expected.size(), cmdLine);
+    for (size_t i = 0; i < posted.size(); i++) {
+        FUZZ_CHECK(posted[i].hwnd == App.hWndMain && posted[i].message == WM_COMMAND &&
+                       posted[i].wParam == expected[i] && posted[i].lParam == 1,
+                   "message %zu: %04X %u %u, expected WM_COMMAND %u for \"%s\"", i,
+                   posted[i].message, static_cast<unsigned>(posted[i].wParam),
+                   static_cast<unsigned>(posted[i].lParam), static_cast<unsigned>(expected[i]),
+                   cmdLine);
+    }
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    // An empty settings directory: StartRun reads the defaults. Nothing here
+    // writes the settings (that happens when the main window is destroyed).
+    std::string dir = MakeFuzzTempDir("tavro-fuzz-command-line");
+    setenv("TAVRO_DIR", dir.c_str(), 1);
+
+    App = AppState{};
+    platform::ResetWindowSystem();
+    HINSTANCE instance = platform::RegisterInstance(&TavroResources);
+    FUZZ_CHECK(InitWindows(instance, 0) == 1, "InitWindows failed");
+    App.hInst = instance;
+    TakePosted();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> cmdLine(data, data + size);
@@ -89,5 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CheckTitle(nameText.data(), "name text");
     CheckTitle(cmdLine.data(), "whole input");
+
+    CheckStartRun(cmdLine.data(), name, options);
     return 0;
 }

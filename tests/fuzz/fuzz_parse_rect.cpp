@@ -62,8 +62,7 @@ RECT Expected(const char* text) {
     if (tokens.size() < 4) {
         return kBefore;
     }
-    return RECT{NumberOf(tokens[0]), NumberOf(tokens[1]), NumberOf(tokens[2]),
-                NumberOf(tokens[3])};
+    return RECT{NumberOf(tokens[0]), NumberOf(tokens[1]), NumberOf(tokens[2]), NumberOf(tokens[3])};
 }
 
 void Check(std::vector<char>& buffer, const char* where) {
@@ -85,8 +84,8 @@ void Check(std::vector<char>& buffer, const char* where) {
         FUZZ_CHECK(IsDelimiter(original[i]) && buffer[i] == '\0',
                    "%s: byte %zu of \"%s\" became 0x%02X", where, i, original.data(),
                    static_cast<unsigned char>(buffer[i]));
-        FUZZ_CHECK(i < std::strlen(original.data()), "%s: write past the text's end at %zu",
-                   where, i);
+        FUZZ_CHECK(i < std::strlen(original.data()), "%s: write past the text's end at %zu", where,
+                   i);
         changed++;
     }
     FUZZ_CHECK(changed <= 4, "%s: %d delimiters overwritten in \"%s\"", where, changed,

@@ -22,11 +22,13 @@
 
 #include "platform/file_api.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_temp_dir.h"
 
 namespace {
 
 constexpr const char* kFile = "fuzz.ini";
-constexpr const char* kDefault = "\x01" "default";
+// A default that an ordinary file does not hold, so a missing key shows.
+constexpr const char* kDefault = "\001default";
 std::string g_path;
 
 struct Entry {
@@ -105,13 +107,7 @@ bool WriteFile(const std::string& contents) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    // Memory-backed when the machine has it: every write is synced.
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = std::string(base) + "/tavro-fuzz-profile-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
+    std::string dir = MakeFuzzTempDir("tavro-fuzz-profile");
     setenv("TAVRO_DIR", dir.c_str(), 1);
     g_path = dir + "/" + kFile;
     return 0;

@@ -10,11 +10,9 @@
 // untouched, every answer is ACK or NAK and they are the ones a plain model
 // of the protocol gives, and the file holds exactly the lines the model
 // accepted, each with its CR LF (cut at a NUL inside the line).
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -31,6 +29,7 @@
 #include "resources/resource_ids.h"
 #include "tests/fakes/scripted_comm.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_temp_dir.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -130,13 +129,7 @@ void OpenReceivedFile(uint8_t setup) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = std::string(base) + "/tavro-fuzz-receiver-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    g_path = dir + "/rx.txt";
+    g_path = MakeFuzzTempDir("tavro-fuzz-receiver") + "/rx.txt";
 
     // The program as the Receive command leaves it: windows made (the pane
     // takes echoes and error texts), the port open on the scripted peer.
@@ -176,7 +169,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Model model;
     model.fileOpen = App.hRxFile != -1;
     model.fileWritable = model.fileOpen && !(setup & kReadOnlyFile);
+    // The pane is emptied now and then: every refused answer adds to one
+    // long line, and the pane rescans that line on each append.
+    size_t answersAtClear = 0;
     for (size_t i = 1; i < size; i++) {
+        if (model.answers.size() - answersAtClear >= 16) {
+            SetWindowText(App.hWndEdit, "");
+            answersAtClear = model.answers.size();
+        }
         int expected = model.Take(data[i]);
         int16_t result = ReceiveByte(data[i]);
         FUZZ_CHECK(App.RxCount >= 0 && App.RxCount < RX_LINE_SIZE, "RxCount %d after byte %zu",
@@ -198,13 +198,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    static_cast<unsigned char>(answer));
     }
     if (setup & kRefuseAnswers) {
-        FUZZ_CHECK(written.empty(), "%zu answers went out through a refusing port",
-                   written.size());
+        FUZZ_CHECK(written.empty(), "%zu answers went out through a refusing port", written.size());
         std::string pane = PaneText();
         const std::string note = "Transmit error";
-        FUZZ_CHECK(model.answers.empty() || (pane.size() >= note.size() &&
-                                             pane.compare(pane.size() - note.size(),
-                                                          note.size(), note) == 0),
+        FUZZ_CHECK(model.answers.size() == answersAtClear ||
+                       (pane.size() >= note.size() &&
+                        pane.compare(pane.size() - note.size(), note.size(), note) == 0),
                    "a refused answer was not reported; the pane ends \"%s\"",
                    pane.substr(pane.size() > 40 ? pane.size() - 40 : 0).c_str());
     } else {
