@@ -92,4 +92,17 @@ constexpr LPARAM kKeyControl = 0x04000000;
 // nullptr for the built-in icons and unknown handles.
 const IconTemplate* IconResource(HICON icon);
 
+// ---- Help ----------------------------------------------------------------------
+// The last request WinHelp received, so that what the program asked the help
+// viewer for can be seen.
+struct HelpRequest {
+    unsigned serial = 0;  // requests so far; 0 = none yet
+    HWND hwnd = 0;
+    std::string file;  // empty for none
+    UINT command = 0;
+    LPARAM data = 0;
+    std::string keyword;  // HELP_PARTIALKEY: the text `data` points to
+};
+HelpRequest LastHelpRequest();
+
 }  // namespace platform

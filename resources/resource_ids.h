@@ -40,6 +40,10 @@
 #define IDC_COM3 627
 #define IDC_COM4 628
 
+// The maker's notice: the About box's fourth line, also shown by Display
+// Command Line Information.
+#define MAKER_NOTICE "Serial line text file transfer"
+
 // Strings.
 #define IDS_COMMREADERROR 6
 #define IDS_COMMWRITEERROR 12

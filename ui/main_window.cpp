@@ -13,6 +13,8 @@
 #include "protocol/line_receiver.h"
 #include "resources/resource_ids.h"
 #include "ui/display_pane.h"
+#include "ui/help_about.h"
+#include "ui/settings_dialog.h"
 
 #define MAIN_CLASS "TAVRO"
 #define MAIN_STYLE (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN)
@@ -178,6 +180,27 @@ static LRESULT CommandMessage(WPARAM id, LPARAM lParam) {
         case IDM_CONNECT:
             ConnectCommand(lParam);
             return 1;
+        case IDM_SETTINGS:
+            SettingsCommand();
+            return 1;
+        case IDM_ABOUT:
+            AboutCommand();
+            break;
+        case IDM_HELPCONTENTS:
+            HelpContentsCommand();
+            break;
+        case IDM_HELPSEARCH:
+            HelpSearchCommand();
+            break;
+        case IDM_HOWTOUSEHELP:
+            HowToUseHelpCommand();
+            break;
+        case IDM_LIBRARYINFO:
+            LibraryInfoCommand();
+            break;
+        case IDM_CMDLINEINFO:
+            CmdLineInfoCommand();
+            break;
         case IDC_DISPLAY:
             PaneNotify(HIWORD(lParam));
             break;
