@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need when run as root;
-# otherwise names the missing ones and fails.
+# Installs the Debian packages the build (`install-deps.sh build`) or the
+# build and every test (`install-deps.sh`, `install-deps.sh test`) need, when
+# run as root; otherwise names the missing ones and fails.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev pkg-config libncurses-dev tmux clang libclang-rt-14-dev)
+packages=(cmake g++ make pkg-config libncurses-dev)
+case "${1:-test}" in
+  build) ;;
+  test) packages+=(libgtest-dev libgmock-dev tmux clang libclang-rt-14-dev) ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

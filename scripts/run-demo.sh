@@ -10,9 +10,11 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 build=${TAVRO_BUILD_DIR:-build}
 
-scripts/install-deps.sh
+scripts/install-deps.sh build
+# A build directory of its own making leaves the tests out (they need more
+# packages); one that scripts/test.sh made is used as it is.
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TESTS=OFF
 fi
 cmake --build "$build" -j"$(nproc)" --target tavro nullmodem
 
