@@ -1,12 +1,15 @@
-// The process entry: sets up the platform (front-end, signals, the program's
-// resources as its instance) and hands the command line to WinMain.
+// The process entry: sets up the platform (signals, the front-end chosen by
+// TAVRO_UI or by the terminal, the program's resources as its instance) and
+// hands the command line to WinMain.
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/main_loop.h"
 #include "platform/event_wait.h"
 #include "platform/frontend.h"
 #include "platform/resource_api.h"
+#include "platform/terminal_frontend.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -38,16 +41,30 @@ int main(int argc, char** argv) {
     static char cmdLine[1024];
     JoinArguments(argc, argv, cmdLine, sizeof cmdLine);
 
-    // The full-screen front-end is not part of this build yet: every run
-    // uses the console front-end.
-    std::unique_ptr<platform::FrontEnd> frontEnd = platform::MakeConsoleFrontEnd();
-    platform::SetFrontEnd(frontEnd.get());
+    // Signal handlers first: the terminal library leaves handlers it finds
+    // installed alone.
     platform::InstallSignalHandlers();
+    std::unique_ptr<platform::FrontEnd> frontEnd;
+    if (platform::ChooseFrontEndKind() == platform::FrontEndKind::Terminal) {
+        std::string reason;
+        frontEnd = platform::MakeTerminalFrontEnd(&reason);
+        if (!frontEnd) {
+            frontEnd = platform::MakeConsoleFrontEnd();
+            std::string text =
+                "the full-screen terminal cannot be used (" + reason + "); using the console";
+            frontEnd->Diagnostic(text.c_str());
+        }
+    } else {
+        frontEnd = platform::MakeConsoleFrontEnd();
+    }
+    platform::SetFrontEnd(frontEnd.get());
 
     HINSTANCE instance = platform::RegisterInstance(&TavroResources);
     int16_t code = WinMain(instance, 0, cmdLine, SW_SHOWNORMAL);
 
     platform::ResetWindowSystem();
     platform::SetFrontEnd(nullptr);
+    // Gives the terminal back (and what standard error got meanwhile).
+    frontEnd.reset();
     return code;
 }

@@ -1,0 +1,123 @@
+// An in-memory screen of character cells, each a glyph and attributes. The
+// terminal front-end draws the window system into it and copies it to the
+// terminal; tests read it back as text.
+//
+// Invariants: the grid always holds Rows() x Cols() cells; every write
+// outside the grid or outside the current clip rectangle is dropped, so
+// drawing code never needs to check bounds itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Glyphs: 0..255 are the bytes of the system code page; the line-drawing
+// pieces and marks have their own codes above that range.
+enum Glyph : uint16_t {
+    kGlyphHLine = 0x100,
+    kGlyphVLine,
+    kGlyphTopLeft,
+    kGlyphTopRight,
+    kGlyphBottomLeft,
+    kGlyphBottomRight,
+    kGlyphTeeLeft,   // a separator's left end
+    kGlyphTeeRight,  // a separator's right end
+    kGlyphCheck,     // a checked menu item
+};
+
+enum CellAttr : uint8_t {
+    kAttrNone = 0,
+    kAttrBold = 1,
+    kAttrReverse = 2,
+    kAttrUnderline = 4,
+    kAttrDim = 8,
+};
+
+struct Cell {
+    uint16_t glyph = ' ';
+    uint8_t attr = kAttrNone;
+    bool operator==(const Cell&) const = default;
+};
+
+// A rectangle of cells, bounds inclusive. Empty when bottom < top or
+// right < left.
+struct CellRect {
+    int top = 0, left = 0, bottom = -1, right = -1;
+    bool Empty() const { return bottom < top || right < left; }
+    bool Contains(int row, int col) const {
+        return row >= top && row <= bottom && col >= left && col <= right;
+    }
+    CellRect Intersect(const CellRect& o) const;
+};
+
+class CellGrid {
+public:
+    CellGrid(int rows, int cols);
+
+    int Rows() const { return rows_; }
+    int Cols() const { return cols_; }
+    // New size, all cells blank; the clip becomes the whole grid.
+    void Resize(int rows, int cols);
+    // All cells blank (attributes cleared); the clip stays.
+    void Clear();
+
+    // Writes are limited to `clip` (intersected with the grid) until the
+    // next SetClip or ResetClip.
+    void SetClip(const CellRect& clip);
+    void ResetClip();
+    CellRect Clip() const { return clip_; }
+
+    void Put(int row, int col, uint16_t glyph, uint8_t attr = kAttrNone);
+    // Writes the bytes of `text` from `col` on; returns the column after the
+    // last one written to (clipped cells count). Control characters show as
+    // '?' and tabs as a blank, so no byte can move the terminal's cursor.
+    int PutText(int row, int col, std::string_view text, uint8_t attr = kAttrNone);
+    // As PutText, but '&' marks the next character as the mnemonic
+    // (underlined) and is not shown; "&&" shows one '&'.
+    int PutMnemonicText(int row, int col, std::string_view text, uint8_t attr = kAttrNone);
+    // Fills a rectangle with blanks of `attr`.
+    void Fill(const CellRect& rect, uint8_t attr = kAttrNone);
+    // A frame of line-drawing glyphs along the rectangle's edges; the inside
+    // is left as it is.
+    void Frame(const CellRect& rect, uint8_t attr = kAttrNone);
+    // Adds `attr` to the cells of a rectangle (a highlight).
+    void AddAttr(const CellRect& rect, uint8_t attr);
+
+    const Cell& At(int row, int col) const;
+    // One row as text for tests and captures: line pieces as '+', '-', '|',
+    // the check mark as '*'.
+    std::string RowText(int row) const;
+    // Every row, each ended by '\n'.
+    std::string Text() const;
+
+    // Where the terminal's cursor goes (the caret), or hidden.
+    void SetCursor(int row, int col);
+    void HideCursor() { cursorVisible_ = false; }
+    bool CursorVisible() const { return cursorVisible_; }
+    int CursorRow() const { return cursorRow_; }
+    int CursorCol() const { return cursorCol_; }
+
+private:
+    bool Writable(int row, int col) const;
+
+    int rows_;
+    int cols_;
+    std::vector<Cell> cells_;
+    CellRect clip_;
+    bool cursorVisible_ = false;
+    int cursorRow_ = 0;
+    int cursorCol_ = 0;
+};
+
+// Text form of a glyph for tests: the byte itself, or the ASCII stand-in of
+// a line piece or mark.
+char GlyphAscii(uint16_t glyph);
+// Mnemonic text without its '&' markers ("E&xit" -> "Exit").
+std::string StripMnemonic(std::string_view text);
+// The mnemonic letter of a text in lower case, or 0 ("E&xit" -> 'x').
+char MnemonicOf(std::string_view text);
+
+}  // namespace platform
