@@ -187,17 +187,4 @@ std::string StripMnemonic(std::string_view text) {
     return out;
 }
 
-char MnemonicOf(std::string_view text) {
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (text[i + 1] == '&') {
-                ++i;
-                continue;
-            }
-            return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-        }
-    }
-    return 0;
-}
-
 }  // namespace platform

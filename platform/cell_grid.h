@@ -117,7 +117,5 @@ private:
 char GlyphAscii(uint16_t glyph);
 // Mnemonic text without its '&' markers ("E&xit" -> "Exit").
 std::string StripMnemonic(std::string_view text);
-// The mnemonic letter of a text in lower case, or 0 ("E&xit" -> 'x').
-char MnemonicOf(std::string_view text);
 
 }  // namespace platform

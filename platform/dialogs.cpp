@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/frontend.h"
@@ -119,26 +120,13 @@ void MoveInGroup(HWND focus, bool backwards) {
     }
 }
 
-char Mnemonic(const std::string& text) {
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (text[i + 1] == '&') {
-                ++i;
-                continue;
-            }
-            return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-        }
-    }
-    return 0;
-}
-
 // A typed letter: the control whose mnemonic it is is pressed (buttons) or,
 // for a group box or static text, the first control after it takes focus.
 void PressMnemonic(HWND dialog, char letter) {
     std::vector<HWND> children = ChildrenOf(dialog);
     for (size_t i = 0; i < children.size(); ++i) {
         Window* w = FindWindowRecord(children[i]);
-        if (!w || Mnemonic(w->text) != letter) {
+        if (!w || MnemonicOf(w->text) != letter) {
             continue;
         }
         if (CanFocus(*w)) {
@@ -478,3 +466,20 @@ int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     return platform::CurrentFrontEnd().ShowMessageBox(owner, text ? text : "",
                                                       caption ? caption : "", type);
 }
+
+namespace platform {
+
+char MnemonicOf(std::string_view text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (text[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+        }
+    }
+    return 0;
+}
+
+}  // namespace platform

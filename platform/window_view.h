@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/resource_api.h"
@@ -91,6 +92,10 @@ constexpr LPARAM kKeyControl = 0x04000000;
 // The picture of an icon loaded with LoadIcon from a program's resources;
 // nullptr for the built-in icons and unknown handles.
 const IconTemplate* IconResource(HICON icon);
+
+// The mnemonic letter of a control or menu text, in lower case, or 0
+// ("E&xit" -> 'x'; "&&" is a plain '&').
+char MnemonicOf(std::string_view text);
 
 // ---- Help ----------------------------------------------------------------------
 // The last request WinHelp received, so that what the program asked the help
