@@ -14,6 +14,7 @@
 
 #include "platform/frontend.h"
 #include "platform/window_api.h"
+#include "tests/fakes/scripted_frontend.h"
 
 struct LoggedMessage {
     HWND hwnd;
@@ -22,49 +23,26 @@ struct LoggedMessage {
     LPARAM lParam;
 };
 
-class RecordingFrontEnd : public platform::FrontEnd {
+// The scripted front-end of the program's tests (prompts, titles,
+// diagnostics), recording besides every change the window system reports.
+class RecordingFrontEnd : public ScriptedFrontEnd {
 public:
     std::vector<std::string> events;  // "insert 3 abc end", "remove 0 5", ...
-    std::vector<std::string> titles;
     std::vector<HWND> changed;
-    std::vector<std::string> diagnostics;
-    std::vector<std::string> prompts;
-    std::deque<std::string> textAnswers;  // empty: cancel
-    std::deque<bool> yesNoAnswers;        // empty: no
     bool fontAnswer = false;
     LOGFONT fontChoice{};
     bool canShowDialogs = false;
     RECT screen{0, 0, 640, 480};
 
-    void TextInserted(HWND, size_t pos, const char* text, size_t len, bool atEnd) override {
+    void TextInserted(HWND edit, size_t pos, const char* text, size_t len, bool atEnd) override {
+        ScriptedFrontEnd::TextInserted(edit, pos, text, len, atEnd);
         events.push_back("insert " + std::to_string(pos) + " " + std::string(text, len) +
                          (atEnd ? " end" : ""));
     }
     void TextRemoved(HWND, size_t pos, size_t len) override {
         events.push_back("remove " + std::to_string(pos) + " " + std::to_string(len));
     }
-    void TitleChanged(HWND, const char* title) override { titles.push_back(title); }
     void WindowChanged(HWND hwnd) override { changed.push_back(hwnd); }
-    bool AskText(const char* prompt, const char* initial, char* out, size_t outSize) override {
-        prompts.push_back(std::string("text: ") + prompt + " [" + initial + "]");
-        if (textAnswers.empty()) {
-            return false;
-        }
-        std::string answer = textAnswers.front();
-        textAnswers.pop_front();
-        std::strncpy(out, answer.c_str(), outSize - 1);
-        out[outSize - 1] = '\0';
-        return true;
-    }
-    bool AskYesNo(const char* question) override {
-        prompts.push_back(std::string("yesno: ") + question);
-        if (yesNoAnswers.empty()) {
-            return false;
-        }
-        bool answer = yesNoAnswers.front();
-        yesNoAnswers.pop_front();
-        return answer;
-    }
     bool AskFont(CHOOSEFONT* cf) override {
         prompts.push_back("font: " + std::string(cf->lpLogFont->lfFaceName));
         if (fontAnswer) {
@@ -76,7 +54,6 @@ public:
         prompts.push_back(std::string("box: ") + caption + ": " + text);
         return IDOK;
     }
-    void Diagnostic(const char* text) override { diagnostics.push_back(text); }
     bool CanShowDialogs() override { return canShowDialogs; }
     RECT ScreenRect() override { return screen; }
 };
