@@ -9,8 +9,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/app_state.h"
@@ -19,6 +17,7 @@
 #include "platform/window_api.h"
 #include "resources/resource_ids.h"
 #include "tests/fakes/scripted_comm.h"
+#include "tests/fakes/whole_file.h"
 #include "ui/main_window.h"
 
 class ProgramFixture : public ::testing::Test {
@@ -75,14 +74,10 @@ protected:
     std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
 
     void WriteFile(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(PathOf(name), std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        WriteWholeFile(PathOf(name), bytes);
     }
 
-    std::string ReadFile(const std::string& name) const {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string ReadFile(const std::string& name) const { return ReadWholeFile(PathOf(name)); }
 
     std::string dir_;
 };

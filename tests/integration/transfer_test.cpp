@@ -28,23 +28,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/fakes/whole_file.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteWholeFile(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
 
 // CR LF lines of printable characters, 0 to 253 bytes each, until at least
 // `size` bytes; the same text for the same seed.

@@ -17,6 +17,7 @@
 #include "platform/file_api.h"
 #include "platform/frontend.h"
 #include "platform/window_api.h"
+#include "tests/fakes/whole_file.h"
 
 namespace {
 
@@ -60,12 +61,7 @@ protected:
         return value;
     }
 
-    std::string FileText() const {
-        std::ifstream in(dir_ + "/vuk.ini", std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string FileText() const { return ReadWholeFile(dir_ + "/vuk.ini"); }
 
     // The placement the next run starts with.
     static RECT PlacementReadBack() {

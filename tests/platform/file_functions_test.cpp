@@ -20,6 +20,7 @@
 
 #include "platform/file_api.h"
 #include "platform/frontend.h"
+#include "tests/fakes/whole_file.h"
 
 namespace {
 
@@ -49,18 +50,6 @@ public:
     std::vector<std::string> asked;
     std::function<void(size_t)> onAsk;
 };
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteWhole(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 size_t OpenDescriptorCount() {
     size_t count = 0;
@@ -115,7 +104,7 @@ protected:
 
 TEST_F(FileFunctions, CreateCutsAnExistingFileAndIsReadWrite) {
     std::string path = Path("out.txt");
-    WriteWhole(path, "old contents that must go");
+    WriteWholeFile(path, "old contents that must go");
     HFILE h = Open(path, OF_CREATE);
     ASSERT_GE(h, 0);
     EXPECT_EQ(ofs_.nErrCode, 0);
@@ -127,7 +116,7 @@ TEST_F(FileFunctions, CreateCutsAnExistingFileAndIsReadWrite) {
     EXPECT_EQ(_lread(h, back, sizeof back), 5);
     EXPECT_EQ(std::string(back, 5), "new\r\n");
     EXPECT_EQ(_lclose(h), 0);
-    EXPECT_EQ(ReadWhole(path), "new\r\n");
+    EXPECT_EQ(ReadWholeFile(path), "new\r\n");
 }
 
 TEST_F(FileFunctions, CreateMakesANewFileWithTheUmaskApplied) {
@@ -144,7 +133,7 @@ TEST_F(FileFunctions, CreateMakesANewFileWithTheUmaskApplied) {
 
 TEST_F(FileFunctions, ReadWriteKeepsTheContents) {
     std::string path = Path("log.txt");
-    WriteWhole(path, "abcdef");
+    WriteWholeFile(path, "abcdef");
     HFILE h = Open(path, OF_READWRITE);
     ASSERT_GE(h, 0);
     char first[3];
@@ -153,23 +142,23 @@ TEST_F(FileFunctions, ReadWriteKeepsTheContents) {
     EXPECT_EQ(_llseek(h, 0, 2), 6);
     EXPECT_EQ(_lwrite(h, "XYZ", 3), 3);
     EXPECT_EQ(_lclose(h), 0);
-    EXPECT_EQ(ReadWhole(path), "abcdefXYZ");
+    EXPECT_EQ(ReadWholeFile(path), "abcdefXYZ");
 }
 
 TEST_F(FileFunctions, ReadOpensReadOnly) {
     std::string path = Path("in.txt");
-    WriteWhole(path, "line\r\n");
+    WriteWholeFile(path, "line\r\n");
     HFILE h = Open(path, OF_READ);
     ASSERT_GE(h, 0);
     EXPECT_EQ(_lwrite(h, "x", 1), -1);
     char buf[16];
     EXPECT_EQ(_lread(h, buf, sizeof buf), 6);
-    EXPECT_EQ(ReadWhole(path), "line\r\n");
+    EXPECT_EQ(ReadWholeFile(path), "line\r\n");
 }
 
 TEST_F(FileFunctions, ReadPastTheEndGivesZero) {
     std::string path = Path("short.txt");
-    WriteWhole(path, "12345");
+    WriteWholeFile(path, "12345");
     HFILE h = Open(path, OF_READ);
     ASSERT_GE(h, 0);
     char buf[10240];
@@ -181,7 +170,7 @@ TEST_F(FileFunctions, ReadPastTheEndGivesZero) {
 
 TEST_F(FileFunctions, ExistProbesWithoutKeepingADescriptor) {
     std::string present = Path("here.txt");
-    WriteWhole(present, "x");
+    WriteWholeFile(present, "x");
     size_t before = OpenDescriptorCount();
     EXPECT_GE(OpenFile(present.c_str(), &ofs_, OF_EXIST), 0);
     EXPECT_EQ(OpenDescriptorCount(), before);
@@ -222,7 +211,7 @@ TEST_F(FileFunctions, LongPathIsCutInTheRecord) {
 
 TEST_F(FileFunctions, HandlesNotOpenGiveMinusOne) {
     std::string path = Path("h.txt");
-    WriteWhole(path, "abc");
+    WriteWholeFile(path, "abc");
     HFILE closed = OpenFile(path.c_str(), &ofs_, OF_READ);
     ASSERT_GE(closed, 0);
     EXPECT_EQ(_lclose(closed), 0);
@@ -238,7 +227,7 @@ TEST_F(FileFunctions, HandlesNotOpenGiveMinusOne) {
 
 TEST_F(FileFunctions, HandlesAreSmallAndTheLowestFreeOneIsReused) {
     std::string path = Path("r.txt");
-    WriteWhole(path, "abc");
+    WriteWholeFile(path, "abc");
     HFILE a = Open(path, OF_READ);
     HFILE b = Open(path, OF_READ);
     ASSERT_GE(a, 0);
@@ -264,7 +253,7 @@ TEST_F(FileFunctions, DescriptorsCloseOnExec) {
 
 TEST_F(FileFunctions, SeekOrigins) {
     std::string path = Path("seek.txt");
-    WriteWhole(path, "0123456789");
+    WriteWholeFile(path, "0123456789");
     HFILE h = Open(path, OF_READ);
     ASSERT_GE(h, 0);
     struct Case {
@@ -315,7 +304,7 @@ TEST_F(FileFunctions, ShortWriteCountsWhatReachedTheFile) {
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(first, 10);
     EXPECT_EQ(second, -1);
-    EXPECT_EQ(ReadWhole(path), "0123456789");
+    EXPECT_EQ(ReadWholeFile(path), "0123456789");
 }
 
 TEST_F(FileFunctions, LargeCountsStayWithinTheResult) {
@@ -390,7 +379,7 @@ TEST_F(FileFunctions, PromptAsksRetryOrCancel) {
             if (c.inMissingDir) {
                 std::filesystem::create_directory(sub);
             } else {
-                WriteWhole(path, "there now");
+                WriteWholeFile(path, "there now");
             }
         };
         HFILE h = Open(path, c.mode);
@@ -409,7 +398,7 @@ TEST_F(FileFunctions, PromptAsksRetryOrCancel) {
 TEST_F(FileFunctions, PromptIsNotAskedForAFileThatExists) {
     RetryFrontEnd frontEnd;
     std::string path = Path("present.txt");
-    WriteWhole(path, "abc");
+    WriteWholeFile(path, "abc");
     EXPECT_GE(Open(path, OF_READ | OF_PROMPT | OF_CANCEL), 0);
     EXPECT_GE(Open(path, OF_CREATE | OF_PROMPT | OF_CANCEL), 0);
     EXPECT_TRUE(frontEnd.asked.empty());
@@ -419,7 +408,7 @@ TEST_F(FileFunctions, CreatePromptNamesOtherFailures) {
     RetryFrontEnd frontEnd;
     // A path through a regular file fails with ENOTDIR, not "cannot find".
     std::string blocker = Path("plain");
-    WriteWhole(blocker, "");
+    WriteWholeFile(blocker, "");
     std::string path = blocker + "/f.txt";
     EXPECT_EQ(Open(path, OF_CREATE | OF_PROMPT | OF_CANCEL), -1);
     ASSERT_EQ(frontEnd.asked.size(), 1u);

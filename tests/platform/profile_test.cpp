@@ -19,20 +19,9 @@
 #include <vector>
 
 #include "platform/file_api.h"
+#include "tests/fakes/whole_file.h"
 
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteWhole(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 std::vector<std::string> DirectoryEntries(const std::string& dir) {
     std::vector<std::string> names;
@@ -109,7 +98,7 @@ TEST_F(Profile, RoundTripAndDefaults) {
     EXPECT_EQ(Get("tavro", "Missing"), "dflt");
     EXPECT_EQ(Get("other", "Settings"), "dflt");
     EXPECT_EQ(Get("tavro", "Settings", "dflt", 64, "absent.ini"), "dflt");
-    EXPECT_EQ(ReadWhole(Ini()), "[tavro]\nSettings=com1:19,E,7,2,\nPosition=-4 0 640 480\n");
+    EXPECT_EQ(ReadWholeFile(Ini()), "[tavro]\nSettings=com1:19,E,7,2,\nPosition=-4 0 640 480\n");
 }
 
 TEST_F(Profile, ValueIsCutToTheBuffer) {
@@ -130,12 +119,12 @@ TEST_F(Profile, ValueIsCutToTheBuffer) {
 }
 
 TEST_F(Profile, LookupIgnoresCaseAndBlanks) {
-    WriteWhole(Ini(),
-               "; settings\n"
-               "[ TaVrO ]\r\n"
-               "  POSITION =  1 2 3 4  \r\n"
-               "\tsettings\t=com3:12,O,7,1\n"
-               "empty=\n");
+    WriteWholeFile(Ini(),
+                   "; settings\n"
+                   "[ TaVrO ]\r\n"
+                   "  POSITION =  1 2 3 4  \r\n"
+                   "\tsettings\t=com3:12,O,7,1\n"
+                   "empty=\n");
     EXPECT_EQ(Get("tavro", "Position"), "1 2 3 4");
     EXPECT_EQ(Get("TAVRO", "SETTINGS"), "com3:12,O,7,1");
     EXPECT_EQ(Get("tavro", "empty"), "");
@@ -143,7 +132,7 @@ TEST_F(Profile, LookupIgnoresCaseAndBlanks) {
 }
 
 TEST_F(Profile, KeysBeforeAnySectionOrInOtherSectionsAreNotSeen) {
-    WriteWhole(Ini(), "Position=9 9 9 9\n[ports]\nPosition=8 8 8 8\n[tavro]\nx=1\n");
+    WriteWholeFile(Ini(), "Position=9 9 9 9\n[ports]\nPosition=8 8 8 8\n[tavro]\nx=1\n");
     EXPECT_EQ(Get("tavro", "Position"), "dflt");
     EXPECT_EQ(Get("ports", "Position"), "8 8 8 8");
 }
@@ -192,10 +181,10 @@ TEST_F(Profile, WritingKeepsEveryOtherLine) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(Ini());
         if (c.before != nullptr) {
-            WriteWhole(Ini(), c.before);
+            WriteWholeFile(Ini(), c.before);
         }
         EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, "vuk.ini"));
-        EXPECT_EQ(ReadWhole(Ini()), c.after);
+        EXPECT_EQ(ReadWholeFile(Ini()), c.after);
     }
 }
 
@@ -203,14 +192,14 @@ TEST_F(Profile, DeletingWhatIsNotThereChangesNothing) {
     EXPECT_TRUE(WritePrivateProfileString("tavro", "Position", nullptr, "vuk.ini"));
     EXPECT_TRUE(WritePrivateProfileString("tavro", nullptr, nullptr, "vuk.ini"));
     EXPECT_FALSE(std::filesystem::exists(Ini()));
-    WriteWhole(Ini(), "[ports]\ncom1=a\n");
+    WriteWholeFile(Ini(), "[ports]\ncom1=a\n");
     EXPECT_TRUE(WritePrivateProfileString("tavro", "Position", nullptr, "vuk.ini"));
-    EXPECT_EQ(ReadWhole(Ini()), "[ports]\ncom1=a\n");
+    EXPECT_EQ(ReadWholeFile(Ini()), "[ports]\ncom1=a\n");
 }
 
 TEST_F(Profile, LineBreaksAndBrokenNamesAreRefused) {
     const std::string before = "[tavro]\nPosition=1 2 3 4\n";
-    WriteWhole(Ini(), before);
+    WriteWholeFile(Ini(), before);
     struct Case {
         const char* section;
         const char* key;
@@ -233,7 +222,7 @@ TEST_F(Profile, LineBreaksAndBrokenNamesAreRefused) {
         SCOPED_TRACE(testing::Message()
                      << (c.section ? c.section : "(null)") << " / " << c.key << " / " << c.value);
         EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, "vuk.ini"));
-        EXPECT_EQ(ReadWhole(Ini()), before);
+        EXPECT_EQ(ReadWholeFile(Ini()), before);
     }
     EXPECT_FALSE(WritePrivateProfileString("tavro", "Position", "1", nullptr));
 }
@@ -243,7 +232,7 @@ TEST_F(Profile, FileNameWithASlashIsUsedAsGiven) {
     std::filesystem::create_directory(other);
     std::string path = other + "/mine.ini";
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", path.c_str()));
-    EXPECT_EQ(ReadWhole(path), "[s]\nk=v\n");
+    EXPECT_EQ(ReadWholeFile(path), "[s]\nk=v\n");
     EXPECT_EQ(Get("s", "k", "", 64, path.c_str()), "v");
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/mine.ini"));
     // A directory that is named, not the settings directory, is not made.
@@ -253,7 +242,7 @@ TEST_F(Profile, FileNameWithASlashIsUsedAsGiven) {
 }
 
 TEST_F(Profile, ReplacementKeepsPermissionsAndLeavesNoTemporary) {
-    WriteWhole(Ini(), "[tavro]\nPosition=1\n");
+    WriteWholeFile(Ini(), "[tavro]\nPosition=1\n");
     ASSERT_EQ(chmod(Ini().c_str(), 0640), 0);
     ASSERT_TRUE(WritePrivateProfileString("tavro", "Position", "2", "vuk.ini"));
     struct stat st {};
@@ -264,18 +253,18 @@ TEST_F(Profile, ReplacementKeepsPermissionsAndLeavesNoTemporary) {
 
 TEST_F(Profile, ASymbolicLinkStaysALink) {
     std::string real = dir_ + "/real.ini";
-    WriteWhole(real, "[tavro]\nPosition=1\n");
+    WriteWholeFile(real, "[tavro]\nPosition=1\n");
     ASSERT_EQ(symlink(real.c_str(), Ini().c_str()), 0);
     ASSERT_TRUE(WritePrivateProfileString("tavro", "Position", "2", "vuk.ini"));
     EXPECT_TRUE(std::filesystem::is_symlink(Ini()));
-    EXPECT_EQ(ReadWhole(real), "[tavro]\nPosition=2\n");
+    EXPECT_EQ(ReadWholeFile(real), "[tavro]\nPosition=2\n");
 }
 
 // A write that cannot finish (here: the file-size limit, as on a full disk)
 // leaves the old file whole and removes its temporary file.
 TEST_F(Profile, FailedWriteLeavesTheOldFile) {
     const std::string before = "[tavro]\nPosition=1 2 3 4\n";
-    WriteWhole(Ini(), before);
+    WriteWholeFile(Ini(), before);
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     auto oldHandler = signal(SIGXFSZ, SIG_IGN);
@@ -286,7 +275,7 @@ TEST_F(Profile, FailedWriteLeavesTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(result);
-    EXPECT_EQ(ReadWhole(Ini()), before);
+    EXPECT_EQ(ReadWholeFile(Ini()), before);
     EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"vuk.ini"});
 }
 
@@ -307,24 +296,24 @@ int WriteWithoutPrivilege(const char* key, const char* value) {
 
 TEST_F(Profile, WriteIntoAReadOnlyDirectoryFails) {
     const std::string before = "[tavro]\nPosition=1 2 3 4\n";
-    WriteWhole(Ini(), before);
+    WriteWholeFile(Ini(), before);
     ASSERT_EQ(chmod(Ini().c_str(), 0666), 0);
     ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
     EXPECT_EQ(WriteWithoutPrivilege("Position", "5 6 7 8"), 0);
     chmod(dir_.c_str(), 0700);
-    EXPECT_EQ(ReadWhole(Ini()), before);
+    EXPECT_EQ(ReadWholeFile(Ini()), before);
     EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"vuk.ini"});
 }
 
 TEST_F(Profile, AFileThatCannotBeReadIsNotReplaced) {
     const std::string before = "[ports]\ncom1=/dev/ttyUSB0\n";
-    WriteWhole(Ini(), before);
+    WriteWholeFile(Ini(), before);
     ASSERT_EQ(chmod(Ini().c_str(), 0200), 0);
     ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
     EXPECT_EQ(WriteWithoutPrivilege("Position", "5 6 7 8"), 0);
     chmod(dir_.c_str(), 0700);
     chmod(Ini().c_str(), 0600);
-    EXPECT_EQ(ReadWhole(Ini()), before);
+    EXPECT_EQ(ReadWholeFile(Ini()), before);
 }
 
 struct DirCase {
@@ -375,7 +364,7 @@ TEST_F(Profile, DirectoryIsMadeOnlyWhenFirstWritten) {
     BOOL written = WritePrivateProfileString("tavro", "Position", "1 2 3 4", "vuk.ini");
     umask(old);
     ASSERT_TRUE(written);
-    EXPECT_EQ(ReadWhole(settings + "/vuk.ini"), "[tavro]\nPosition=1 2 3 4\n");
+    EXPECT_EQ(ReadWholeFile(settings + "/vuk.ini"), "[tavro]\nPosition=1 2 3 4\n");
     struct stat st {};
     ASSERT_EQ(stat(settings.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -388,12 +377,12 @@ TEST_F(Profile, TavroDirIsMadeWithItsParents) {
     std::string nested = dir_ + "/a/b/tavro";
     setenv("TAVRO_DIR", nested.c_str(), 1);
     ASSERT_TRUE(WritePrivateProfileString("tavro", "Settings", "com1:96,N,8,1", "vuk.ini"));
-    EXPECT_EQ(ReadWhole(nested + "/vuk.ini"), "[tavro]\nSettings=com1:96,N,8,1\n");
+    EXPECT_EQ(ReadWholeFile(nested + "/vuk.ini"), "[tavro]\nSettings=com1:96,N,8,1\n");
 }
 
 TEST_F(Profile, DirectoryThatCannotBeMadeFailsTheWrite) {
     std::string blocker = dir_ + "/file";
-    WriteWhole(blocker, "");
+    WriteWholeFile(blocker, "");
     setenv("TAVRO_DIR", (blocker + "/tavro").c_str(), 1);
     EXPECT_FALSE(WritePrivateProfileString("tavro", "Settings", "x", "vuk.ini"));
     EXPECT_EQ(Get("tavro", "Settings"), "dflt");

@@ -62,16 +62,11 @@ protected:
     }
 
     std::string MakeFile(const std::string& name, const std::string& bytes) const {
-        std::string path = PathOf(name);
-        std::ofstream out(path, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
+        WriteFile(name, bytes);
+        return PathOf(name);
     }
 
-    static std::string FileBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string FileBytes(const std::string& path) { return ReadWholeFile(path); }
 
     static HFILE OpenForReading(const std::string& path) {
         OFSTRUCT ofs = {};
