@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,16 @@ public:
     }
 
     void Signal(int signo) { kill(pid_, signo); }
+
+    // CPU seconds the tool has used so far (-1 when they cannot be read).
+    double CpuSeconds() const {
+        clockid_t clock{};
+        timespec ts{};
+        if (clock_getcpuclockid(pid_, &clock) != 0 || clock_gettime(clock, &ts) != 0) {
+            return -1;
+        }
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    }
 
     std::string pathA;
     std::string pathB;
@@ -242,6 +253,78 @@ TEST(NullModem, PacingHoldsADirectionToItsRate) {
     close(a);
     close(b);
     EXPECT_EQ(cable.Stop(SIGTERM), 0);
+}
+
+// Writes `payload` into `from` at once and reads it at `to`; returns the
+// seconds from the write to the last byte (-1 when it did not all arrive).
+double TimedBurst(int from, int to, const std::string& payload, std::string* got) {
+    got->clear();
+    auto start = Clock::now();
+    if (write(from, payload.data(), payload.size()) != static_cast<ssize_t>(payload.size())) {
+        return -1;
+    }
+    auto deadline = start + std::chrono::seconds(5);
+    while (got->size() < payload.size() && Clock::now() < deadline) {
+        pollfd p{to, POLLIN, 0};
+        poll(&p, 1, 100);
+        char buffer[512];
+        ssize_t n = read(to, buffer, sizeof buffer);
+        if (n > 0) {
+            got->append(buffer, static_cast<size_t>(n));
+        }
+    }
+    if (got->size() < payload.size()) {
+        return -1;
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A paced direction passes a burst in its line time, at slow rates too, and
+// without spinning while it waits for the next byte's time. A burst after
+// the line has stood idle takes the same time as the first: idle time is
+// not saved up and spent on the next burst.
+TEST(NullModem, PacingPassesABurstInItsLineTimeAtLowCpu) {
+    struct Case {
+        speed_t speed;
+        int rate;
+        size_t bytes;
+    };
+    for (Case c :
+         {Case{B50, 50, 4}, Case{B300, 300, 20}, Case{B1200, 1200, 20}, Case{B9600, 9600, 200}}) {
+        SCOPED_TRACE(c.rate);
+        NullModem cable;
+        ASSERT_TRUE(cable.Start({"--pace"}));
+        int a = OpenEnd(cable.pathA);
+        int b = OpenEnd(cable.pathB);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        termios t{};
+        ASSERT_EQ(tcgetattr(a, &t), 0);
+        cfsetospeed(&t, c.speed);
+        cfsetispeed(&t, c.speed);
+        ASSERT_EQ(tcsetattr(a, TCSANOW, &t), 0);
+
+        double lineTime = static_cast<double>(c.bytes) * 10.0 / c.rate;  // 8N1: 10 bits a byte
+        for (int burst = 0; burst < 2; ++burst) {
+            SCOPED_TRACE(burst == 0 ? "first burst" : "burst after an idle line");
+            if (burst > 0) {
+                usleep(static_cast<useconds_t>(lineTime * 1e6));
+            }
+            std::string payload = Pattern(c.bytes, static_cast<unsigned>(burst));
+            std::string got;
+            double cpuBefore = cable.CpuSeconds();
+            double seconds = TimedBurst(a, b, payload, &got);
+            double cpu = cable.CpuSeconds() - cpuBefore;
+            ASSERT_GT(seconds, 0) << got.size() << " of " << c.bytes << " bytes arrived";
+            EXPECT_TRUE(got == payload);
+            EXPECT_NEAR(seconds, lineTime, lineTime * 0.1);
+            ASSERT_GE(cpuBefore, 0);
+            EXPECT_LT(cpu, lineTime * 0.2) << "the cable spins while it paces";
+        }
+        close(a);
+        close(b);
+        EXPECT_EQ(cable.Stop(SIGTERM), 0);
+    }
 }
 
 std::string FaultRun(const std::vector<std::string>& args, const std::string& payload,

@@ -11,7 +11,11 @@
 //   the sender's writes then block (or return EAGAIN), as on a real line
 //   with flow control.
 // - Pacing: a direction passes bytes no faster than the sending side's
-//   rate and frame (start bit, data bits, parity, stop bits) allow.
+//   rate and frame (start bit, data bits, parity, stop bits) allow, as a
+//   real line does: each byte is delivered one byte time after the line
+//   became free for it, which is when the byte before it was delivered or,
+//   on an idle line, when the byte arrived. Idle time is never saved up to
+//   let a later burst through faster.
 // - Faults for tests: dropped, flipped and inserted bytes with given
 //   probabilities, from a seeded generator per direction, so a run with the
 //   same seed and the same bytes changes the same bytes.
@@ -43,8 +47,10 @@
 namespace {
 
 constexpr size_t kBufferSize = 4096;
-// Pacing lets a direction catch up on this much idle time at once.
-constexpr double kPaceBurstSeconds = 0.005;
+// Clock readings that differ by less than this are taken as equal when
+// pacing decides whether a byte's time has come, so rounding never leaves a
+// byte waiting for a wait of no length.
+constexpr double kPaceSlackSeconds = 1e-7;
 // A cut waits at most this long for a program to read what came before it,
 // looking every kCutPollSeconds.
 constexpr double kCutGraceSeconds = 1.0;
@@ -71,7 +77,9 @@ const char kUsage[] =
     "                      any other existing file is refused)\n"
     "  --pace              pass each direction no faster than the sending side's\n"
     "                      settings allow (its rate; start, data, parity and stop\n"
-    "                      bits per byte, e.g. 10 bits for 8N1)\n"
+    "                      bits per byte, e.g. 10 bits for 8N1), as a real line:\n"
+    "                      a byte arrives one byte time after the one before it\n"
+    "                      or, on an idle line, after it was written\n"
     "  --drop P            drop a byte with probability P (0 to 1)\n"
     "  --flip P            flip one random bit of a byte with probability P\n"
     "  --insert P          insert a random byte before a byte with probability P\n"
@@ -121,7 +129,7 @@ struct Direction {
     std::mt19937_64 rng;
     std::vector<uint8_t> buffer;  // bytes read from `from`, not yet written to `to`
     size_t head = 0;              // first unwritten byte in buffer
-    double nextTime = 0;          // pacing: when the next byte may go
+    double lineFree = 0;          // pacing: when the line finished the last byte written
 };
 
 double Now() {
@@ -322,6 +330,11 @@ void ReadInto(Direction* d, const Options& o) {
     if (n <= 0) {
         return;
     }
+    // Bytes that find the line idle start on it now; bytes that find others
+    // still waiting follow them.
+    if (pending == 0) {
+        d->lineFree = std::max(d->lineFree, Now());
+    }
     if (d->head > 0) {
         d->buffer.erase(d->buffer.begin(),
                         d->buffer.begin() + static_cast<std::ptrdiff_t>(d->head));
@@ -350,22 +363,18 @@ void ReadInto(Direction* d, const Options& o) {
     }
 }
 
-// How many bytes pacing lets through now; *wait gets the seconds until the
-// next one when none may go.
-size_t PaceAllowance(Direction* d, double byteTime, double now, double* wait) {
+// How many waiting bytes have finished crossing the line by now; *wait gets
+// the seconds until the next one has when none has.
+size_t PaceAllowance(const Direction& d, double byteTime, double now, double* wait) {
     if (byteTime <= 0) {
         return SIZE_MAX;
     }
-    double burst = std::max(kPaceBurstSeconds, byteTime);
-    if (d->nextTime < now - burst) {
-        d->nextTime = now - burst;
-    }
-    double credit = now - d->nextTime;
-    if (credit < byteTime) {
-        *wait = byteTime - credit;
+    double elapsed = now - d.lineFree + kPaceSlackSeconds;
+    if (elapsed < byteTime) {
+        *wait = byteTime - elapsed + kPaceSlackSeconds;
         return 0;
     }
-    return static_cast<size_t>(credit / byteTime);
+    return static_cast<size_t>(elapsed / byteTime);
 }
 
 struct Cable {
@@ -431,7 +440,7 @@ double WriteFrom(Cable* c, Direction* d) {
     double wait = 0;
     double byteTime = c->options.pace ? ByteTime(*d->from) : 0;
     double now = Now();
-    size_t n = std::min(pending, PaceAllowance(d, byteTime, now, &wait));
+    size_t n = std::min(pending, PaceAllowance(*d, byteTime, now, &wait));
     if (c->options.hangupAfter >= 0) {
         n = std::min<size_t>(n, static_cast<size_t>(c->options.hangupAfter - c->passed));
     }
@@ -448,7 +457,12 @@ double WriteFrom(Cable* c, Direction* d) {
         d->head = 0;
     }
     if (byteTime > 0) {
-        d->nextTime += byteTime * static_cast<double>(w);
+        d->lineFree += byteTime * static_cast<double>(w);
+        // A receiver that takes fewer bytes than have crossed holds the
+        // line, as flow control would: the rest start again from now.
+        if (static_cast<size_t>(w) < n) {
+            d->lineFree = std::max(d->lineFree, now);
+        }
     }
     c->passed += w;
     return 0;
