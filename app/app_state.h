@@ -62,6 +62,8 @@ struct AppState {
     // places emptied by NUL removal or a short read are never sent or
     // carried over.
     int16_t TxDataEnd = 0;
+    // The status the program exits with (app/exit_status.h).
+    int16_t ExitStatus = 0;
 };
 
 extern AppState App;

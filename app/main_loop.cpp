@@ -4,6 +4,7 @@
 #include "app/main_loop.h"
 
 #include "app/app_state.h"
+#include "app/exit_status.h"
 #include "link/command_line.h"
 #include "platform/file_api.h"
 #include "platform/window_api.h"
@@ -34,6 +35,8 @@ static BYTE* EndOfFilePlace() {
 
 // The file's data have ended: send the end-of-file frame, neither echoed nor
 // counted, and close the transmitted file whether or not it was answered.
+// Only an acknowledged end-of-file frame completes the transmit: without it
+// the receiver may never have closed its file.
 static void FinishTransmit() {
     WORD savedFlags = App.TransferFlags;
     App.TransferFlags &= (WORD) ~(TF_ECHO | TF_LINECOUNT);
@@ -45,10 +48,13 @@ static void FinishTransmit() {
     App.TxLine[3] = CH_NUL;
     App.TxLineLen = EOF_FRAME_LEN;
 
-    if (SendLineWaitAck()) {
+    int16_t acknowledged = SendLineWaitAck();
+    if (acknowledged) {
         ShowFileText("\r\n --- File \"%s\" transmitted. ---\r\n\r\n");
-        SetWindowText(App.hWndMain, APP_TITLE);
+    } else {
+        ShowFileText("\r\n --- Error transmitting \"%s\". ---\r\n\r\n");
     }
+    SetWindowText(App.hWndMain, APP_TITLE);
 
     App.TransferFlags = (WORD)(savedFlags & ~TF_TRANSMIT);
     _lclose(App.hTxFile);
@@ -56,6 +62,11 @@ static void FinishTransmit() {
     App.TxLineLen = 0;
     App.RxSum = 0;
 
+    if (!acknowledged) {
+        RunFailed(EXIT_TRANSFER_FAILED);
+        return;
+    }
+    RunCompleted();
     if (App.TransferFlags & TF_EXITONDONE) {
         PostMessage(App.hWndMain, WM_CLOSE, 0, 0);
     }
@@ -76,6 +87,7 @@ static void TransmitStep() {
     ShowFileText("\r\n --- Error transmitting \"%s\". ---\r\n\r\n");
     App.TransferFlags &= (WORD)~TF_TRANSMIT;
     SetWindowText(App.hWndMain, APP_TITLE);
+    RunFailed(EXIT_TRANSFER_FAILED);
 }
 
 // Receives until a message is waiting, the file has ended or the line has
@@ -91,6 +103,7 @@ static void ReceiveStep() {
         App.hRxFile = -1;
         App.TransferFlags &= (WORD)~TF_RECEIVE;
         App.RxSum = 0;
+        RunCompleted();
         if (App.TransferFlags & TF_EXITONDONE) {
             PostMessage(App.hWndMain, WM_CLOSE, 0, 0);
         }
@@ -101,6 +114,7 @@ static void ReceiveStep() {
         ShowFileText("\r\n --- Error receiving \"%s\". ---\r\n\r\n");
         App.TransferFlags &= (WORD)~TF_RECEIVE;
         SetWindowText(App.hWndMain, APP_TITLE);
+        RunFailed(EXIT_TRANSFER_FAILED);
     }
 }
 
@@ -109,7 +123,7 @@ int16_t MainLoop() {
     for (;;) {
         if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
-                return 0;
+                return App.ExitStatus;
             }
             TranslateMessage(&msg);
             DispatchMessage(&msg);

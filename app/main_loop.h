@@ -4,8 +4,9 @@
 #include "platform/win_types.h"
 
 // The program's entry: InitWindows, StartRun, then the loop until WM_QUIT.
-// Returns 0.
+// Returns the run's exit status (app/exit_status.h).
 int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow);
 
-// The loop alone, as WinMain runs it after start-up; returns 0 on WM_QUIT.
+// The loop alone, as WinMain runs it after start-up; returns App.ExitStatus
+// on WM_QUIT.
 int16_t MainLoop();

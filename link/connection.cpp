@@ -3,6 +3,7 @@
 #include "link/connection.h"
 
 #include "app/app_state.h"
+#include "app/exit_status.h"
 #include "platform/comm_api.h"
 #include "platform/window_api.h"
 #include "resources/resource_ids.h"
@@ -58,6 +59,7 @@ static void Connect() {
     App.CommId = OpenComm(name, RX_QUEUE_SIZE, TX_QUEUE_SIZE);
     if (App.CommId < 0) {
         AppendText("\r\n --- Error opening communications port. ---\r\n\r\n");
+        RunFailed(EXIT_PORT_FAILED);
         return;
     }
 
@@ -66,6 +68,7 @@ static void Connect() {
     if (SetCommState(&App.CommDcb) != 0) {
         AppendText("\r\n --- Error setting communication parameters. ---\r\n\r\n");
         CloseComm(App.CommId);
+        RunFailed(EXIT_PORT_FAILED);
         return;
     }
 

@@ -5,6 +5,7 @@
 #include "ui/main_window.h"
 
 #include "app/app_state.h"
+#include "app/exit_status.h"
 #include "link/connection.h"
 #include "link/settings_file.h"
 #include "platform/comm_api.h"
@@ -103,18 +104,29 @@ static void SelectFileCommand() {
     CopyText(App.PresetPath, App.FilePath, sizeof App.PresetPath);
 }
 
-static void SendCommand() {
+// A Send or Receive that got no file. One the command line asked for
+// (lParam 1) fails the run: it cannot start. A failed open is a failure
+// whoever asked; a dialog the user cancelled is not.
+static void NoFileForTransfer(LPARAM lParam, BOOL opened) {
+    if (lParam != 0 || opened) {
+        RunFailed(EXIT_FILE_FAILED);
+    }
+}
+
+static void SendCommand(LPARAM lParam) {
     if (App.hTxFile != -1) {
         _lclose(App.hTxFile);
         App.hTxFile = -1;
     }
     App.FileDialogRecord.lpstrTitle = "File to Transmit";
     if (!TakeFileName(GetOpenFileName)) {
+        NoFileForTransfer(lParam, 0);
         return;
     }
     App.hTxFile = OpenFile(App.FilePath, &App.OpenFileStruct, OF_READ | OF_CANCEL | OF_PROMPT);
     if (App.hTxFile < 0) {
         App.hTxFile = -1;
+        NoFileForTransfer(lParam, 1);
         return;
     }
     // A used-up buffer makes the first line read refill it.
@@ -126,13 +138,14 @@ static void SendCommand() {
     App.TransferFlags |= TF_TRANSMIT;
 }
 
-static void ReceiveCommand() {
+static void ReceiveCommand(LPARAM lParam) {
     if (App.hRxFile != -1) {
         _lclose(App.hRxFile);
         App.hRxFile = -1;
     }
     App.FileDialogRecord.lpstrTitle = "File to Receive";
     if (!TakeFileName(GetSaveFileName)) {
+        NoFileForTransfer(lParam, 0);
         return;
     }
     BOOL absent = OpenFile(App.FilePath, &App.OpenFileStruct, OF_EXIST) == HFILE_ERROR;
@@ -143,6 +156,7 @@ static void ReceiveCommand() {
     App.hRxFile = OpenFile(App.FilePath, &App.OpenFileStruct, mode);
     if (App.hRxFile < 0) {
         App.hRxFile = -1;
+        NoFileForTransfer(lParam, 1);
         return;
     }
     if (App.TransferFlags & TF_APPEND) {
@@ -168,10 +182,10 @@ static LRESULT CommandMessage(WPARAM id, LPARAM lParam) {
             SelectFileCommand();
             break;
         case IDM_SEND:
-            SendCommand();
+            SendCommand(lParam);
             break;
         case IDM_RECEIVE:
-            ReceiveCommand();
+            ReceiveCommand(lParam);
             break;
         case IDM_EXIT:
             // The close steps run when the loop takes the message.
@@ -223,6 +237,10 @@ static void CloseMessage() {
 }
 
 static void DestroyMessage() {
+    // A transfer still in progress did not complete: the run was cut short.
+    if ((App.TransferFlags & (TF_TRANSMIT | TF_RECEIVE)) && App.ExitStatus == EXIT_OK) {
+        RunFailed(EXIT_INTERRUPTED);
+    }
     WinHelp(App.hWndMain, nullptr, HELP_QUIT, 0);
     SavePosition();
     SaveCommSettings();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "app/exit_status.h"
 #include "app/main_loop.h"
 #include "platform/event_wait.h"
 #include "platform/file_api.h"
@@ -252,7 +253,7 @@ TEST_F(MainLoopTest, TwoLinesTakeTwoStepsThenTheEndOfFileFrame) {
     sp::ScriptSend(1);
     sp::ScriptSend(1);
 
-    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(RunLoop(), EXIT_OK);
 
     EXPECT_EQ(sp::Calls(),
               (std::vector<std::string>{"read", "send", "read", "send", "read", "send"}));
@@ -280,7 +281,7 @@ TEST_F(MainLoopTest, EndOfFileFrameIsNeitherEchoedNorCountedAndFlagsComeBack) {
         sp::ScriptSend(1);
         sp::ScriptSend(answer);
 
-        EXPECT_EQ(RunLoop(), 0);
+        EXPECT_EQ(RunLoop(), answer ? EXIT_OK : EXIT_TRANSFER_FAILED);
 
         ASSERT_EQ(sp::Sends().size(), 2u);
         EXPECT_EQ(sp::Sends()[0].flags, options | TF_TRANSMIT);
@@ -289,21 +290,23 @@ TEST_F(MainLoopTest, EndOfFileFrameIsNeitherEchoedNorCountedAndFlagsComeBack) {
     }
 }
 
-TEST_F(MainLoopTest, UnansweredEndOfFileFrameShowsNothingButEndsTheTransmit) {
+// Without the answer to its end-of-file frame the receiver may never have
+// closed its file: the transmit failed, though the file is done with.
+TEST_F(MainLoopTest, UnansweredEndOfFileFrameFailsTheTransmitWithItsText) {
     StartTransmit(TF_EXITONDONE | TF_LINECOUNT);
     SetWindowText(App.hWndMain, "Line 2");
     HFILE file = App.hTxFile;
     sp::ScriptEndOfData();
     sp::ScriptSend(0);
 
-    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(RunLoop(), EXIT_TRANSFER_FAILED);
 
-    EXPECT_EQ(frontEnd_.appended, "");
-    EXPECT_EQ(Title(), "Line 2");
+    EXPECT_EQ(frontEnd_.appended, Text(kTransmitError, "data.txt"));
+    EXPECT_EQ(Title(), APP_TITLE);
     EXPECT_EQ(App.hTxFile, -1);
     EXPECT_FALSE(IsOpen(file));
     EXPECT_EQ(App.TransferFlags, TF_EXITONDONE | TF_LINECOUNT);
-    EXPECT_TRUE(CloseRequested());
+    EXPECT_FALSE(CloseRequested());
 }
 
 TEST_F(MainLoopTest, RefusedLineEndsTheTransmitAtOnceWithItsFileOpen) {
@@ -316,7 +319,7 @@ TEST_F(MainLoopTest, RefusedLineEndsTheTransmitAtOnceWithItsFileOpen) {
     sp::ScriptSend(1);
     sp::ScriptSend(1);
 
-    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(RunLoop(), EXIT_TRANSFER_FAILED);
 
     EXPECT_EQ(sp::Calls(), (std::vector<std::string>{"read", "send"}));
     EXPECT_EQ(frontEnd_.appended, Text(kTransmitError, "data.txt"));
@@ -337,7 +340,7 @@ TEST_F(MainLoopTest, FileThatCannotBeReadOnEndsTheTransmitAsFailed) {
     sp::ScriptCannotRead();
     sp::ScriptSend(1);
 
-    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(RunLoop(), EXIT_TRANSFER_FAILED);
 
     EXPECT_EQ(sp::Calls(), (std::vector<std::string>{"read", "send", "read"}));
     EXPECT_EQ(frontEnd_.appended, Text(kTransmitError, "data.txt"));
@@ -379,7 +382,7 @@ TEST_F(MainLoopTest, SilenceEndsTheReceiveKeepingFileAndLine) {
     App.RxLine[1] = 'B';
     sp::ScriptReceive(RX_SILENCE);
 
-    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(RunLoop(), EXIT_TRANSFER_FAILED);
 
     EXPECT_EQ(frontEnd_.appended, Text(kReceiveError, "recv.txt"));
     EXPECT_EQ(Title(), APP_TITLE);
@@ -412,6 +415,7 @@ TEST_F(MainLoopTest, ExitOnDoneOnlyAfterACompletedTransfer) {
         WORD options;
         std::function<void(MainLoopTest*, WORD)> script;
         bool closes;
+        int16_t status;
     };
     auto transmit = [](int16_t lineAnswer, int16_t endAnswer) {
         return [=](MainLoopTest* t, WORD options) {
@@ -431,22 +435,24 @@ TEST_F(MainLoopTest, ExitOnDoneOnlyAfterACompletedTransfer) {
         };
     };
     const Case cases[] = {
-        {"transmit completed", TF_EXITONDONE, transmit(1, 1), true},
-        {"transmit, end-of-file frame unanswered", TF_EXITONDONE, transmit(1, 0), true},
-        {"transmit, line refused", TF_EXITONDONE, transmit(0, 0), false},
-        {"receive completed", TF_EXITONDONE, receive(RX_END_OF_FILE), true},
-        {"receive fell silent", TF_EXITONDONE, receive(RX_SILENCE), false},
-        {"transmit completed without X", 0, transmit(1, 1), false},
-        {"receive completed without X", 0, receive(RX_END_OF_FILE), false},
+        {"transmit completed", TF_EXITONDONE, transmit(1, 1), true, EXIT_OK},
+        {"transmit, end-of-file frame unanswered", TF_EXITONDONE, transmit(1, 0), false,
+         EXIT_TRANSFER_FAILED},
+        {"transmit, line refused", TF_EXITONDONE, transmit(0, 0), false, EXIT_TRANSFER_FAILED},
+        {"receive completed", TF_EXITONDONE, receive(RX_END_OF_FILE), true, EXIT_OK},
+        {"receive fell silent", TF_EXITONDONE, receive(RX_SILENCE), false, EXIT_TRANSFER_FAILED},
+        {"transmit completed without X", 0, transmit(1, 1), false, EXIT_OK},
+        {"receive completed without X", 0, receive(RX_END_OF_FILE), false, EXIT_OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sp::Reset();
         DeliveredMessages().clear();
         leftover_.clear();
+        App.ExitStatus = EXIT_OK;
         c.script(this, c.options);
 
-        EXPECT_EQ(RunLoop(), 0);
+        EXPECT_EQ(RunLoop(), c.status);
 
         EXPECT_EQ(CloseRequested(), c.closes);
         _lclose(App.hTxFile);
@@ -509,7 +515,7 @@ TEST_F(MainLoopTest, TransmitRunsToItsEndBeforeTheReceive) {
     EXPECT_EQ(App.TransferFlags, 0);
 }
 
-TEST_F(MainLoopTest, QuitWithAnyWParamEndsTheLoopWithZero) {
+TEST_F(MainLoopTest, QuitWithAnyWParamEndsTheLoopWithTheRunsStatus) {
     for (WPARAM code : {0, 1, 0x7FFF, 0xFFFF}) {
         SCOPED_TRACE(code);
         DeliveredMessages().clear();
@@ -529,6 +535,9 @@ TEST_F(MainLoopTest, QuitWithAnyWParamEndsTheLoopWithZero) {
     }
     PostQuitMessage(3);
     EXPECT_EQ(MainLoop(), 0);
+    App.ExitStatus = EXIT_PORT_FAILED;
+    PostQuitMessage(0);
+    EXPECT_EQ(MainLoop(), EXIT_PORT_FAILED);
 }
 
 // ---- WinMain -------------------------------------------------------------------------

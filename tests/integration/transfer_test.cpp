@@ -547,7 +547,7 @@ TEST_F(TransferTest, NakingPeerEndsTheTransmitAndTheProgramWaitsForCtrlC) {
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(sender.Running());
     sender.Signal(SIGINT);
-    EXPECT_EQ(sender.Wait(10s), 0) << Log(tx) << Errors(tx);
+    EXPECT_EQ(sender.Wait(10s), 1) << Log(tx) << Errors(tx);
     EXPECT_NE(Log(tx).find("Communications port closed."), std::string::npos) << Log(tx);
     EXPECT_EQ(Log(tx).find("transmitted"), std::string::npos) << Log(tx);
 
@@ -579,7 +579,7 @@ TEST_F(TransferTest, SilentPeerEndsTheTransferAndTheProgramWaitsForCtrlC) {
         std::this_thread::sleep_for(300ms);
         ASSERT_TRUE(copy.Running());
         copy.Signal(SIGINT);
-        EXPECT_EQ(copy.Wait(10s), 0) << Log(dir) << Errors(dir);
+        EXPECT_EQ(copy.Wait(10s), 1) << Log(dir) << Errors(dir);
         EXPECT_NE(SavedSettings(dir).find("Settings=com2:96,N,8,1"), std::string::npos)
             << SavedSettings(dir);
     }
@@ -600,10 +600,11 @@ TEST_F(TransferTest, SecondCopyCannotOpenAPortInUse) {
     EXPECT_NE(Errors(second).find(pty.slavePath()), std::string::npos)
         << "stderr: " << Errors(second);
 
-    for (Child* c : {&holder, &other}) {
-        c->Signal(SIGINT);
-        EXPECT_EQ(c->Wait(10s), 0);
-    }
+    holder.Signal(SIGINT);
+    EXPECT_EQ(holder.Wait(10s), 0);
+    // The port could not be opened: the copy says so in its exit status.
+    other.Signal(SIGINT);
+    EXPECT_EQ(other.Wait(10s), 3);
     EXPECT_NE(Log(first).find("Communications port closed."), std::string::npos);
     EXPECT_EQ(Log(second).find("Communications port closed."), std::string::npos);
 }
@@ -646,7 +647,7 @@ TEST_F(TransferTest, CutCableEndsTheTransferAndLeavesTheProgramIdle) {
 
     for (Child* c : {&sender, &receiver}) {
         c->Signal(SIGINT);
-        EXPECT_EQ(c->Wait(10s), 0);
+        EXPECT_EQ(c->Wait(10s), 1);
     }
 }
 
