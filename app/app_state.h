@@ -3,7 +3,7 @@
 // values, in the order of the fields.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 // TransferFlags: transfer bits (set by Send / Receive, cleared by the end of
 // the transfer) and option bits (set once from the command line).

@@ -22,7 +22,7 @@
 // was still in progress. 128 + SIGINT, as shells report an interrupted job.
 #define EXIT_INTERRUPTED 130
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 // Notes a failure of the run: ExitStatus becomes status.
 void RunFailed(int16_t status);

@@ -1,7 +1,7 @@
 // Start-up and the message loop that runs transfers in its idle time.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 // The program's entry: InitWindows, StartRun, then the loop until WM_QUIT.
 // Returns the run's exit status (app/exit_status.h).

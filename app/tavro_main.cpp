@@ -2,14 +2,9 @@
 // TAVRO_UI or by the terminal, the program's resources as its instance) and
 // hands the command line to WinMain.
 #include <cstring>
-#include <memory>
-#include <string>
 
 #include "app/main_loop.h"
-#include "platform/event_wait.h"
-#include "platform/frontend.h"
-#include "platform/resource_api.h"
-#include "platform/terminal_frontend.h"
+#include "platform/api/startup_api.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -41,30 +36,8 @@ int main(int argc, char** argv) {
     static char cmdLine[1024];
     JoinArguments(argc, argv, cmdLine, sizeof cmdLine);
 
-    // Signal handlers first: the terminal library leaves handlers it finds
-    // installed alone.
-    platform::InstallSignalHandlers();
-    std::unique_ptr<platform::FrontEnd> frontEnd;
-    if (platform::ChooseFrontEndKind() == platform::FrontEndKind::Terminal) {
-        std::string reason;
-        frontEnd = platform::MakeTerminalFrontEnd(&reason);
-        if (!frontEnd) {
-            frontEnd = platform::MakeConsoleFrontEnd();
-            std::string text =
-                "the full-screen terminal cannot be used (" + reason + "); using the console";
-            frontEnd->Diagnostic(text.c_str());
-        }
-    } else {
-        frontEnd = platform::MakeConsoleFrontEnd();
-    }
-    platform::SetFrontEnd(frontEnd.get());
-
-    HINSTANCE instance = platform::RegisterInstance(&TavroResources);
+    HINSTANCE instance = platform::StartPlatform(&TavroResources);
     int16_t code = WinMain(instance, 0, cmdLine, SW_SHOWNORMAL);
-
-    platform::ResetWindowSystem();
-    platform::SetFrontEnd(nullptr);
-    // Gives the terminal back (and what standard error got meanwhile).
-    frontEnd.reset();
+    platform::StopPlatform();
     return code;
 }

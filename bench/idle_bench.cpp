@@ -32,8 +32,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/event_wait.h"
-#include "platform/window_api.h"
+#include "platform/api/window_api.h"
+#include "platform/base/event_wait.h"
 
 namespace {
 

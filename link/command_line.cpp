@@ -9,8 +9,8 @@
 #include "link/connection.h"
 #include "link/decimal_number.h"
 #include "link/settings_file.h"
-#include "platform/comm_api.h"
-#include "platform/window_api.h"
+#include "platform/api/comm_api.h"
+#include "platform/api/window_api.h"
 #include "resources/resource_ids.h"
 #include "ui/display_pane.h"
 

@@ -1,7 +1,7 @@
 // The command line: StartRun and its helpers.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 #define CMDLINE_TEXT_SIZE 256
 

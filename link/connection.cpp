@@ -4,8 +4,8 @@
 
 #include "app/app_state.h"
 #include "app/exit_status.h"
-#include "platform/comm_api.h"
-#include "platform/window_api.h"
+#include "platform/api/comm_api.h"
+#include "platform/api/window_api.h"
 #include "resources/resource_ids.h"
 #include "ui/display_pane.h"
 

@@ -1,7 +1,7 @@
 // Connection control: the port's line discipline and the Connect toggle.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 // Applies the command line's port (CommId, -1 = none given) and rate (-1 =
 // none given) and the fixed line discipline to CommDcb.

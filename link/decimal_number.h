@@ -1,7 +1,7 @@
 // Reading a decimal number from the command line and the settings file.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 // A decimal number as the C library reads one: white space is skipped, an
 // optional sign taken, then digits up to the first other character; no

@@ -11,8 +11,8 @@
 
 #include "app/app_state.h"
 #include "link/decimal_number.h"
-#include "platform/file_api.h"
-#include "platform/window_api.h"
+#include "platform/api/file_api.h"
+#include "platform/api/window_api.h"
 
 #define SETTINGS_KEY "Settings"
 #define POSITION_KEY "Position"

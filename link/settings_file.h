@@ -2,7 +2,7 @@
 // settings.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 #define SETTINGS_FILE "vuk.ini"
 #define SETTINGS_SECTION "tavro"

@@ -2,6 +2,6 @@
 // error's name, CR LF.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 int16_t ReportCommError(UINT contextId, UINT errorId);

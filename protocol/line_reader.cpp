@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "platform/file_api.h"
+#include "platform/api/file_api.h"
 #include "protocol/line_frame.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Cuts the transmitted file into line frames in TxBuffer.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 // ReadFileLine's result when the file cannot be read on: a read failed, or
 // the next line does not fit the buffer. The transmit then ends as failed,

@@ -13,9 +13,10 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "platform/comm_api.h"
-#include "platform/file_api.h"
-#include "platform/window_api.h"
+#include "platform/api/clock_api.h"
+#include "platform/api/comm_api.h"
+#include "platform/api/file_api.h"
+#include "platform/api/window_api.h"
 #include "protocol/comm_error_report.h"
 #include "protocol/line_frame.h"
 #include "resources/resource_ids.h"

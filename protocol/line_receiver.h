@@ -1,7 +1,7 @@
 // Receives frames, answers them and writes good lines to the received file.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 // 26: end of file accepted (file closed); 1: silent longer than TimeoutSecs;
 // -1: a window message is waiting.

@@ -2,8 +2,9 @@
 #include "protocol/line_sender.h"
 
 #include "app/app_state.h"
-#include "platform/comm_api.h"
-#include "platform/window_api.h"
+#include "platform/api/clock_api.h"
+#include "platform/api/comm_api.h"
+#include "platform/api/window_api.h"
 #include "protocol/comm_error_report.h"
 #include "protocol/line_frame.h"
 #include "resources/resource_ids.h"

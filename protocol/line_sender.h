@@ -1,7 +1,7 @@
 // Sends the frame at TxLine and waits for its answer.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 // 1 when the frame was acknowledged, 0 when not (NAK, BEL, timeout, short
 // write).

@@ -1,6 +1,6 @@
 // The program's resources as data: menu "TAVRO", dialogs "SETTINGSDLG" and
 // "ABOUTBOX", icon "TAVROICON" and the string table.
-#include "platform/resource_api.h"
+#include "platform/api/resource_api.h"
 #include "resources/resource_ids.h"
 
 using platform::DialogItemTemplate;

@@ -3,7 +3,7 @@
 #include "ui/display_pane.h"
 
 #include "app/app_state.h"
-#include "platform/window_api.h"
+#include "platform/api/window_api.h"
 
 // Puts an empty selection at the end of the text; wParam 1 keeps the view
 // where it is.

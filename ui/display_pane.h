@@ -1,7 +1,7 @@
 // The display pane: the program's running log.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 // A character position past any text the pane can hold: the end of the text.
 #define PANE_END 64000

@@ -3,8 +3,8 @@
 #include "ui/help_about.h"
 
 #include "app/app_state.h"
-#include "platform/file_api.h"
-#include "platform/window_api.h"
+#include "platform/api/file_api.h"
+#include "platform/api/window_api.h"
 #include "resources/resource_ids.h"
 #include "ui/display_pane.h"
 

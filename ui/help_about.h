@@ -1,7 +1,7 @@
 // The Help menu's commands and the About box.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 // IDM_ABOUT: runs the About box "ABOUTBOX" modally, owned by the main window.
 void AboutCommand();

@@ -2,7 +2,7 @@
 // commands.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 // Registers the class "TAVRO" (first instance only), creates the main window
 // and the display pane hidden and subclasses the pane. 1 on success, 0 when

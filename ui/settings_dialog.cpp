@@ -2,7 +2,7 @@
 #include "ui/settings_dialog.h"
 
 #include "app/app_state.h"
-#include "platform/window_api.h"
+#include "platform/api/window_api.h"
 #include "resources/resource_ids.h"
 
 // A rate the dialog has no button for, and that it shows with none marked.

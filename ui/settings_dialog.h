@@ -3,7 +3,7 @@
 // effect at the next Connect.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 // IDM_SETTINGS: runs the dialog "SETTINGSDLG" modally, owned by the main
 // window. CommDcb and CommId change only when the user confirms the dialog

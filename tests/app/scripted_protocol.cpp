@@ -3,9 +3,9 @@
 #include <deque>
 
 #include "app/app_state.h"
-#include "platform/event_wait.h"
-#include "platform/file_api.h"
-#include "platform/window_api.h"
+#include "platform/api/file_api.h"
+#include "platform/api/window_api.h"
+#include "platform/base/event_wait.h"
 #include "protocol/line_frame.h"
 #include "protocol/line_reader.h"
 #include "protocol/line_receiver.h"

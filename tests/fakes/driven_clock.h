@@ -2,7 +2,7 @@
 // when the test says so (or by a fixed step on every reading).
 #pragma once
 
-#include "platform/file_api.h"
+#include "platform/api/clock_api.h"
 
 class DrivenClock : public platform::ClockSource {
 public:

@@ -12,9 +12,10 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "platform/frontend.h"
-#include "platform/resource_api.h"
-#include "platform/window_api.h"
+#include "platform/api/resource_api.h"
+#include "platform/api/window_api.h"
+#include "platform/frontend/frontend.h"
+#include "platform/winsys/window_internal.h"
 #include "resources/resource_ids.h"
 #include "tests/fakes/scripted_comm.h"
 #include "tests/fakes/whole_file.h"

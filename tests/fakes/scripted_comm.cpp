@@ -5,8 +5,8 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/comm_api.h"
-#include "platform/event_wait.h"
+#include "platform/api/comm_api.h"
+#include "platform/base/event_wait.h"
 
 namespace scripted_comm {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 namespace scripted_comm {
 

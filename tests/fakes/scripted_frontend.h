@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend.h"
+#include "platform/frontend/frontend.h"
 
 class ScriptedFrontEnd : public platform::FrontEnd {
 public:

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/comm_api.h"
+#include "platform/api/comm_api.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

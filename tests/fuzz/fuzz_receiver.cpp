@@ -19,11 +19,12 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "platform/comm_api.h"
-#include "platform/file_api.h"
-#include "platform/frontend.h"
-#include "platform/resource_api.h"
-#include "platform/window_api.h"
+#include "platform/api/comm_api.h"
+#include "platform/api/file_api.h"
+#include "platform/api/resource_api.h"
+#include "platform/api/window_api.h"
+#include "platform/frontend/frontend.h"
+#include "platform/winsys/window_internal.h"
 #include "protocol/line_frame.h"
 #include "protocol/line_receiver.h"
 #include "resources/resource_ids.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/comm_api.h"
+#include "platform/api/comm_api.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "link/settings_file.h"
-#include "platform/file_api.h"
+#include "platform/api/file_api.h"
 #include "tests/link/link_fixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "platform/frontend.h"
-#include "platform/resource_api.h"
-#include "platform/window_api.h"
+#include "platform/api/resource_api.h"
+#include "platform/api/window_api.h"
+#include "platform/frontend/frontend.h"
 #include "resources/resource_ids.h"
 #include "tests/fakes/program_fixture.h"
 #include "tests/fakes/scripted_comm.h"

@@ -13,10 +13,11 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "platform/comm_api.h"
-#include "platform/file_api.h"
-#include "platform/frontend.h"
-#include "platform/window_api.h"
+#include "platform/api/comm_api.h"
+#include "platform/api/file_api.h"
+#include "platform/api/window_api.h"
+#include "platform/frontend/frontend.h"
+#include "platform/winsys/window_internal.h"
 #include "tests/fakes/whole_file.h"
 
 namespace {

@@ -7,8 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_api.h"
-#include "platform/window_api.h"
+#include "platform/api/clock_api.h"
+#include "platform/api/file_api.h"
+#include "platform/api/window_api.h"
 
 namespace {
 

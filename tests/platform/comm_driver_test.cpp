@@ -26,11 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/comm_api.h"
-#include "platform/comm_kernel_termios.h"
-#include "platform/comm_lock.h"
-#include "platform/event_wait.h"
-#include "platform/frontend.h"
+#include "platform/api/comm_api.h"
+#include "platform/base/event_wait.h"
+#include "platform/frontend/frontend.h"
+#include "platform/serial/comm_kernel_termios.h"
+#include "platform/serial/comm_lock.h"
 
 namespace {
 

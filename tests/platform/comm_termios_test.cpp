@@ -1,7 +1,7 @@
 // The DCB -> termios rules and the decoding of marked input, as tables: no
 // device needed, so data bits and parity (which a pty does not keep) are
 // checked here.
-#include "platform/comm_termios.h"
+#include "platform/serial/comm_termios.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/window_api.h"
-#include "platform/window_internal.h"
+#include "platform/api/window_api.h"
+#include "platform/winsys/window_internal.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {

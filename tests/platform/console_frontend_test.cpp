@@ -1,7 +1,7 @@
 // The console front-end over pipes and real pseudo-terminals: pane text on
 // the output with CR LF as newlines, the title only to a terminal, questions
 // on a terminal or cancelled without one; and the choice of front-end.
-#include "platform/console_frontend.h"
+#include "platform/frontend/console/console_frontend.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/event_wait.h"
-#include "platform/frontend.h"
+#include "platform/base/event_wait.h"
+#include "platform/frontend/frontend.h"
+#include "platform/frontend/frontend_choice.h"
+#include "platform/winsys/window_internal.h"
 
 namespace {
 

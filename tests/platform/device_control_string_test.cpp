@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/comm_api.h"
+#include "platform/api/comm_api.h"
 
 namespace {
 

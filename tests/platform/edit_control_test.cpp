@@ -1,14 +1,14 @@
 // The "EDIT" control: selection and caret, appending as the display pane
 // does, typing and keys, scrolling, fonts, and the capacity with its
 // EN_MAXTEXT notification answered from inside the insertion.
-#include "platform/edit_control.h"
+#include "platform/winsys/edit_control.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/window_api.h"
-#include "platform/window_view.h"
+#include "platform/api/window_api.h"
+#include "platform/winsys/window_view.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The one wait and the signal handling: descriptors end the wait and run
 // their handlers, descriptors that stay in error are dropped, and signals
 // become window messages.
-#include "platform/event_wait.h"
+#include "platform/base/event_wait.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,8 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/frontend.h"
-#include "platform/window_api.h"
+#include "platform/api/window_api.h"
+#include "platform/frontend/frontend.h"
+#include "platform/winsys/window_internal.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_api.h"
-#include "platform/frontend.h"
+#include "platform/api/file_api.h"
+#include "platform/frontend/frontend.h"
 #include "tests/fakes/whole_file.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // by command identifier in any submenu, the class menu, menu choices.
 #include <gtest/gtest.h>
 
-#include "platform/resource_api.h"
-#include "platform/window_api.h"
-#include "platform/window_view.h"
+#include "platform/api/resource_api.h"
+#include "platform/api/window_api.h"
+#include "platform/winsys/window_view.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {

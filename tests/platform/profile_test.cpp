@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_api.h"
+#include "platform/api/file_api.h"
 #include "tests/fakes/whole_file.h"
 
 namespace {

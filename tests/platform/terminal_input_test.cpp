@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_input.h"
-#include "platform/terminal_render.h"
+#include "platform/frontend/terminal/terminal_input.h"
+#include "platform/frontend/terminal/terminal_render.h"
 #include "tests/platform/terminal_test_support.h"
 
 namespace {

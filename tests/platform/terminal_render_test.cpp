@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/cell_grid.h"
-#include "platform/edit_control.h"
-#include "platform/terminal_render.h"
+#include "platform/frontend/terminal/cell_grid.h"
+#include "platform/frontend/terminal/terminal_render.h"
+#include "platform/winsys/edit_control.h"
 #include "tests/platform/terminal_test_support.h"
 
 namespace {

@@ -7,12 +7,13 @@
 
 #include <string>
 
-#include "platform/cell_grid.h"
-#include "platform/frontend.h"
-#include "platform/resource_api.h"
-#include "platform/terminal_render.h"
-#include "platform/window_api.h"
-#include "platform/window_view.h"
+#include "platform/api/resource_api.h"
+#include "platform/api/window_api.h"
+#include "platform/frontend/frontend.h"
+#include "platform/frontend/terminal/cell_grid.h"
+#include "platform/frontend/terminal/terminal_render.h"
+#include "platform/winsys/window_internal.h"
+#include "platform/winsys/window_view.h"
 
 namespace terminal_test {
 

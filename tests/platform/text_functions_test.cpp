@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/resource_api.h"
-#include "platform/window_api.h"
+#include "platform/api/resource_api.h"
+#include "platform/api/window_api.h"
 
 namespace {
 

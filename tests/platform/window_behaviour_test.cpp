@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/window_api.h"
-#include "platform/window_internal.h"
-#include "platform/window_view.h"
+#include "platform/api/window_api.h"
+#include "platform/winsys/window_internal.h"
+#include "platform/winsys/window_view.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "platform/resource_api.h"
-#include "platform/window_api.h"
-#include "platform/window_view.h"
+#include "platform/api/resource_api.h"
+#include "platform/api/window_api.h"
+#include "platform/winsys/window_view.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {

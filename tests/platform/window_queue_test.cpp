@@ -4,9 +4,9 @@
 
 #include <csignal>
 
-#include "platform/event_wait.h"
-#include "platform/window_api.h"
-#include "platform/window_internal.h"
+#include "platform/api/window_api.h"
+#include "platform/base/event_wait.h"
+#include "platform/winsys/window_internal.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend.h"
-#include "platform/window_api.h"
+#include "platform/api/window_api.h"
+#include "platform/frontend/frontend.h"
+#include "platform/winsys/window_internal.h"
 #include "tests/fakes/scripted_frontend.h"
 
 struct LoggedMessage {

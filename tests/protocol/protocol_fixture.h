@@ -14,12 +14,12 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "platform/comm_api.h"
-#include "platform/event_wait.h"
-#include "platform/file_api.h"
-#include "platform/frontend.h"
-#include "platform/resource_api.h"
-#include "platform/window_api.h"
+#include "platform/api/comm_api.h"
+#include "platform/api/file_api.h"
+#include "platform/api/resource_api.h"
+#include "platform/api/window_api.h"
+#include "platform/base/event_wait.h"
+#include "platform/frontend/frontend.h"
 #include "resources/resource_ids.h"
 #include "tests/fakes/driven_clock.h"
 #include "tests/fakes/program_fixture.h"

@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/window_api.h"
-#include "platform/window_view.h"
+#include "platform/api/window_api.h"
+#include "platform/winsys/window_view.h"
 #include "tests/fakes/scripted_frontend.h"
 #include "tests/ui/ui_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/console_frontend.h"
+#include "platform/frontend/console/console_frontend.h"
 #include "tests/ui/dialog_frontend.h"
 #include "ui/help_about.h"
 

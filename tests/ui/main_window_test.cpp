@@ -4,8 +4,8 @@
 
 #include "app/main_loop.h"
 #include "link/command_line.h"
-#include "platform/window_internal.h"
-#include "platform/window_view.h"
+#include "platform/winsys/window_internal.h"
+#include "platform/winsys/window_view.h"
 #include "tests/fakes/driven_clock.h"
 #include "tests/ui/ui_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "link/command_line.h"
-#include "platform/console_frontend.h"
+#include "platform/frontend/console/console_frontend.h"
 #include "tests/ui/dialog_frontend.h"
 #include "ui/settings_dialog.h"
 

@@ -18,11 +18,11 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
-#include "platform/edit_control.h"
-#include "platform/file_api.h"
-#include "platform/frontend.h"
-#include "platform/resource_api.h"
-#include "platform/window_api.h"
+#include "platform/api/file_api.h"
+#include "platform/api/resource_api.h"
+#include "platform/api/window_api.h"
+#include "platform/frontend/frontend.h"
+#include "platform/winsys/edit_control.h"
 #include "resources/resource_ids.h"
 #include "tests/fakes/program_fixture.h"
 #include "tests/fakes/scripted_comm.h"

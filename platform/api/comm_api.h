@@ -1,0 +1,44 @@
+// The serial driver: ports "com1" to "com4" on termios devices.
+//
+// A port maps to a device path: the settings file's section "ports" (keys
+// com1..com4), overridden by TAVRO_COM1..TAVRO_COM4, default /dev/ttyS0..3.
+// The driver keeps its own receive queue (filled in bulk from the device) and
+// transmit queue; line errors, overruns, a full queue and a vanished device
+// become CE_ bits for GetCommError. A byte that has left the driver stays
+// sent: FlushComm discards only what the driver itself still holds.
+#pragma once
+
+#include "platform/api/win_types.h"
+
+// Opens "com1".."com4" (any case) raw, non-blocking and exclusively.
+// Returns the port number 0..3, or a negative IE_ code; on failure the reason
+// is kept for CommLastOpenError().
+int16_t OpenComm(LPCSTR name, UINT rxQueue, UINT txQueue);
+// Restores the device's earlier settings and releases every lock.
+int16_t CloseComm(int16_t id);
+// Applies every field the program sets to the port named by dcb->Id;
+// 0 on success, negative when the port is not open or refuses a setting.
+int16_t SetCommState(const DCB* dcb);
+int16_t GetCommState(int16_t id, DCB* dcb);
+// Returns at once: the count of bytes moved into buffer, 0 when none is
+// waiting, or minus the count when an error is pending (see GetCommError).
+int16_t ReadComm(int16_t id, void* buffer, int16_t count);
+// Queues the bytes and sends what the line takes; returns the count queued
+// (negative on an error).
+int16_t WriteComm(int16_t id, const void* buffer, int16_t count);
+// Puts one byte on the line at once, ahead of queued data; 0 when accepted.
+int16_t TransmitCommChar(int16_t id, char ch);
+// queue 0: transmit queue, 1: receive queue. 0 on success.
+int16_t FlushComm(int16_t id, int16_t queue);
+// Returns the pending CE_ bits and clears them; fills stat when given.
+int16_t GetCommError(int16_t id, COMSTAT* stat);
+// Parses a device-control string ("com2:96,n,8,1", "COM1:9600,E,7,2", ...)
+// into Id, BaudRate, ByteSize, Parity and StopBits; 0 on success, nonzero
+// (and the record left usable) otherwise.
+int16_t BuildCommDCB(LPCSTR def, DCB* dcb);
+
+namespace platform {
+// Why the last OpenComm failed: device path, system error, hint. Empty after
+// a successful open.
+const char* CommLastOpenError();
+}  // namespace platform

@@ -1,0 +1,107 @@
+// The window system the program is written against: windows and classes,
+// the message queue, menus, the "EDIT" control, dialogs, common dialogs,
+// texts, drawing objects, help, the tick count.
+//
+// Contracts the program relies on:
+// - PeekMessage never blocks for long: with the queue empty and nothing done
+//   since its last look it waits at most a few milliseconds in one poll() on
+//   every input (front-end, open ports, the signal pipe), and any input ends
+//   the wait at once.
+// - PostMessage queues behind the waiting messages, in order; SendMessage
+//   calls the target procedure before it returns (nesting allowed).
+// - PostQuitMessage makes WM_QUIT the next message PeekMessage takes.
+// - An invalid window handle makes every call a no-op that returns 0.
+#pragma once
+
+#include "platform/api/win_types.h"
+
+// ---- Classes and windows ----------------------------------------------------
+BOOL RegisterClass(const WNDCLASS* wc);
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, int16_t y,
+                  int16_t width, int16_t height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                  void* param);
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+BOOL ShowWindow(HWND hwnd, int16_t cmdShow);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int16_t x, int16_t y, int16_t cx, int16_t cy,
+                  UINT flags);
+void MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint);
+void GetClientRect(HWND hwnd, RECT* rect);
+void GetWindowRect(HWND hwnd, RECT* rect);
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+HWND GetParent(HWND hwnd);
+void SetWindowText(HWND hwnd, LPCSTR text);
+int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t max);
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+void UpdateWindow(HWND hwnd);
+
+// Subclassing: with GWL_WNDPROC, SetWindowLong installs the procedure given
+// as newLong (a WNDPROC cast to LONG_PTR) and returns the previous one.
+LONG_PTR SetWindowLong(HWND hwnd, int16_t index, LONG_PTR newLong);
+LONG_PTR GetWindowLong(HWND hwnd, int16_t index);
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- Message queue --------------------------------------------------------------
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessage(const MSG* msg);
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int16_t exitCode);
+
+// ---- Menus ---------------------------------------------------------------------
+HMENU GetMenu(HWND hwnd);
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+int16_t CheckMenuItem(HMENU menu, UINT id, UINT flags);
+BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
+// State of an item named by command identifier: MF_CHECKED, MF_GRAYED and
+// MF_DISABLED bits; -1 when the menu has no such item.
+int16_t GetMenuState(HMENU menu, UINT id, UINT flags);
+void DrawMenuBar(HWND hwnd);
+
+// ---- Dialogs ---------------------------------------------------------------------
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
+void FreeProcInstance(FARPROC proc);
+// Runs the dialog template `templateName` of `instance` modally until
+// EndDialog; returns EndDialog's result, or -1 when the dialog cannot be made.
+int16_t DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
+void EndDialog(HWND dialog, int16_t result);
+HWND GetDlgItem(HWND dialog, int16_t id);
+UINT IsDlgButtonChecked(HWND dialog, int16_t id);
+LRESULT SendDlgItemMessage(HWND dialog, int16_t id, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL CheckRadioButton(HWND dialog, int16_t first, int16_t last, int16_t check);
+int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// ---- Common dialogs ------------------------------------------------------------
+// Nonzero when a file was chosen; lpstrFile and lpstrFileTitle then hold it.
+BOOL GetOpenFileName(OPENFILENAME* ofn);
+BOOL GetSaveFileName(OPENFILENAME* ofn);
+// Nonzero on OK; *lpLogFont then holds the choice.
+BOOL ChooseFont(CHOOSEFONT* cf);
+
+// ---- Drawing objects ----------------------------------------------------------------
+HDC GetDC(HWND hwnd);
+int16_t ReleaseDC(HWND hwnd, HDC dc);
+HFONT CreateFontIndirect(const LOGFONT* logFont);
+BOOL DeleteObject(HGDIOBJ object);
+
+// ---- Texts ------------------------------------------------------------------------
+// Copies the string `id` of `instance` into buffer (at most max - 1 characters
+// and a NUL); returns the characters copied, 0 when the id is absent.
+int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t max);
+// %s and %d (with the usual flags and widths of the original: %u, %x, %c,
+// %ld too). Output is cut at 1024 characters including the NUL. Returns the
+// characters written. Arguments as the C promotions pass them: %d, %u, %x,
+// %c an int; %ld, %lu, %lx a LONG (32-bit); %s a char pointer.
+int16_t wsprintf(LPSTR out, LPCSTR format, ...);
+
+// ---- Help ----------------------------------------------------------------------------
+BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, LPARAM data);

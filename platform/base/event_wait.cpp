@@ -1,0 +1,313 @@
+// The one wait: a table of watched descriptors, one poll() over them and the
+// signal self-pipe, and the signal handlers that feed that pipe.
+//
+// Signals are recorded, never acted on, inside the handler: the handler sets
+// a flag per signal, sets the "something pending" flag and writes one byte
+// to a non-blocking pipe, which ends any poll() in progress on any thread.
+// DispatchPendingSignals, on the program's thread, turns the flags into
+// window messages.
+#include "platform/base/event_wait.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// ---- Watched descriptors ---------------------------------------------------
+
+struct WaitEntry {
+    int fd;
+    short events;
+    ReadyHandler onReady;
+    void* context;
+    // Changes on every registration, so a wait can tell whether the entry it
+    // polled is still the one in the table when its handler is due.
+    uint64_t generation;
+};
+
+std::vector<WaitEntry>& Entries() {
+    static std::vector<WaitEntry> entries;
+    return entries;
+}
+
+uint64_t g_nextGeneration = 1;
+
+WaitEntry* FindEntry(int fd) {
+    for (WaitEntry& entry : Entries()) {
+        if (entry.fd == fd) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+std::atomic<uint64_t> g_activity{0};
+
+// ---- Signals -----------------------------------------------------------------
+
+// The signals we turn into messages, and their per-signal flags.
+constexpr int kSignals[] = {SIGINT, SIGHUP, SIGTERM};
+constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+
+static_assert(std::atomic<sig_atomic_t>::is_always_lock_free,
+              "signal flags must be lock-free to be touched from a handler");
+std::atomic<sig_atomic_t> g_signalFlags[kSignalCount];
+std::atomic<sig_atomic_t> g_anySignal{0};
+
+// The self-pipe. It lives as long as the process: a handler may run at any
+// moment up to the end, so the descriptors are never closed (closing them
+// could make a late handler write into a reused descriptor).
+std::atomic<int> g_pipeRead{-1};
+std::atomic<int> g_pipeWrite{-1};
+
+// Creates the self-pipe once; both ends non-blocking and close-on-exec.
+// Returns false when the pipe cannot be made (signals are then still
+// recorded in the flags, only a wait in progress does not end at once).
+bool EnsureSignalPipe() {
+    if (g_pipeRead.load() >= 0) {
+        return true;
+    }
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        return false;
+    }
+    g_pipeWrite.store(fds[1]);
+    g_pipeRead.store(fds[0]);
+    return true;
+}
+
+int SignalIndex(int signo) {
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (kSignals[i] == signo) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Async-signal-safe: atomics and one write(2); errno is kept for the code
+// the signal interrupted.
+void RecordSignal(int signo) {
+    int index = SignalIndex(signo);
+    if (index < 0) {
+        return;
+    }
+    int savedErrno = errno;
+    g_signalFlags[index].store(1);
+    g_anySignal.store(1);
+    int fd = g_pipeWrite.load();
+    if (fd >= 0) {
+        char byte = static_cast<char>(signo);
+        // A full pipe already holds a wake-up; nothing more is needed.
+        ssize_t ignored = write(fd, &byte, 1);
+        (void)ignored;
+    }
+    errno = savedErrno;
+}
+
+void OnSignal(int signo) {
+    RecordSignal(signo);
+}
+
+// Empties the self-pipe (its bytes only carry the wake-up; the flags say
+// which signals came).
+void DrainSignalPipe() {
+    int fd = g_pipeRead.load();
+    if (fd < 0) {
+        return;
+    }
+    char buffer[64];
+    while (true) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return;
+    }
+}
+
+bool TakeSignal(int signo) {
+    int index = SignalIndex(signo);
+    return g_signalFlags[index].exchange(0) != 0;
+}
+
+// What pending signals become; installed by the window system.
+SignalPolicy g_signalPolicy = nullptr;
+
+// Which conditions end a descriptor's registration after its handler ran
+// (see AddWaitFd in the header).
+constexpr short kFinalEvents = POLLHUP | POLLERR | POLLNVAL;
+
+}  // namespace
+
+void AddWaitFd(int fd, short events, ReadyHandler onReady, void* context) {
+    if (fd < 0) {
+        return;
+    }
+    WaitEntry entry{fd, events, onReady, context, g_nextGeneration++};
+    if (WaitEntry* existing = FindEntry(fd)) {
+        *existing = entry;
+        return;
+    }
+    Entries().push_back(entry);
+}
+
+void RemoveWaitFd(int fd) {
+    std::vector<WaitEntry>& entries = Entries();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->fd == fd) {
+            entries.erase(it);
+            return;
+        }
+    }
+}
+
+bool IdleWait(int maxMs) {
+    if (maxMs < 0) {
+        maxMs = 0;
+    }
+    EnsureSignalPipe();
+
+    // Snapshot: handlers may add or remove entries while we walk the result.
+    struct Polled {
+        int fd;
+        uint64_t generation;
+    };
+    std::vector<pollfd> fds;
+    std::vector<Polled> polled;
+    fds.reserve(Entries().size() + 1);
+    polled.reserve(Entries().size());
+    fds.push_back(pollfd{g_pipeRead.load(), POLLIN, 0});
+    for (const WaitEntry& entry : Entries()) {
+        fds.push_back(pollfd{entry.fd, entry.events, 0});
+        polled.push_back(Polled{entry.fd, entry.generation});
+    }
+
+    int ready = poll(fds.data(), fds.size(), maxMs);
+    if (ready < 0) {
+        if (errno == EINTR) {
+            // A signal arrived during the wait.
+            DispatchPendingSignals();
+            return true;
+        }
+        // The wait itself failed (out of memory, say). Keep the bound anyway
+        // so the caller never spins.
+        poll(nullptr, 0, maxMs);
+        DispatchPendingSignals();
+        return false;
+    }
+    if (ready == 0) {
+        return false;
+    }
+
+    if (fds[0].revents != 0) {
+        DrainSignalPipe();
+    }
+    for (size_t i = 0; i < polled.size(); ++i) {
+        short revents = fds[i + 1].revents;
+        if (revents == 0) {
+            continue;
+        }
+        WaitEntry* entry = FindEntry(polled[i].fd);
+        if (entry == nullptr || entry->generation != polled[i].generation) {
+            // Removed or registered anew by an earlier handler: this
+            // readiness belongs to a registration that no longer exists.
+            continue;
+        }
+        if (entry->onReady != nullptr) {
+            // Copy first: the handler may change the table.
+            ReadyHandler handler = entry->onReady;
+            void* context = entry->context;
+            handler(polled[i].fd, revents, context);
+        }
+        if ((revents & kFinalEvents) != 0) {
+            entry = FindEntry(polled[i].fd);
+            if (entry != nullptr && entry->generation == polled[i].generation) {
+                RemoveWaitFd(polled[i].fd);
+            }
+        }
+    }
+    DispatchPendingSignals();
+    return true;
+}
+
+void SetSignalPolicy(SignalPolicy policy) {
+    g_signalPolicy = policy;
+}
+
+void DispatchPendingSignals() {
+    // Without a policy the signals stay pending until one is installed.
+    if (g_anySignal.load(std::memory_order_relaxed) == 0 || g_signalPolicy == nullptr) {
+        return;
+    }
+    // Clear before taking the flags: a signal arriving from here on sets it
+    // again and is handled on the next look.
+    g_anySignal.store(0);
+    DrainSignalPipe();
+
+    bool closeWindows = false;
+    if (TakeSignal(SIGINT)) {
+        closeWindows = true;
+    }
+    if (TakeSignal(SIGHUP)) {
+        closeWindows = true;
+    }
+    bool endSession = TakeSignal(SIGTERM);
+    if (!closeWindows && !endSession) {
+        return;
+    }
+    NoteActivity();
+    g_signalPolicy(closeWindows, endSession);
+}
+
+int SignalWakeFd() {
+    EnsureSignalPipe();
+    return g_pipeRead.load();
+}
+
+void NoteActivity() {
+    g_activity.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t ActivityCount() {
+    return g_activity.load(std::memory_order_relaxed);
+}
+
+void InstallSignalHandlers() {
+    EnsureSignalPipe();
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    // The other recorded signals wait while one handler runs.
+    for (int signo : kSignals) {
+        sigaddset(&action.sa_mask, signo);
+    }
+    action.sa_flags = SA_RESTART;
+    for (int signo : kSignals) {
+        sigaction(signo, &action, nullptr);
+    }
+
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void RaiseSignalForTest(int signo) {
+    EnsureSignalPipe();
+    RecordSignal(signo);
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+// The one wait for everything: the front-end's input, each open port and the
+// signal pipe are descriptors in one poll(). Nothing else in the platform
+// sleeps.
+//
+// Idle rule: callers that would otherwise spin (PeekMessage finding the queue
+// empty with nothing done since its last look, ReadComm finding no byte)
+// call IdleWait with a bound of a few milliseconds; any input ends the wait
+// at once. Work done by the platform (a message dispatched, a byte moved)
+// calls NoteActivity, so a busy transfer never waits.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The longest idle wait, in milliseconds. Any input ends a wait at once, so
+// the bound only decides how often an idle program wakes to look again (and
+// how far past a deadline a polling caller may notice it): 10 ms keeps an
+// idle program well under 1% of a core even where a wake-up is costly.
+constexpr int kIdleWaitMs = 10;
+
+// Registers a descriptor to watch for `events` (POLLIN, POLLOUT...). When it
+// becomes ready during a wait, `onReady(fd, revents, context)` runs (may be
+// nullptr: readiness then only ends the wait). Registering the same fd again
+// replaces the entry.
+//
+// The wait never spins on a descriptor that stays ready:
+// - POLLHUP, POLLERR or POLLNVAL end the registration. The handler runs once
+//   with them in `revents`, and afterwards the entry is dropped unless the
+//   handler itself registered the fd again (AddWaitFd). The owner should
+//   RemoveWaitFd such a descriptor in its handler (the serial driver does);
+//   the drop is the defence when it does not.
+// - Input (POLLIN) must be consumed by the handler or, without one, by the
+//   owner at its next look; input left unread ends every wait at once.
+// Handlers may add and remove entries (their own or others'); an entry
+// removed or registered anew by an earlier handler of the same wait does not
+// get its handler called for the old readiness.
+using ReadyHandler = void (*)(int fd, short revents, void* context);
+void AddWaitFd(int fd, short events, ReadyHandler onReady = nullptr, void* context = nullptr);
+void RemoveWaitFd(int fd);
+
+// Waits up to maxMs in one poll() on every registered descriptor and the
+// signal pipe; runs the handlers of the ready ones and turns pending signals
+// into messages. Returns true when something was ready.
+bool IdleWait(int maxMs);
+
+// A cheap check (no system call unless a signal arrived): hands pending
+// signals to the installed policy, which turns them into messages.
+// PeekMessage calls it on every look.
+void DispatchPendingSignals();
+// What pending signals become: SIGINT or SIGHUP set closeWindows, SIGTERM
+// endSession. The window system installs its policy; until one is installed
+// signals stay pending.
+using SignalPolicy = void (*)(bool closeWindows, bool endSession);
+void SetSignalPolicy(SignalPolicy policy);
+
+// The read end of the signal self-pipe, for a blocking wait elsewhere that
+// must end when a signal arrives (the console's prompts): it is readable
+// while a signal is pending. Never read from it; -1 when it cannot be made.
+int SignalWakeFd();
+
+void NoteActivity();
+uint64_t ActivityCount();
+
+// Installs the handlers: SIGINT and SIGHUP post WM_CLOSE to every top-level
+// window (with no top-level window, WM_QUIT is posted instead, so an
+// interrupt always ends the program); SIGTERM sends WM_ENDSESSION (wParam 1)
+// to them and then makes WM_QUIT the next message. SIGPIPE is ignored. Safe
+// to call more than once.
+void InstallSignalHandlers();
+// For tests: records a signal as the handler would (async-signal-safe).
+void RaiseSignalForTest(int signo);
+
+}  // namespace platform

@@ -1,0 +1,441 @@
+// Private-profile files: "[section]" lines, "key=value" lines, comments
+// (';' or '#') and blank lines. Reading looks a key up in every section of
+// the name; writing changes only the lines it must and keeps every other line
+// (comments, foreign sections and keys, their order and line ends) as it
+// was. A file is never rewritten in place: the new contents go to a
+// temporary file in the same directory, which is synced and then renamed
+// over the old one, so a failed write leaves the old file whole.
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/api/file_api.h"
+#include "platform/files/settings_directory.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kBlanks = " \t";
+
+std::string_view Trim(std::string_view text) {
+    size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    size_t last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+bool NamesEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); i++) {
+        unsigned char ca = static_cast<unsigned char>(a[i]);
+        unsigned char cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'A' && ca <= 'Z') {
+            ca = static_cast<unsigned char>(ca - 'A' + 'a');
+        }
+        if (cb >= 'A' && cb <= 'Z') {
+            cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        }
+        if (ca != cb) {
+            return false;
+        }
+    }
+    return true;
+}
+
+enum class LineKind { Blank, Comment, Section, Key, Other };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Blank;
+    std::string_view name;   // section or key name, trimmed
+    std::string_view value;  // key value, trimmed
+    size_t valueStart = 0;   // where the value begins in the raw line
+};
+
+// The text of a stored line without a CR that ended it.
+std::string_view Body(const std::string& raw) {
+    std::string_view body(raw);
+    if (!body.empty() && body.back() == '\r') {
+        body.remove_suffix(1);
+    }
+    return body;
+}
+
+ParsedLine ParseLine(const std::string& raw) {
+    ParsedLine parsed;
+    std::string_view body = Body(raw);
+    std::string_view text = Trim(body);
+    if (text.empty()) {
+        return parsed;
+    }
+    if (text[0] == ';' || text[0] == '#') {
+        parsed.kind = LineKind::Comment;
+        return parsed;
+    }
+    if (text[0] == '[') {
+        size_t close = text.find(']');
+        if (close != std::string_view::npos) {
+            parsed.kind = LineKind::Section;
+            parsed.name = Trim(text.substr(1, close - 1));
+            return parsed;
+        }
+    }
+    size_t equals = body.find('=');
+    if (equals == std::string_view::npos) {
+        parsed.kind = LineKind::Other;
+        return parsed;
+    }
+    parsed.kind = LineKind::Key;
+    parsed.name = Trim(body.substr(0, equals));
+    size_t start = body.find_first_not_of(kBlanks, equals + 1);
+    parsed.valueStart = start == std::string_view::npos ? body.size() : start;
+    parsed.value = Trim(body.substr(parsed.valueStart));
+    return parsed;
+}
+
+struct ProfileText {
+    std::vector<std::string> lines;  // without '\n'; a CR of a CR LF end stays
+    bool crlf = false;               // the file ends its lines with CR LF
+};
+
+enum class LoadResult { Loaded, Missing, Failed };
+
+LoadResult Load(const std::string& path, ProfileText* text) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Failed;
+    }
+    std::string contents;
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            close(fd);
+            return LoadResult::Failed;
+        }
+        if (n == 0) {
+            break;
+        }
+        contents.append(chunk, static_cast<size_t>(n));
+    }
+    close(fd);
+    size_t start = 0;
+    while (start < contents.size()) {
+        size_t end = contents.find('\n', start);
+        if (end == std::string::npos) {
+            end = contents.size();
+        }
+        text->lines.emplace_back(contents, start, end - start);
+        start = end + 1;
+    }
+    text->crlf = !text->lines.empty() && !text->lines[0].empty() && text->lines[0].back() == '\r';
+    return LoadResult::Loaded;
+}
+
+bool IsBareName(const char* file) {
+    return std::strchr(file, '/') == nullptr;
+}
+
+std::string ProfilePath(const char* file) {
+    if (!IsBareName(file)) {
+        return file;
+    }
+    return ResolveSettingsDirectory() + "/" + file;
+}
+
+bool HasLineBreak(const char* text) {
+    return std::strpbrk(text, "\r\n") != nullptr;
+}
+
+// A section name that reads back as itself from "[name]".
+bool ValidSection(const char* section) {
+    return !HasLineBreak(section) && std::strchr(section, ']') == nullptr && !Trim(section).empty();
+}
+
+// A key name that reads back as itself from "name=value".
+bool ValidKey(const char* key) {
+    std::string_view name = Trim(key);
+    return !HasLineBreak(key) && std::strchr(key, '=') == nullptr && !name.empty() &&
+           name[0] != '[' && name[0] != ';' && name[0] != '#';
+}
+
+// Where the text of a file at path finally lives: a symbolic link is kept
+// and its target replaced.
+std::string ReplacementTarget(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return path;
+    }
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) {
+        return path;
+    }
+    return resolved;
+}
+
+mode_t NewFileMode(const std::string& target) {
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) {
+        return st.st_mode & 07777;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void SyncDirectory(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    fsync(fd);
+    close(fd);
+}
+
+// A temporary file that is removed unless it was renamed into place.
+class TempFile {
+public:
+    explicit TempFile(const std::string& target) : path_(TemplateFor(target)) {
+        fd_ = mkostemp(path_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            path_.clear();
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        if (!path_.empty()) {
+            unlink(path_.c_str());
+        }
+    }
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    bool CloseFd() {
+        int result = close(fd_);
+        fd_ = -1;
+        return result == 0;
+    }
+    bool RenameTo(const std::string& target) {
+        if (rename(path_.c_str(), target.c_str()) != 0) {
+            return false;
+        }
+        path_.clear();
+        return true;
+    }
+
+private:
+    static std::string TemplateFor(const std::string& target) {
+        size_t slash = target.rfind('/');
+        std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+        std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+        return dir + "." + base + ".XXXXXX";
+    }
+
+    std::string path_;
+    int fd_ = -1;
+};
+
+std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool Replace(const std::string& path, const ProfileText& text) {
+    std::string target = ReplacementTarget(path);
+    std::string data;
+    for (const std::string& line : text.lines) {
+        data += line;
+        data += '\n';
+    }
+    mode_t mode = NewFileMode(target);
+    TempFile temp(target);
+    if (!temp.IsOpen()) {
+        return false;
+    }
+    if (fchmod(temp.Fd(), mode) != 0 || !WriteAll(temp.Fd(), data) || fsync(temp.Fd()) != 0 ||
+        !temp.CloseFd() || !temp.RenameTo(target)) {
+        return false;
+    }
+    SyncDirectory(DirectoryOf(target));
+    return true;
+}
+
+std::string NewLine(const ProfileText& text, std::string line) {
+    if (text.crlf) {
+        line += '\r';
+    }
+    return line;
+}
+
+// Applies one write to the lines; returns true when something changed.
+bool Apply(ProfileText* text, std::string_view section, const char* key, const char* value) {
+    std::vector<std::string>& lines = text->lines;
+    bool changed = false;
+    bool inSection = false;
+    bool sectionSeen = false;
+    size_t insertAt = 0;  // after the last entry of the first such section
+    bool firstSection = false;
+    for (size_t i = 0; i < lines.size();) {
+        ParsedLine parsed = ParseLine(lines[i]);
+        if (parsed.kind == LineKind::Section) {
+            inSection = NamesEqual(parsed.name, section);
+            firstSection = inSection && !sectionSeen;
+            if (inSection) {
+                sectionSeen = true;
+                if (firstSection) {
+                    insertAt = i + 1;
+                }
+                if (key == nullptr) {
+                    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                    changed = true;
+                    continue;
+                }
+            }
+            i++;
+            continue;
+        }
+        if (!inSection) {
+            i++;
+            continue;
+        }
+        if (key == nullptr) {
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (parsed.kind == LineKind::Key && NamesEqual(parsed.name, Trim(key))) {
+            if (value == nullptr) {
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                changed = true;
+                continue;
+            }
+            // The first entry takes the new value in place, keeping its
+            // spelling and the blanks before the value.
+            bool crEnd = !lines[i].empty() && lines[i].back() == '\r';
+            lines[i] = lines[i].substr(0, parsed.valueStart) + value + (crEnd ? "\r" : "");
+            return true;
+        }
+        if (firstSection && parsed.kind != LineKind::Blank && parsed.kind != LineKind::Comment) {
+            insertAt = i + 1;
+        }
+        i++;
+    }
+    if (key == nullptr || value == nullptr) {
+        return changed;
+    }
+    std::string entry = NewLine(*text, std::string(Trim(key)) + "=" + value);
+    if (sectionSeen) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+        return true;
+    }
+    if (!lines.empty() && ParseLine(lines.back()).kind != LineKind::Blank) {
+        lines.push_back(NewLine(*text, ""));
+    }
+    lines.push_back(NewLine(*text, "[" + std::string(section) + "]"));
+    lines.push_back(entry);
+    return true;
+}
+
+int16_t CopyOut(std::string_view value, LPSTR buffer, int16_t size) {
+    size_t count = value.size();
+    if (count > static_cast<size_t>(size - 1)) {
+        count = static_cast<size_t>(size - 1);
+    }
+    if (count > 0) {
+        std::memcpy(buffer, value.data(), count);
+    }
+    buffer[count] = '\0';
+    return static_cast<int16_t>(count);
+}
+
+}  // namespace
+}  // namespace platform
+
+int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, int16_t size,
+                                LPCSTR file) {
+    using namespace platform;
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    std::string_view fallback = def != nullptr ? def : "";
+    if (section == nullptr || key == nullptr || file == nullptr) {
+        return CopyOut(fallback, buffer, size);
+    }
+    ProfileText text;
+    if (Load(ProfilePath(file), &text) != LoadResult::Loaded) {
+        return CopyOut(fallback, buffer, size);
+    }
+    bool inSection = false;
+    for (const std::string& line : text.lines) {
+        ParsedLine parsed = ParseLine(line);
+        if (parsed.kind == LineKind::Section) {
+            inSection = NamesEqual(parsed.name, Trim(section));
+        } else if (inSection && parsed.kind == LineKind::Key &&
+                   NamesEqual(parsed.name, Trim(key))) {
+            return CopyOut(parsed.value, buffer, size);
+        }
+    }
+    return CopyOut(fallback, buffer, size);
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    using namespace platform;
+    if (section == nullptr || file == nullptr || file[0] == '\0' || !ValidSection(section)) {
+        return 0;
+    }
+    if (key != nullptr && !ValidKey(key)) {
+        return 0;
+    }
+    if (value != nullptr && HasLineBreak(value)) {
+        return 0;
+    }
+    std::string path = ProfilePath(file);
+    ProfileText text;
+    // A file that exists but cannot be read is not replaced: its other
+    // contents would be lost.
+    if (Load(path, &text) == LoadResult::Failed) {
+        return 0;
+    }
+    if (!Apply(&text, Trim(section), key, value)) {
+        return 1;
+    }
+    if (IsBareName(file) && !EnsureSettingsDirectory()) {
+        return 0;
+    }
+    return Replace(path, text) ? 1 : 0;
+}

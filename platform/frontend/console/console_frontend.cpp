@@ -1,0 +1,230 @@
+// The console front-end: the pane on standard output, the title and
+// diagnostics on standard error, questions on the controlling terminal.
+#include "platform/frontend/console/console_frontend.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/base/event_wait.h"
+#include "platform/base/unique_fd.h"
+
+namespace platform {
+namespace {
+
+// The longest answer line kept; the rest of a longer line is read and
+// dropped.
+constexpr size_t kMaxAnswer = 4096;
+
+// Writes all of `data`, retrying after signals and short writes, waiting
+// when the descriptor is non-blocking and full. Gives up silently on an
+// error (a closed pipe, say): the console has nowhere else to report it.
+void WriteAll(int fd, const char* data, size_t len) {
+    while (len > 0) {
+        ssize_t n = write(fd, data, len);
+        if (n > 0) {
+            data += n;
+            len -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, -1) < 0 && errno != EINTR) {
+                return;
+            }
+            continue;
+        }
+        return;
+    }
+}
+
+void WriteAll(int fd, const std::string& text) {
+    WriteAll(fd, text.data(), text.size());
+}
+
+const char* OrEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+// First non-blank character of an answer, or NUL.
+char FirstLetter(const std::string& answer) {
+    for (char c : answer) {
+        if (c != ' ' && c != '\t') {
+            return c;
+        }
+    }
+    return '\0';
+}
+
+}  // namespace
+
+ConsoleFrontEnd::ConsoleFrontEnd(int outFd, int errFd, std::string terminalPath)
+    : outFd_(outFd), errFd_(errFd), terminalPath_(std::move(terminalPath)) {}
+
+ConsoleFrontEnd::~ConsoleFrontEnd() {
+    if (heldCr_) {
+        WriteAll(outFd_, "\r", 1);
+    }
+}
+
+void ConsoleFrontEnd::TextInserted(HWND /*edit*/, size_t /*pos*/, const char* text, size_t len,
+                                   bool atEnd) {
+    if (!atEnd || text == nullptr || len == 0) {
+        return;
+    }
+    std::string out;
+    out.reserve(len + 1);
+    for (size_t i = 0; i < len; ++i) {
+        char c = text[i];
+        if (heldCr_) {
+            heldCr_ = false;
+            if (c == '\n') {
+                out += '\n';
+                continue;
+            }
+            out += '\r';
+        }
+        if (c == '\r') {
+            heldCr_ = true;
+            continue;
+        }
+        out += c;
+    }
+    WriteAll(outFd_, out);
+}
+
+void ConsoleFrontEnd::TextRemoved(HWND /*edit*/, size_t /*pos*/, size_t /*len*/) {}
+
+void ConsoleFrontEnd::TitleChanged(HWND /*hwnd*/, const char* title) {
+    if (!isatty(errFd_)) {
+        return;
+    }
+    std::string sequence = "\x1b]0;";
+    for (const char* p = OrEmpty(title); *p != '\0'; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        sequence += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+    }
+    sequence += '\a';
+    WriteAll(errFd_, sequence);
+}
+
+bool ConsoleFrontEnd::AskLine(const std::string& prompt, std::string* answer) {
+    if (terminalPath_.empty()) {
+        return false;
+    }
+    UniqueFd tty(open(terminalPath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (tty.Get() < 0 || !isatty(tty.Get())) {
+        return false;
+    }
+    WriteAll(tty.Get(), prompt);
+
+    // Wait on the terminal and the signal pipe together, so that Ctrl-C at
+    // the prompt cancels it at once (a plain read would be restarted).
+    int wakeFd = SignalWakeFd();
+    std::string line;
+    char buffer[256];
+    while (true) {
+        pollfd fds[2] = {{tty.Get(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        int ready = poll(fds, wakeFd >= 0 ? 2 : 1, -1);
+        if (ready < 0 || (wakeFd >= 0 && fds[1].revents != 0)) {
+            break;  // interrupted
+        }
+        if ((fds[0].revents & POLLIN) == 0) {
+            break;  // hung up or failed
+        }
+        ssize_t n = read(tty.Get(), buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            continue;
+        }
+        if (n <= 0) {
+            break;  // end of input, or interrupted, or an error
+        }
+        const char* end = static_cast<const char*>(std::memchr(buffer, '\n', n));
+        size_t take = end != nullptr ? static_cast<size_t>(end - buffer) : static_cast<size_t>(n);
+        line.append(buffer, std::min(take, kMaxAnswer - std::min(kMaxAnswer, line.size())));
+        if (end != nullptr) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            *answer = std::move(line);
+            return true;
+        }
+    }
+    // Cancelled: end the prompt's line so the next output starts afresh.
+    WriteAll(tty.Get(), "\n", 1);
+    return false;
+}
+
+bool ConsoleFrontEnd::AskText(const char* prompt, const char* initial, char* out, size_t outSize) {
+    if (out == nullptr || outSize == 0) {
+        return false;
+    }
+    std::string offered = OrEmpty(initial);
+    std::string question = OrEmpty(prompt);
+    if (!offered.empty()) {
+        question += " [" + offered + "]";
+    }
+    question += ": ";
+    std::string answer;
+    if (!AskLine(question, &answer)) {
+        return false;
+    }
+    if (answer.empty()) {
+        if (offered.empty()) {
+            return false;
+        }
+        answer = offered;
+    }
+    size_t len = std::min(answer.size(), outSize - 1);
+    std::memcpy(out, answer.data(), len);
+    out[len] = '\0';
+    return true;
+}
+
+bool ConsoleFrontEnd::AskYesNo(const char* question) {
+    std::string answer;
+    if (!AskLine(std::string(OrEmpty(question)) + " [y/N] ", &answer)) {
+        return false;
+    }
+    char c = FirstLetter(answer);
+    return c == 'y' || c == 'Y';
+}
+
+bool ConsoleFrontEnd::AskRetryCancel(const char* text) {
+    std::string answer;
+    if (!AskLine(std::string(OrEmpty(text)) + " Retry? [r/C] ", &answer)) {
+        return false;
+    }
+    char c = FirstLetter(answer);
+    return c == 'r' || c == 'R';
+}
+
+bool ConsoleFrontEnd::AskFont(CHOOSEFONT* /*cf*/) {
+    return false;
+}
+
+int16_t ConsoleFrontEnd::ShowMessageBox(HWND /*owner*/, const char* text, const char* caption,
+                                        UINT type) {
+    WriteAll(errFd_, std::string(OrEmpty(caption)) + ": " + OrEmpty(text) + "\n");
+    return (type & 0x000F) == MB_RETRYCANCEL ? IDCANCEL : IDOK;
+}
+
+void ConsoleFrontEnd::Diagnostic(const char* text) {
+    WriteAll(errFd_, std::string("tavro: ") + OrEmpty(text) + "\n");
+}
+
+std::unique_ptr<FrontEnd> MakeConsoleFrontEnd() {
+    return std::make_unique<ConsoleFrontEnd>(STDOUT_FILENO, STDERR_FILENO, "/dev/tty");
+}
+
+}  // namespace platform

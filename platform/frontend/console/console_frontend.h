@@ -1,0 +1,80 @@
+// The console front-end, exposed so tests can build it over their own
+// descriptors. The program gets it from MakeConsoleFrontEnd (below),
+// which uses standard output, standard error and /dev/tty.
+//
+// There is no screen. Text appended at the end of an edit control (the
+// display pane) goes to `outFd` as it is appended, one write(2) per append so
+// nothing waits in a buffer, with each CR LF written as one newline. The
+// title goes to `errFd` as the terminal's title, only when `errFd` is a
+// terminal. Questions are asked on the terminal named by `terminalPath`,
+// opened close-on-exec for each question; when it cannot be opened or is no
+// terminal, every question is answered "cancel" / "no".
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/frontend/frontend.h"
+
+namespace platform {
+
+class ConsoleFrontEnd : public FrontEnd {
+public:
+    // The descriptors are not owned; they must stay open while this lives.
+    // An empty `terminalPath` means there is nobody to ask.
+    ConsoleFrontEnd(int outFd, int errFd, std::string terminalPath);
+    // Writes a CR still held back from the last append (see TextInserted).
+    ~ConsoleFrontEnd() override;
+    ConsoleFrontEnd(const ConsoleFrontEnd&) = delete;
+    ConsoleFrontEnd& operator=(const ConsoleFrontEnd&) = delete;
+
+    // Only insertions at the end are written. CR LF becomes "\n", also when
+    // the CR ends one append and the LF starts the next: a CR at the end of
+    // an append is held back until the next byte shows whether it is alone;
+    // a lone CR is then written as it is.
+    void TextInserted(HWND edit, size_t pos, const char* text, size_t len, bool atEnd) override;
+    // Removed text is not shown: what was written stays written.
+    void TextRemoved(HWND edit, size_t pos, size_t len) override;
+    // ESC ] 0 ; title BEL on `errFd` when it is a terminal, nothing otherwise.
+    // Control characters in the title are written as '?', so a file name
+    // cannot end the sequence early or send its own.
+    void TitleChanged(HWND hwnd, const char* title) override;
+
+    // Shows "<prompt> [<initial>]: " (or "<prompt>: " with no initial text)
+    // and reads one line. Enter alone takes `initial` when there is one and
+    // cancels otherwise. End of input, a signal, a hung-up or missing
+    // terminal cancel. The answer is cut to outSize - 1 bytes and ended with
+    // a NUL; `out` is unchanged when this returns false.
+    bool AskText(const char* prompt, const char* initial, char* out, size_t outSize) override;
+    // "<question> [y/N] ": true only for an answer starting with y or Y.
+    bool AskYesNo(const char* question) override;
+    // "<text> Retry? [r/C] ": true only for an answer starting with r or R.
+    bool AskRetryCancel(const char* text) override;
+    // There is no font dialog on a console: always cancelled.
+    bool AskFont(CHOOSEFONT* cf) override;
+    // Writes "caption: text" to `errFd`. Returns IDOK, or IDCANCEL for a box
+    // that offers Retry and Cancel (nobody can press Retry).
+    int16_t ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
+    // Writes "tavro: <text>" and a newline to `errFd`.
+    void Diagnostic(const char* text) override;
+    bool CanShowDialogs() override { return false; }
+
+private:
+    // Writes `prompt` on the terminal and reads one line without its line
+    // end into *answer. False when there is no terminal or the read ended
+    // without a line (end of input, a signal, an error).
+    bool AskLine(const std::string& prompt, std::string* answer);
+
+    int outFd_;
+    int errFd_;
+    std::string terminalPath_;
+    bool heldCr_ = false;
+};
+
+// The console front-end: appended pane text to standard output (CR LF as a
+// newline), the title to standard error when that is a terminal, prompts on
+// the terminal when there is one.
+std::unique_ptr<FrontEnd> MakeConsoleFrontEnd();
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// Front-ends render the window system and turn input into messages. The
+// window system tells the current front-end what changed; the front-end asks
+// the user for what the common dialogs and prompts need.
+//
+// The base class is the null front-end: it shows nothing and every question
+// is answered "cancel". Tests derive from it to script answers.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/api/win_types.h"
+
+namespace platform {
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    // An edit control's text changed: `len` bytes of `text` were inserted at
+    // character position `pos`; `atEnd` when they now end the text.
+    virtual void TextInserted(HWND /*edit*/, size_t /*pos*/, const char* /*text*/, size_t /*len*/,
+                              bool /*atEnd*/) {}
+    // An edit control lost `len` characters at `pos` (a selection replaced
+    // or the text emptied).
+    virtual void TextRemoved(HWND /*edit*/, size_t /*pos*/, size_t /*len*/) {}
+    // A top-level window's title changed (SetWindowText).
+    virtual void TitleChanged(HWND /*hwnd*/, const char* /*title*/) {}
+    // A window was shown, hidden, moved, resized or destroyed, or needs
+    // repainting.
+    virtual void WindowChanged(HWND /*hwnd*/) {}
+
+    // Asks for a line of text (a file name) with `prompt`, offering `initial`.
+    // Returns false when the user cancels or there is nobody to ask.
+    virtual bool AskText(const char* /*prompt*/, const char* /*initial*/, char* /*out*/,
+                         size_t /*outSize*/) {
+        return false;
+    }
+    // A yes/no question (replace an existing file?). false = no / nobody.
+    virtual bool AskYesNo(const char* /*question*/) { return false; }
+    // OF_PROMPT: the file cannot be found; true = retry, false = cancel.
+    virtual bool AskRetryCancel(const char* /*text*/) { return false; }
+    // The font dialog; true on OK with *cf->lpLogFont holding the choice.
+    virtual bool AskFont(CHOOSEFONT* /*cf*/) { return false; }
+    // A message box; returns the button pressed (IDOK with nobody to ask).
+    virtual int16_t ShowMessageBox(HWND /*owner*/, const char* /*text*/, const char* /*caption*/,
+                                   UINT /*type*/) {
+        return IDOK;
+    }
+    // A platform diagnostic the pane does not carry (why a port could not be
+    // opened, say). The console front-end prints it on standard error.
+    virtual void Diagnostic(const char* /*text*/) {}
+    // Whether modal dialogs can be shown; without, DialogBox ends them at once
+    // as cancelled (IDCANCEL).
+    virtual bool CanShowDialogs() { return false; }
+    // The screen in pixels: a maximised window fills it (a terminal counts
+    // 8 x 16 pixels per character cell).
+    virtual RECT ScreenRect() { return RECT{0, 0, 640, 480}; }
+};
+
+// The current front-end (the null one until another is installed). Not owned.
+FrontEnd& CurrentFrontEnd();
+void SetFrontEnd(FrontEnd* frontEnd);
+// Hands a diagnostic to the current front-end.
+void ReportDiagnostic(const char* text);
+
+}  // namespace platform

@@ -1,0 +1,190 @@
+// The cell grid: clipped writes of glyphs, texts and frames.
+#include "platform/frontend/terminal/cell_grid.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform {
+
+CellRect CellRect::Intersect(const CellRect& o) const {
+    return CellRect{std::max(top, o.top), std::max(left, o.left), std::min(bottom, o.bottom),
+                    std::min(right, o.right)};
+}
+
+CellGrid::CellGrid(int rows, int cols) : rows_(0), cols_(0) {
+    Resize(rows, cols);
+}
+
+void CellGrid::Resize(int rows, int cols) {
+    rows_ = std::max(rows, 0);
+    cols_ = std::max(cols, 0);
+    cells_.assign(static_cast<size_t>(rows_) * static_cast<size_t>(cols_), Cell{});
+    ResetClip();
+    cursorVisible_ = false;
+}
+
+void CellGrid::Clear() {
+    std::fill(cells_.begin(), cells_.end(), Cell{});
+    cursorVisible_ = false;
+}
+
+void CellGrid::SetClip(const CellRect& clip) {
+    clip_ = clip.Intersect(CellRect{0, 0, rows_ - 1, cols_ - 1});
+}
+
+void CellGrid::ResetClip() {
+    clip_ = CellRect{0, 0, rows_ - 1, cols_ - 1};
+}
+
+bool CellGrid::Writable(int row, int col) const {
+    return clip_.Contains(row, col);
+}
+
+void CellGrid::Put(int row, int col, uint16_t glyph, uint8_t attr) {
+    if (!Writable(row, col)) {
+        return;
+    }
+    cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)] =
+        Cell{glyph, attr};
+}
+
+namespace {
+
+uint16_t Shown(unsigned char c) {
+    if (c == '\t') {
+        return ' ';
+    }
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+        return '?';
+    }
+    return c;
+}
+
+}  // namespace
+
+int CellGrid::PutText(int row, int col, std::string_view text, uint8_t attr) {
+    for (char c : text) {
+        Put(row, col++, Shown(static_cast<unsigned char>(c)), attr);
+    }
+    return col;
+}
+
+int CellGrid::PutMnemonicText(int row, int col, std::string_view text, uint8_t attr) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint8_t a = attr;
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&') {
+                a = static_cast<uint8_t>(attr | kAttrUnderline);
+            }
+        }
+        Put(row, col++, Shown(static_cast<unsigned char>(text[i])), a);
+    }
+    return col;
+}
+
+void CellGrid::Fill(const CellRect& rect, uint8_t attr) {
+    for (int r = rect.top; r <= rect.bottom; ++r) {
+        for (int c = rect.left; c <= rect.right; ++c) {
+            Put(r, c, ' ', attr);
+        }
+    }
+}
+
+void CellGrid::Frame(const CellRect& rect, uint8_t attr) {
+    if (rect.Empty()) {
+        return;
+    }
+    for (int c = rect.left + 1; c < rect.right; ++c) {
+        Put(rect.top, c, kGlyphHLine, attr);
+        Put(rect.bottom, c, kGlyphHLine, attr);
+    }
+    for (int r = rect.top + 1; r < rect.bottom; ++r) {
+        Put(r, rect.left, kGlyphVLine, attr);
+        Put(r, rect.right, kGlyphVLine, attr);
+    }
+    Put(rect.top, rect.left, kGlyphTopLeft, attr);
+    Put(rect.top, rect.right, kGlyphTopRight, attr);
+    Put(rect.bottom, rect.left, kGlyphBottomLeft, attr);
+    Put(rect.bottom, rect.right, kGlyphBottomRight, attr);
+}
+
+void CellGrid::AddAttr(const CellRect& rect, uint8_t attr) {
+    for (int r = rect.top; r <= rect.bottom; ++r) {
+        for (int c = rect.left; c <= rect.right; ++c) {
+            if (Writable(r, c)) {
+                Cell& cell = cells_[static_cast<size_t>(r) * static_cast<size_t>(cols_) +
+                                    static_cast<size_t>(c)];
+                cell.attr = static_cast<uint8_t>(cell.attr | attr);
+            }
+        }
+    }
+}
+
+const Cell& CellGrid::At(int row, int col) const {
+    static const Cell blank{};
+    if (row < 0 || row >= rows_ || col < 0 || col >= cols_) {
+        return blank;
+    }
+    return cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)];
+}
+
+std::string CellGrid::RowText(int row) const {
+    std::string out;
+    for (int c = 0; c < cols_; ++c) {
+        out += GlyphAscii(At(row, c).glyph);
+    }
+    return out;
+}
+
+std::string CellGrid::Text() const {
+    std::string out;
+    for (int r = 0; r < rows_; ++r) {
+        out += RowText(r);
+        out += '\n';
+    }
+    return out;
+}
+
+void CellGrid::SetCursor(int row, int col) {
+    if (row < 0 || row >= rows_ || col < 0 || col >= cols_) {
+        cursorVisible_ = false;
+        return;
+    }
+    cursorVisible_ = true;
+    cursorRow_ = row;
+    cursorCol_ = col;
+}
+
+char GlyphAscii(uint16_t glyph) {
+    switch (glyph) {
+        case kGlyphHLine:
+            return '-';
+        case kGlyphVLine:
+            return '|';
+        case kGlyphTopLeft:
+        case kGlyphTopRight:
+        case kGlyphBottomLeft:
+        case kGlyphBottomRight:
+        case kGlyphTeeLeft:
+        case kGlyphTeeRight:
+            return '+';
+        case kGlyphCheck:
+            return '*';
+        default:
+            return glyph < 0x100 ? static_cast<char>(glyph) : '?';
+    }
+}
+
+std::string StripMnemonic(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace platform

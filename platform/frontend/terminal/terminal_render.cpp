@@ -1,0 +1,503 @@
+// The terminal's picture of the window system, drawn into a cell grid.
+#include "platform/frontend/terminal/terminal_render.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/winsys/edit_control.h"
+#include "platform/winsys/window_view.h"
+
+namespace platform {
+namespace {
+
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+bool ClassIs(const WindowView& v, const char* name) {
+    return strcasecmp(v.className.c_str(), name) == 0;
+}
+
+bool IsTopLevel(const WindowView& v) {
+    return v.parent == 0;
+}
+
+bool HasCaption(const WindowView& v) {
+    return !(v.style & WS_POPUP) || (v.style & WS_CAPTION) == WS_CAPTION;
+}
+
+void AddRegion(ScreenLayout* layout, const CellRect& rect, HitKind kind, HWND hwnd, int index = -1,
+               UINT id = 0) {
+    if (layout != nullptr && !rect.Empty()) {
+        layout->regions.push_back(HitRegion{rect, kind, hwnd, index, id});
+    }
+}
+
+// ---- Children -------------------------------------------------------------------
+
+constexpr size_t kEditTabWidth = 8;
+
+// The screen column of the character at pos in the line that starts at
+// lineStart, with tabs expanded.
+size_t DisplayColumn(const std::string& text, size_t lineStart, size_t pos) {
+    size_t column = 0;
+    for (size_t i = lineStart; i < pos && i < text.size(); ++i) {
+        column += text[i] == '\t' ? kEditTabWidth - column % kEditTabWidth : 1;
+    }
+    return column;
+}
+
+void DrawEdit(CellGrid& grid, const WindowView& v) {
+    EditView e;
+    if (!ViewEdit(v.hwnd, &e)) {
+        return;
+    }
+    CellRect cells = PixelsToCells(v.clientRect);
+    int lines = (v.clientRect.bottom - v.clientRect.top) / kEditLineHeight;
+    int columns = (v.clientRect.right - v.clientRect.left) / kEditCharWidth;
+    for (int i = 0; i < lines; ++i) {
+        size_t line = e.firstLine + static_cast<size_t>(i);
+        if (line >= e.lineStarts.size()) {
+            break;
+        }
+        size_t start = e.lineStarts[line];
+        size_t end = line + 1 < e.lineStarts.size() && e.lineStarts[line + 1] >= 2
+                         ? e.lineStarts[line + 1] - 2
+                         : e.text.size();
+        end = std::min(end, e.text.size());
+        int row = cells.top + i;
+        // Tabs stand to the next multiple of kEditTabWidth columns, as in the
+        // classic edit control; the view's first column is in characters.
+        size_t offset = DisplayColumn(e.text, start, start + e.firstColumn);
+        size_t column = offset;
+        for (size_t pos = start + e.firstColumn; pos < end; ++pos) {
+            size_t width = e.text[pos] == '\t' ? kEditTabWidth - column % kEditTabWidth : 1;
+            bool selected = pos >= e.selStart && pos < e.selEnd;
+            uint8_t attr = selected ? kAttrReverse : kAttrNone;
+            for (size_t k = 0; k < width; ++k) {
+                long c = static_cast<long>(column + k - offset);
+                if (c >= columns) {
+                    break;
+                }
+                std::string_view glyph = e.text[pos] == '\t' ? std::string_view(" ", 1)
+                                                             : std::string_view(&e.text[pos], 1);
+                grid.PutText(row, cells.left + static_cast<int>(c), glyph, attr);
+            }
+            column += width;
+            if (static_cast<long>(column - offset) >= columns) {
+                break;
+            }
+        }
+    }
+    if (!v.focused) {
+        return;
+    }
+    // The caret: its line and column relative to the view.
+    size_t caretLine = 0;
+    for (size_t i = 0; i < e.lineStarts.size() && e.lineStarts[i] <= e.caret; ++i) {
+        caretLine = i;
+    }
+    size_t lineStart = e.lineStarts[caretLine];
+    size_t caretColumn = DisplayColumn(e.text, lineStart, e.caret);
+    size_t firstColumn = DisplayColumn(e.text, lineStart, lineStart + e.firstColumn);
+    long row = static_cast<long>(caretLine) - static_cast<long>(e.firstLine);
+    long col = static_cast<long>(caretColumn) - static_cast<long>(firstColumn);
+    if (row >= 0 && row < lines && col >= 0 && col < std::max(columns, 1)) {
+        int r = cells.top + static_cast<int>(row);
+        int c = cells.left + static_cast<int>(col);
+        if (grid.Clip().Contains(r, c)) {
+            grid.SetCursor(r, c);
+        }
+    }
+}
+
+uint8_t ControlAttr(const WindowView& v) {
+    uint8_t attr = kAttrNone;
+    if (!v.enabled) {
+        attr |= kAttrDim;
+    }
+    if (v.focused) {
+        attr |= kAttrReverse;
+    }
+    return attr;
+}
+
+void DrawButton(CellGrid& grid, const WindowView& v, ScreenLayout* layout) {
+    CellRect cells = PixelsToCells(v.windowRect);
+    UINT type = static_cast<UINT>(v.style & 0x0F);
+    if (type == BS_GROUPBOX) {
+        grid.Frame(cells);
+        grid.PutMnemonicText(cells.top, cells.left + 1, v.text);
+        return;
+    }
+    uint8_t attr = ControlAttr(v);
+    int width = cells.right - cells.left + 1;
+    if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
+        std::string shown = StripMnemonic(v.text);
+        bool roomy = static_cast<int>(shown.size()) + 4 <= width;
+        std::string label = roomy ? "[ " + v.text + " ]" : "[" + v.text + "]";
+        int labelWidth = static_cast<int>(shown.size()) + (roomy ? 4 : 2);
+        int col = cells.left + std::max(0, (width - labelWidth) / 2);
+        if (type == BS_DEFPUSHBUTTON) {
+            attr |= kAttrBold;
+        }
+        int end = grid.PutMnemonicText(cells.top, col, label, attr);
+        AddRegion(layout, CellRect{cells.top, col, cells.top, end - 1}, HitKind::Control, v.hwnd);
+        return;
+    }
+    std::string mark;
+    if (type == BS_AUTORADIOBUTTON) {
+        mark = v.checkState ? "(*) " : "( ) ";
+    }
+    int col = grid.PutText(cells.top, cells.left, mark, attr & kAttrDim);
+    int end = grid.PutMnemonicText(cells.top, col, v.text, attr);
+    AddRegion(layout, CellRect{cells.top, cells.left, cells.top, end - 1}, HitKind::Control,
+              v.hwnd);
+}
+
+// The picture of an SS_ICON static: the icon of the window that owns the
+// dialog (the program's icon), when it has one.
+void DrawIcon(CellGrid& grid, const WindowView& v, const CellRect& cells) {
+    WindowView dialog, owner;
+    if (!ViewWindow(v.parent, &dialog) || !ViewWindow(dialog.owner, &owner)) {
+        return;
+    }
+    const IconTemplate* icon = IconResource(owner.icon);
+    if (icon == nullptr) {
+        return;
+    }
+    for (int16_t i = 0; i < icon->rowCount; ++i) {
+        grid.PutText(cells.top + i, cells.left, icon->rows[i]);
+    }
+}
+
+void DrawStatic(CellGrid& grid, const WindowView& v) {
+    CellRect cells = PixelsToCells(v.windowRect);
+    UINT type = static_cast<UINT>(v.style & 0x0F);
+    if (type == SS_ICON) {
+        DrawIcon(grid, v, cells);
+        return;
+    }
+    // The text's own line is cleared first: a picture beside it (the icon)
+    // may reach into it.
+    grid.Fill(CellRect{cells.top, cells.left, cells.top, cells.right});
+    std::string shown = StripMnemonic(v.text);
+    int col = cells.left;
+    if (type == SS_CENTER) {
+        col += std::max(0, (cells.right - cells.left + 1 - static_cast<int>(shown.size())) / 2);
+    }
+    grid.PutMnemonicText(cells.top, col, v.text, v.enabled ? kAttrNone : kAttrDim);
+}
+
+void DrawChildren(CellGrid& grid, HWND parent, const CellRect& clip, ScreenLayout* layout) {
+    std::vector<WindowView> children;
+    for (HWND h : ChildWindows(parent)) {
+        WindowView v;
+        if (ViewWindow(h, &v) && v.onScreen) {
+            children.push_back(std::move(v));
+        }
+    }
+    // Group boxes first: the controls inside them are drawn over their frame.
+    std::stable_partition(children.begin(), children.end(), [](const WindowView& v) {
+        return ClassIs(v, "BUTTON") && (v.style & 0x0F) == BS_GROUPBOX;
+    });
+    for (const WindowView& v : children) {
+        grid.SetClip(clip);
+        if (ClassIs(v, "EDIT")) {
+            DrawEdit(grid, v);
+            AddRegion(layout, PixelsToCells(v.windowRect).Intersect(clip), HitKind::Control,
+                      v.hwnd);
+        } else if (ClassIs(v, "BUTTON")) {
+            DrawButton(grid, v, layout);
+        } else if (ClassIs(v, "STATIC")) {
+            DrawStatic(grid, v);
+        }
+    }
+    grid.SetClip(clip);
+}
+
+// ---- Top-level windows ------------------------------------------------------------
+
+// The menu bar's titles: " File " from the column after the left border.
+void DrawMenuBar(CellGrid& grid, const WindowView& v, int row, const CellRect& frame,
+                 const MenuTrack& menu, ScreenLayout* layout) {
+    grid.SetClip(CellRect{row, frame.left + 1, row, frame.right - 1});
+    grid.Fill(CellRect{row, frame.left + 1, row, frame.right - 1});
+    int col = frame.left + 1;
+    std::vector<MenuItemView> titles = ViewMenu(v.menu);
+    for (size_t i = 0; i < titles.size(); ++i) {
+        bool selected = menu.window == v.hwnd && menu.title == static_cast<int>(i);
+        uint8_t attr = selected ? kAttrReverse : kAttrNone;
+        if (titles[i].state & MF_GRAYED) {
+            attr |= kAttrDim;
+        }
+        int start = col;
+        grid.Put(row, col++, ' ', attr);
+        col = grid.PutMnemonicText(row, col, titles[i].text, attr);
+        grid.Put(row, col++, ' ', attr);
+        AddRegion(layout, CellRect{row, start, row, col - 1}.Intersect(grid.Clip()),
+                  HitKind::MenuTitle, v.hwnd, static_cast<int>(i));
+    }
+    grid.ResetClip();
+}
+
+void DrawMinimized(CellGrid& grid, const WindowView& v, ScreenLayout* layout) {
+    CellRect cells = PixelsToCells(v.windowRect);
+    cells.bottom = cells.top;
+    grid.SetClip(cells);
+    grid.Fill(cells, kAttrReverse);
+    grid.PutText(cells.top, cells.left + 1, v.text, kAttrReverse);
+    grid.ResetClip();
+    AddRegion(layout, cells, HitKind::Minimized, v.hwnd);
+}
+
+void DrawTopLevel(CellGrid& grid, const WindowView& v, bool active, const MenuTrack& menu,
+                  ScreenLayout* layout) {
+    if (v.state == ShowState::Minimized) {
+        DrawMinimized(grid, v, layout);
+        return;
+    }
+    CellRect frame = PixelsToCells(v.windowRect);
+    if (frame.Empty()) {
+        return;
+    }
+    AddRegion(layout, frame, HitKind::Window, v.hwnd);
+    grid.Fill(frame);
+    grid.Frame(frame, active ? kAttrBold : kAttrNone);
+
+    int row = frame.top + 1;
+    if (HasCaption(v)) {
+        int right = frame.right - 1;
+        // Buttons from the right end: close, then maximise/restore and
+        // minimise for ordinary windows that have them.
+        struct Button {
+            const char* glyph;
+            HitKind kind;
+        };
+        std::vector<Button> buttons;
+        if ((v.style & WS_SYSMENU) || !v.isDialog) {
+            buttons.push_back({"[x]", HitKind::CloseButton});
+        }
+        if (!v.isDialog && (v.style & WS_MAXIMIZEBOX)) {
+            buttons.push_back(
+                {v.state == ShowState::Maximized ? "[v]" : "[^]", HitKind::MaximizeButton});
+        }
+        if (!v.isDialog && (v.style & WS_MINIMIZEBOX)) {
+            buttons.push_back({"[_]", HitKind::MinimizeButton});
+        }
+        AddRegion(layout, CellRect{frame.top, frame.left, frame.top, frame.right}, HitKind::Caption,
+                  v.hwnd);
+        grid.SetClip(CellRect{frame.top, frame.left + 1, frame.top, frame.right - 1});
+        for (const Button& b : buttons) {
+            if (right - 2 <= frame.left + 1) {
+                break;
+            }
+            grid.PutText(frame.top, right - 2, b.glyph);
+            AddRegion(layout, CellRect{frame.top, right - 2, frame.top, right}, b.kind, v.hwnd);
+            right -= 3;
+        }
+        int space = right - frame.left;  // columns between the left corner and the buttons
+        std::string title = " " + v.text + " ";
+        int len = static_cast<int>(title.size());
+        int col = frame.left + 1 + std::max(0, (space - len) / 2);
+        grid.SetClip(CellRect{frame.top, frame.left + 1, frame.top, right});
+        if (active) {
+            grid.AddAttr(CellRect{frame.top, frame.left + 1, frame.top, right}, kAttrReverse);
+        }
+        grid.PutText(frame.top, col, title, active ? kAttrReverse | kAttrBold : kAttrNone);
+        grid.ResetClip();
+    }
+    if (v.menu != 0) {
+        DrawMenuBar(grid, v, row, frame, menu, layout);
+        ++row;
+    }
+    if (HasCaption(v) && (v.style & WS_THICKFRAME) && v.state == ShowState::Normal) {
+        AddRegion(layout, CellRect{frame.bottom, frame.right, frame.bottom, frame.right},
+                  HitKind::SizeCorner, v.hwnd);
+    }
+    CellRect inside{row, frame.left + 1, frame.bottom - 1, frame.right - 1};
+    DrawChildren(grid, v.hwnd, inside, layout);
+    grid.ResetClip();
+}
+
+// The drop-down below its title in the menu bar.
+void DrawDropDown(CellGrid& grid, const MenuTrack& menu, ScreenLayout* layout) {
+    WindowView v;
+    if (!menu.dropped || !ViewWindow(menu.window, &v) || v.menu == 0) {
+        return;
+    }
+    std::vector<MenuItemView> titles = ViewMenu(v.menu);
+    if (menu.title < 0 || menu.title >= static_cast<int>(titles.size())) {
+        return;
+    }
+    const HitRegion* title = nullptr;
+    for (const HitRegion& r : layout->regions) {
+        if (r.kind == HitKind::MenuTitle && r.hwnd == menu.window && r.index == menu.title) {
+            title = &r;
+        }
+    }
+    if (title == nullptr) {
+        return;
+    }
+    std::vector<MenuItemView> items = ViewMenu(titles[static_cast<size_t>(menu.title)].submenu);
+    int textWidth = 0;
+    for (const MenuItemView& item : items) {
+        textWidth = std::max(textWidth, static_cast<int>(StripMnemonic(item.text).size()));
+    }
+    int top = title->rect.top + 1;
+    int left = title->rect.left;
+    CellRect box{top, left, top + static_cast<int>(items.size()) + 1, left + textWidth + 4};
+    // Keep it on the screen when the title is near the right edge.
+    if (box.right >= grid.Cols()) {
+        int shift = std::min(box.right - grid.Cols() + 1, box.left);
+        box.left -= shift;
+        box.right -= shift;
+    }
+    grid.ResetClip();
+    grid.Fill(box);
+    grid.Frame(box);
+    AddRegion(layout, box, HitKind::MenuItem, menu.window, -1, 0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        int row = top + 1 + static_cast<int>(i);
+        const MenuItemView& item = items[i];
+        if (item.separator) {
+            grid.Put(row, box.left, kGlyphTeeLeft);
+            for (int c = box.left + 1; c < box.right; ++c) {
+                grid.Put(row, c, kGlyphHLine);
+            }
+            grid.Put(row, box.right, kGlyphTeeRight);
+            continue;
+        }
+        uint8_t attr = (item.state & MF_GRAYED) ? kAttrDim : kAttrNone;
+        if (menu.item == static_cast<int>(i)) {
+            attr |= kAttrReverse;
+        }
+        CellRect line{row, box.left + 1, row, box.right - 1};
+        grid.Fill(line, attr);
+        grid.SetClip(line);
+        if (item.state & MF_CHECKED) {
+            grid.Put(row, box.left + 1, kGlyphCheck, attr);
+        }
+        grid.PutMnemonicText(row, box.left + 2, item.text, attr);
+        grid.ResetClip();
+        AddRegion(layout, line, HitKind::MenuItem, menu.window, static_cast<int>(i), item.id);
+    }
+}
+
+}  // namespace
+
+CellRect PixelsToCells(const RECT& r) {
+    return CellRect{FloorDiv(r.top, kCellHeight), FloorDiv(r.left, kCellWidth),
+                    FloorDiv(r.bottom + kCellHeight - 1, kCellHeight) - 1,
+                    FloorDiv(r.right + kCellWidth - 1, kCellWidth) - 1};
+}
+
+HWND ActiveWindow() {
+    HWND active = 0;
+    for (HWND h : AllWindows()) {
+        WindowView v;
+        if (ViewWindow(h, &v) && IsTopLevel(v) && v.onScreen && v.enabled) {
+            active = h;
+        }
+    }
+    return active;
+}
+
+void RenderScreen(CellGrid& grid, const MenuTrack& menu, ScreenLayout* layout) {
+    ScreenLayout local;
+    ScreenLayout* out = layout != nullptr ? layout : &local;
+    out->regions.clear();
+    grid.ResetClip();
+    grid.Clear();
+    HWND active = ActiveWindow();
+    for (HWND h : AllWindows()) {
+        WindowView v;
+        if (ViewWindow(h, &v) && IsTopLevel(v) && v.onScreen) {
+            DrawTopLevel(grid, v, h == active, menu, out);
+        }
+    }
+    DrawDropDown(grid, menu, out);
+    grid.ResetClip();
+}
+
+const HitRegion* HitTest(const ScreenLayout& layout, int row, int col) {
+    for (auto it = layout.regions.rbegin(); it != layout.regions.rend(); ++it) {
+        if (it->rect.Contains(row, col)) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+void DrawPrompt(CellGrid& grid, const PromptView& prompt, ScreenLayout* layout) {
+    int width = static_cast<int>(prompt.caption.size()) + 4;
+    for (const std::string& line : prompt.lines) {
+        width = std::max(width, static_cast<int>(line.size()));
+    }
+    int buttonsWidth = 0;
+    for (const std::string& b : prompt.buttons) {
+        buttonsWidth += static_cast<int>(StripMnemonic(b).size()) + 5;
+    }
+    width = std::max(width, buttonsWidth);
+    if (prompt.hasInput) {
+        width = std::max(width, 40);
+    }
+    width = std::min(width + 4, std::max(grid.Cols(), 4));
+    int height = static_cast<int>(prompt.lines.size()) + (prompt.hasInput ? 1 : 0) +
+                 (prompt.buttons.empty() ? 0 : 2) + 2;
+    height = std::min(height, std::max(grid.Rows(), 3));
+    int top = std::max(0, (grid.Rows() - height) / 2);
+    int left = std::max(0, (grid.Cols() - width) / 2);
+    CellRect box{top, left, top + height - 1, left + width - 1};
+    grid.ResetClip();
+    grid.Fill(box);
+    grid.Frame(box, kAttrBold);
+    std::string caption = " " + prompt.caption + " ";
+    grid.SetClip(CellRect{box.top, box.left + 1, box.top, box.right - 1});
+    grid.PutText(box.top, box.left + std::max(1, (width - static_cast<int>(caption.size())) / 2),
+                 caption, kAttrBold | kAttrReverse);
+    CellRect inside{box.top + 1, box.left + 2, box.bottom - 1, box.right - 2};
+    grid.SetClip(inside);
+    int row = inside.top;
+    for (const std::string& line : prompt.lines) {
+        grid.PutText(row++, inside.left, line);
+    }
+    if (prompt.hasInput) {
+        int fieldWidth = inside.right - inside.left + 1;
+        // Scroll the field so the caret stays visible.
+        size_t first = prompt.inputCaret >= static_cast<size_t>(fieldWidth)
+                           ? prompt.inputCaret - static_cast<size_t>(fieldWidth) + 1
+                           : 0;
+        CellRect field{row, inside.left, row, inside.right};
+        ++row;
+        grid.Fill(field, kAttrUnderline);
+        std::string_view shown(prompt.input);
+        shown = shown.substr(std::min(first, shown.size()));
+        grid.PutText(field.top, field.left, shown, kAttrUnderline);
+        grid.SetCursor(field.top, field.left + static_cast<int>(prompt.inputCaret - first));
+    }
+    if (!prompt.buttons.empty()) {
+        row = inside.bottom;
+        int col = inside.left + std::max(0, (inside.right - inside.left + 1 - buttonsWidth) / 2);
+        for (size_t i = 0; i < prompt.buttons.size(); ++i) {
+            uint8_t attr = static_cast<int>(i) == prompt.selected ? kAttrReverse : kAttrNone;
+            int start = col;
+            col = grid.PutMnemonicText(row, col, "[ " + prompt.buttons[i] + " ]", attr);
+            AddRegion(layout, CellRect{row, start, row, col - 1}, HitKind::PromptButton, 0,
+                      static_cast<int>(i));
+            ++col;
+        }
+        if (!prompt.hasInput) {
+            grid.HideCursor();
+        }
+    }
+    grid.ResetClip();
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+// Draws the window system into a cell grid, one character cell for 8 x 16
+// pixels, and records where each part that reacts to the mouse was drawn.
+//
+// What is drawn, in creation order so later windows (dialogs) lie on top:
+// every top-level window on screen as a frame at its rectangle, its title
+// centred in the caption row (the active window's caption highlighted), the
+// caption's buttons at its right end ("[_]" minimise, "[^]" maximise or
+// "[v]" restore, "[x]" close), the menu bar row with the top-level menu
+// texts, and its children: the edit control's visible text with its
+// selection and caret, group boxes as frames with their text, push buttons
+// as "[ Ok ]" (the default one bold), radio buttons as "(*) Com1" /
+// "( ) Com2", static texts; the focus reversed. A minimised window is its
+// caption strip. Last the open drop-down menu: grayed items dim, checked ones
+// with a check mark, separators as lines, the highlighted item reversed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/api/win_types.h"
+#include "platform/frontend/terminal/cell_grid.h"
+
+namespace platform {
+
+// The menu the keyboard or the mouse has opened. `window` 0: none.
+struct MenuTrack {
+    HWND window = 0;
+    int title = -1;        // index of the top-level item shown selected
+    bool dropped = false;  // its drop-down is open
+    int item = -1;         // highlighted item of the drop-down, -1 none
+};
+
+enum class HitKind {
+    Window,  // anywhere on a window: absorbs the click
+    Caption,
+    MinimizeButton,
+    MaximizeButton,
+    CloseButton,
+    SizeCorner,
+    Minimized,     // the caption strip of a minimised window
+    MenuTitle,     // index: the top-level item
+    MenuItem,      // index: the drop-down item (-1 for the frame), id: its command
+    Control,       // hwnd: the child window
+    PromptButton,  // index: the button of a prompt box
+};
+
+struct HitRegion {
+    CellRect rect;
+    HitKind kind = HitKind::Window;
+    HWND hwnd = 0;
+    int index = -1;
+    UINT id = 0;
+};
+
+struct ScreenLayout {
+    std::vector<HitRegion> regions;  // in drawing order: later ones lie on top
+};
+
+// The cells a pixel rectangle covers (a partly covered cell counts).
+CellRect PixelsToCells(const RECT& r);
+
+// The top-level window keys go to: the last one on screen that is enabled
+// (a running dialog), 0 when there is none.
+HWND ActiveWindow();
+
+// Clears the grid and draws the whole screen; `layout` gets every region.
+void RenderScreen(CellGrid& grid, const MenuTrack& menu, ScreenLayout* layout);
+
+// The region drawn last at a cell, or nullptr.
+const HitRegion* HitTest(const ScreenLayout& layout, int row, int col);
+
+// A modal prompt drawn over the screen: a framed box centred on the grid
+// with a caption, lines of text, optionally a one-line input field and a row
+// of buttons. The selected button (or the input field when `selected` is -1)
+// is reversed.
+struct PromptView {
+    std::string caption;
+    std::vector<std::string> lines;
+    bool hasInput = false;
+    std::string input;
+    size_t inputCaret = 0;
+    std::vector<std::string> buttons;
+    int selected = 0;
+};
+
+// Draws the prompt on top of what the grid holds; adds a PromptButton
+// region per button to `layout` (may be nullptr).
+void DrawPrompt(CellGrid& grid, const PromptView& prompt, ScreenLayout* layout);
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// Port names and the devices behind them.
+#include "platform/serial/comm_ports.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/api/file_api.h"
+
+namespace platform::comm {
+
+int PortNumber(const char* name) {
+    if (name == nullptr) {
+        return -1;
+    }
+    if (std::tolower(static_cast<unsigned char>(name[0])) != 'c' ||
+        std::tolower(static_cast<unsigned char>(name[1])) != 'o' ||
+        std::tolower(static_cast<unsigned char>(name[2])) != 'm') {
+        return -1;
+    }
+    if (name[3] < '1' || name[3] > '4' || name[4] != '\0') {
+        return -1;
+    }
+    return name[3] - '1';
+}
+
+std::string PortDevicePath(int port) {
+    const std::string digit(1, static_cast<char>('1' + port));
+    std::string variable = "TAVRO_COM" + digit;
+    if (const char* env = std::getenv(variable.c_str()); env != nullptr && env[0] != '\0') {
+        return env;
+    }
+    char path[256];
+    std::string key = "com" + digit;
+    int16_t len = GetPrivateProfileString("ports", key.c_str(), "", path,
+                                          static_cast<int16_t>(sizeof path), "vuk.ini");
+    if (len > 0) {
+        return std::string(path, static_cast<size_t>(len));
+    }
+    return "/dev/ttyS" + std::to_string(port);
+}
+
+bool IsPseudoTerminal(int fd, const std::string& path) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) {
+        unsigned int major = ::major(st.st_rdev);
+        if (major >= 136 && major <= 143) {
+            return true;
+        }
+    }
+    return path.rfind("/dev/pts/", 0) == 0;
+}
+
+}  // namespace platform::comm

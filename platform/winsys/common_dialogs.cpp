@@ -1,0 +1,124 @@
+// The common dialogs: Open and Save As ask the front-end for a file name,
+// ChooseFont hands the record to the front-end's font dialog.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/api/window_api.h"
+#include "platform/frontend/frontend.h"
+
+namespace {
+
+// The longest answer taken from the front-end.
+constexpr size_t kAnswerSize = 4096;
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+size_t NameOffset(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// A name whose last part has no extension gets the default one.
+// File names on this system are case-sensitive and extensions mostly lower
+// case: the default extension takes the case of the name typed ("notes"
+// gives notes.txt, "NOTES" gives NOTES.TXT), so a name typed without one finds
+// the file the user meant.
+std::string WithDefaultExtension(const std::string& path, LPCSTR defExt) {
+    if (!defExt || defExt[0] == '\0') {
+        return path;
+    }
+    size_t offset = NameOffset(path);
+    if (path.find('.', offset) != std::string::npos) {
+        return path;
+    }
+    bool upper = false;
+    bool lower = false;
+    for (size_t i = offset; i < path.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(path[i]);
+        upper = upper || std::isupper(c);
+        lower = lower || std::islower(c);
+    }
+    std::string ext = defExt;
+    for (char& c : ext) {
+        unsigned char u = static_cast<unsigned char>(c);
+        c = static_cast<char>(upper && !lower ? std::toupper(u) : std::tolower(u));
+    }
+    return path + "." + ext;
+}
+
+// Writes the choice into the record. A path that does not fit lpstrFile is
+// refused (false, record unchanged) rather than cut into another name.
+bool StoreChoice(OPENFILENAME* ofn, const std::string& path) {
+    if (!ofn->lpstrFile || ofn->nMaxFile == 0 || path.size() > ofn->nMaxFile - 1) {
+        std::string text = "The file name is too long: " + path;
+        platform::ReportDiagnostic(text.c_str());
+        return false;
+    }
+    std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+    size_t offset = NameOffset(path);
+    std::string title = path.substr(offset);
+    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
+        size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
+        std::memcpy(ofn->lpstrFileTitle, title.data(), n);
+        ofn->lpstrFileTitle[n] = '\0';
+    }
+    size_t dot = title.rfind('.');
+    ofn->nFileOffset = static_cast<UINT>(offset);
+    ofn->nFileExtension =
+        static_cast<UINT>(dot == std::string::npos ? path.size() : offset + dot + 1);
+    return true;
+}
+
+BOOL AskFileName(OPENFILENAME* ofn, bool save) {
+    if (!ofn) {
+        return 0;
+    }
+    const char* prompt = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
+    std::string initial = ofn->lpstrFile ? std::string(ofn->lpstrFile) : std::string();
+    std::vector<char> answer(kAnswerSize);
+    for (;;) {
+        answer[0] = '\0';
+        if (!platform::CurrentFrontEnd().AskText(prompt, initial.c_str(), answer.data(),
+                                                 answer.size())) {
+            return 0;
+        }
+        answer.back() = '\0';
+        if (answer[0] == '\0') {
+            return 0;  // an empty name chooses nothing
+        }
+        std::string path = WithDefaultExtension(answer.data(), ofn->lpstrDefExt);
+        if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(path)) {
+            std::string question = path + " already exists.\nDo you want to replace it?";
+            if (!platform::CurrentFrontEnd().AskYesNo(question.c_str())) {
+                initial = path;
+                continue;
+            }
+        }
+        return StoreChoice(ofn, path) ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+BOOL GetOpenFileName(OPENFILENAME* ofn) {
+    return AskFileName(ofn, false);
+}
+
+BOOL GetSaveFileName(OPENFILENAME* ofn) {
+    return AskFileName(ofn, true);
+}
+
+BOOL ChooseFont(CHOOSEFONT* cf) {
+    if (!cf || !cf->lpLogFont) {
+        return 0;
+    }
+    return platform::CurrentFrontEnd().AskFont(cf) ? 1 : 0;
+}

@@ -1,0 +1,509 @@
+// The "EDIT" control: text, caret and selection, scrolling, capacity.
+//
+// Re-entrancy: the control sends EN_MAXTEXT / EN_ERRSPACE to its parent from
+// inside its own message handling, and the parent may change the control
+// (or destroy it) there. So no reference into the control's state is kept
+// across that call: the state is looked up again by handle afterwards.
+#include "platform/winsys/edit_control.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "platform/api/window_api.h"
+#include "platform/frontend/frontend.h"
+#include "platform/winsys/window_table.h"
+#include "platform/winsys/window_view.h"
+
+namespace platform {
+namespace {
+
+using detail::FindWindowRecord;
+using detail::Window;
+
+struct EditState {
+    std::string text;
+    size_t anchor = 0;
+    size_t caret = 0;
+    size_t firstLine = 0;
+    size_t firstColumn = 0;
+    std::vector<size_t> lineStarts{0};
+    HFONT font = 0;
+    size_t capacity = kEditDefaultCapacity;
+};
+
+std::map<HWND, std::unique_ptr<EditState>>& States() {
+    static std::map<HWND, std::unique_ptr<EditState>> states;
+    return states;
+}
+
+bool IsEditWindow(const Window& w) {
+    return strcasecmp(w.className.c_str(), "EDIT") == 0;
+}
+
+// ---- Lines ------------------------------------------------------------------------
+
+size_t LineOf(const EditState& s, size_t pos) {
+    auto it = std::upper_bound(s.lineStarts.begin(), s.lineStarts.end(), pos);
+    return static_cast<size_t>(it - s.lineStarts.begin()) - 1;
+}
+
+size_t LineEnd(const EditState& s, size_t line) {
+    return line + 1 < s.lineStarts.size() ? s.lineStarts[line + 1] - 2 : s.text.size();
+}
+
+// Recomputes the line starts from the start of `line` on (the lines before
+// it are unchanged by an edit at or after that line's start).
+void RescanLinesFrom(EditState& s, size_t line) {
+    line = std::min(line, s.lineStarts.size() - 1);
+    s.lineStarts.resize(line + 1);
+    const std::string& t = s.text;
+    size_t start = std::min(s.lineStarts[line], t.size());
+    for (size_t i = start; i + 1 < t.size(); ++i) {
+        if (t[i] == '\r' && t[i + 1] == '\n') {
+            s.lineStarts.push_back(i + 2);
+            ++i;
+        }
+    }
+}
+
+size_t PositionAt(const EditState& s, size_t line, size_t column) {
+    line = std::min(line, s.lineStarts.size() - 1);
+    size_t start = s.lineStarts[line];
+    return start + std::min(column, LineEnd(s, line) - start);
+}
+
+// ---- View ------------------------------------------------------------------------
+
+struct Visible {
+    size_t lines;
+    size_t columns;
+};
+
+Visible VisibleCells(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    if (!w) {
+        return {1, 1};
+    }
+    size_t lines = static_cast<size_t>(std::max(1, detail::ClientHeight(*w) / kEditLineHeight));
+    size_t columns = static_cast<size_t>(std::max(1, detail::ClientWidth(*w) / kEditCharWidth));
+    return {lines, columns};
+}
+
+void ClampView(EditState& s) {
+    s.firstLine = std::min(s.firstLine, s.lineStarts.size() - 1);
+    s.firstColumn = std::min(s.firstColumn, kEditMaxCapacity);
+}
+
+void ScrollCaretIntoView(HWND hwnd, EditState& s) {
+    Visible v = VisibleCells(hwnd);
+    size_t line = LineOf(s, s.caret);
+    size_t column = s.caret - s.lineStarts[line];
+    if (line < s.firstLine) {
+        s.firstLine = line;
+    } else if (line >= s.firstLine + v.lines) {
+        s.firstLine = line - v.lines + 1;
+    }
+    if (column < s.firstColumn) {
+        s.firstColumn = column;
+    } else if (column >= s.firstColumn + v.columns) {
+        s.firstColumn = column - v.columns + 1;
+    }
+}
+
+// ---- State ------------------------------------------------------------------------
+
+// The state of an edit control, made on first use from its window text.
+EditState* StateOf(HWND hwnd) {
+    auto& states = States();
+    auto it = states.find(hwnd);
+    if (it != states.end()) {
+        return it->second.get();
+    }
+    Window* w = FindWindowRecord(hwnd);
+    if (!w || !IsEditWindow(*w)) {
+        return nullptr;
+    }
+    auto s = std::make_unique<EditState>();
+    s->text = w->text.substr(0, kEditMaxCapacity);
+    RescanLinesFrom(*s, 0);
+    EditState* result = s.get();
+    states[hwnd] = std::move(s);
+    return result;
+}
+
+bool IsMultiline(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    return w && (w->style & ES_MULTILINE);
+}
+
+bool IsReadOnly(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    return w && (w->style & ES_READONLY);
+}
+
+void NotifyParent(HWND hwnd, WORD code) {
+    Window* w = FindWindowRecord(hwnd);
+    if (!w || w->parent == 0) {
+        return;
+    }
+    HWND parent = w->parent;
+    WPARAM id = static_cast<WPARAM>(w->id);
+    SendMessage(parent, WM_COMMAND, id, MAKELPARAM(hwnd, code));
+}
+
+size_t SelStart(const EditState& s) {
+    return std::min(s.anchor, s.caret);
+}
+
+size_t SelEnd(const EditState& s) {
+    return std::max(s.anchor, s.caret);
+}
+
+// Replaces the selection with `insert`. When the result would pass the
+// capacity the parent hears EN_MAXTEXT first (and may change the control);
+// then the text goes in if it fits now, otherwise nothing changes. Returns
+// true when the text was replaced.
+bool ReplaceSelection(HWND hwnd, const std::string& insert, bool scroll) {
+    EditState* s = StateOf(hwnd);
+    if (!s) {
+        return false;
+    }
+    auto fits = [&insert](const EditState& st) {
+        size_t removed = SelEnd(st) - SelStart(st);
+        if (insert.size() <= removed) {
+            return true;  // never grows
+        }
+        return st.text.size() - removed + insert.size() <= st.capacity;
+    };
+    if (!fits(*s)) {
+        NotifyParent(hwnd, EN_MAXTEXT);
+        s = StateOf(hwnd);
+        if (!s || !fits(*s)) {
+            return false;
+        }
+    }
+    s->anchor = std::min(s->anchor, s->text.size());
+    s->caret = std::min(s->caret, s->text.size());
+    size_t pos = SelStart(*s);
+    size_t removed = SelEnd(*s) - pos;
+    size_t line = LineOf(*s, pos);
+    s->text.replace(pos, removed, insert);
+    RescanLinesFrom(*s, line);
+    s->anchor = s->caret = pos + insert.size();
+    bool atEnd = s->caret == s->text.size();
+    ClampView(*s);
+    if (scroll) {
+        ScrollCaretIntoView(hwnd, *s);
+    }
+    // The front-end hears of the change last; nothing of the state is used
+    // after it.
+    FrontEnd& fe = CurrentFrontEnd();
+    if (removed > 0) {
+        fe.TextRemoved(hwnd, pos, removed);
+    }
+    if (!insert.empty()) {
+        fe.TextInserted(hwnd, pos, insert.data(), insert.size(), atEnd);
+    }
+    detail::Changed(hwnd);
+    return true;
+}
+
+// Selects the character before / after the caret (CR LF counts as one) so a
+// following ReplaceSelection deletes it.
+size_t PreviousPosition(const EditState& s, size_t pos) {
+    if (pos == 0) {
+        return 0;
+    }
+    if (pos >= 2 && s.text[pos - 2] == '\r' && s.text[pos - 1] == '\n') {
+        return pos - 2;
+    }
+    return pos - 1;
+}
+
+size_t NextPosition(const EditState& s, size_t pos) {
+    if (pos >= s.text.size()) {
+        return s.text.size();
+    }
+    if (pos + 1 < s.text.size() && s.text[pos] == '\r' && s.text[pos + 1] == '\n') {
+        return pos + 2;
+    }
+    return pos + 1;
+}
+
+LRESULT OnChar(HWND hwnd, WPARAM wParam) {
+    if (IsReadOnly(hwnd)) {
+        return 0;
+    }
+    EditState* s = StateOf(hwnd);
+    if (!s) {
+        return 0;
+    }
+    unsigned char ch = static_cast<unsigned char>(wParam & 0xFF);
+    bool multiline = IsMultiline(hwnd);
+    if (ch == VK_BACK) {
+        if (s->anchor == s->caret) {
+            s->anchor = PreviousPosition(*s, s->caret);
+        }
+        ReplaceSelection(hwnd, "", true);
+    } else if (ch == '\r' || ch == '\n') {
+        if (multiline) {
+            ReplaceSelection(hwnd, "\r\n", true);
+        }
+    } else if (ch == '\t') {
+        if (multiline) {
+            ReplaceSelection(hwnd, "\t", true);
+        }
+    } else if (ch >= 0x20 && ch != 0x7F) {
+        ReplaceSelection(hwnd, std::string(1, static_cast<char>(ch)), true);
+    }
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
+    EditState* s = StateOf(hwnd);
+    if (!s) {
+        return 0;
+    }
+    bool shift = (lParam & kKeyShift) != 0;
+    bool control = (lParam & kKeyControl) != 0;
+    bool multiline = IsMultiline(hwnd);
+    Visible v = VisibleCells(hwnd);
+    size_t pos = s->caret;
+    size_t line = LineOf(*s, pos);
+    size_t column = pos - s->lineStarts[line];
+    switch (key) {
+        case VK_LEFT:
+            pos = (!shift && s->anchor != s->caret) ? SelStart(*s) : PreviousPosition(*s, pos);
+            break;
+        case VK_RIGHT:
+            pos = (!shift && s->anchor != s->caret) ? SelEnd(*s) : NextPosition(*s, pos);
+            break;
+        case VK_UP:
+            if (!multiline || line == 0) {
+                break;
+            }
+            pos = PositionAt(*s, line - 1, column);
+            break;
+        case VK_DOWN:
+            if (!multiline) {
+                break;
+            }
+            pos = PositionAt(*s, line + 1, column);
+            break;
+        case VK_HOME:
+            pos = control ? 0 : s->lineStarts[line];
+            break;
+        case VK_END:
+            pos = control ? s->text.size() : LineEnd(*s, line);
+            break;
+        case VK_PRIOR:
+            if (!multiline) {
+                break;
+            }
+            s->firstLine = s->firstLine > v.lines ? s->firstLine - v.lines : 0;
+            pos = PositionAt(*s, line > v.lines ? line - v.lines : 0, column);
+            break;
+        case VK_NEXT:
+            if (!multiline) {
+                break;
+            }
+            s->firstLine += v.lines;
+            ClampView(*s);
+            pos = PositionAt(*s, line + v.lines, column);
+            break;
+        case VK_DELETE:
+            if (IsReadOnly(hwnd)) {
+                return 0;
+            }
+            if (s->anchor == s->caret) {
+                s->caret = NextPosition(*s, s->caret);
+            }
+            ReplaceSelection(hwnd, "", true);
+            return 0;
+        default:
+            return 0;
+    }
+    s->caret = pos;
+    if (!shift) {
+        s->anchor = pos;
+    }
+    ScrollCaretIntoView(hwnd, *s);
+    detail::Changed(hwnd);
+    return 0;
+}
+
+// The character position under a point of the client area.
+size_t PositionAtPoint(HWND hwnd, const EditState& s, LPARAM lParam) {
+    (void)hwnd;
+    int x = std::max<int>(0, static_cast<int16_t>(LOWORD(lParam)));
+    int y = std::max<int>(0, static_cast<int16_t>(HIWORD(lParam)));
+    size_t line = s.firstLine + static_cast<size_t>(y / kEditLineHeight);
+    size_t column = s.firstColumn + static_cast<size_t>(x / kEditCharWidth);
+    return PositionAt(s, line, column);
+}
+
+LRESULT OnSetText(HWND hwnd, LPARAM lParam) {
+    const char* text = reinterpret_cast<const char*>(lParam);
+    std::string incoming = text ? text : "";
+    if (incoming.size() > kEditMaxCapacity) {
+        NotifyParent(hwnd, EN_ERRSPACE);
+        return 0;
+    }
+    EditState* s = StateOf(hwnd);
+    if (!s) {
+        return 0;
+    }
+    size_t oldLength = s->text.size();
+    s->text = std::move(incoming);
+    s->anchor = s->caret = 0;
+    s->firstLine = s->firstColumn = 0;
+    RescanLinesFrom(*s, 0);
+    std::string copy = s->text;
+    FrontEnd& fe = CurrentFrontEnd();
+    if (oldLength > 0) {
+        fe.TextRemoved(hwnd, 0, oldLength);
+    }
+    if (!copy.empty()) {
+        fe.TextInserted(hwnd, 0, copy.data(), copy.size(), true);
+    }
+    detail::Changed(hwnd);
+    return 1;
+}
+
+}  // namespace
+
+LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    EditState* s = StateOf(hwnd);
+    if (!s) {
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    switch (msg) {
+        case WM_CREATE:
+        case WM_DESTROY:
+            return 0;
+        case EM_SETSEL: {
+            size_t size = s->text.size();
+            s->anchor = std::min<size_t>(LOWORD(lParam), size);
+            s->caret = std::min<size_t>(HIWORD(lParam), size);
+            if (wParam == 0) {
+                ScrollCaretIntoView(hwnd, *s);
+            }
+            detail::Changed(hwnd);
+            return 1;
+        }
+        case EM_GETSEL:
+            return MAKELONG(SelStart(*s), SelEnd(*s));
+        case EM_REPLACESEL: {
+            const char* text = reinterpret_cast<const char*>(lParam);
+            ReplaceSelection(hwnd, text ? std::string(text) : std::string(), true);
+            return 0;
+        }
+        case EM_GETLINECOUNT:
+            return static_cast<LRESULT>(s->lineStarts.size());
+        case EM_LIMITTEXT:
+            s->capacity = wParam ? static_cast<size_t>(wParam) : kEditMaxCapacity;
+            return 0;
+        case WM_SETTEXT:
+            return OnSetText(hwnd, lParam);
+        case WM_GETTEXT: {
+            char* out = reinterpret_cast<char*>(lParam);
+            if (!out || wParam == 0) {
+                return 0;
+            }
+            size_t n = std::min<size_t>(s->text.size(), wParam - 1u);
+            std::memcpy(out, s->text.data(), n);
+            out[n] = '\0';
+            return static_cast<LRESULT>(n);
+        }
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(s->text.size());
+        case WM_SETFONT:
+            s->font = static_cast<HFONT>(wParam);
+            if (LOWORD(lParam)) {
+                detail::Changed(hwnd);
+            }
+            return 0;
+        case WM_GETFONT:
+            return s->font;
+        case WM_CHAR:
+            return OnChar(hwnd, wParam);
+        case WM_KEYDOWN:
+            return OnKeyDown(hwnd, wParam, lParam);
+        case WM_LBUTTONDOWN: {
+            SetFocus(hwnd);
+            s = StateOf(hwnd);
+            if (!s) {
+                return 0;
+            }
+            s->caret = PositionAtPoint(hwnd, *s, lParam);
+            if (!(wParam & MK_SHIFT)) {
+                s->anchor = s->caret;
+            }
+            ScrollCaretIntoView(hwnd, *s);
+            detail::Changed(hwnd);
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (wParam & MK_LBUTTON) {
+                s->caret = PositionAtPoint(hwnd, *s, lParam);
+                ScrollCaretIntoView(hwnd, *s);
+                detail::Changed(hwnd);
+            }
+            return 0;
+        default:
+            return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+bool ViewEdit(HWND edit, EditView* view) {
+    if (!view) {
+        return false;
+    }
+    EditState* s = StateOf(edit);
+    if (!s) {
+        return false;
+    }
+    view->text = s->text;
+    view->anchor = s->anchor;
+    view->caret = s->caret;
+    view->selStart = SelStart(*s);
+    view->selEnd = SelEnd(*s);
+    view->firstLine = s->firstLine;
+    view->firstColumn = s->firstColumn;
+    view->lineStarts = s->lineStarts;
+    view->font = s->font;
+    view->capacity = s->capacity;
+    view->multiline = IsMultiline(edit);
+    view->readOnly = IsReadOnly(edit);
+    return true;
+}
+
+void EditScroll(HWND edit, long lines, long columns) {
+    EditState* s = StateOf(edit);
+    if (!s) {
+        return;
+    }
+    long line = static_cast<long>(s->firstLine) + lines;
+    long column = static_cast<long>(s->firstColumn) + columns;
+    s->firstLine = static_cast<size_t>(std::max(0L, line));
+    s->firstColumn = static_cast<size_t>(std::max(0L, column));
+    ClampView(*s);
+    detail::Changed(edit);
+}
+
+namespace detail {
+
+void ResetEdits() {
+    States().clear();
+}
+
+void EditWindowGone(HWND hwnd) {
+    States().erase(hwnd);
+}
+
+}  // namespace detail
+}  // namespace platform

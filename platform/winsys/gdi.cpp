@@ -1,0 +1,98 @@
+// Drawing objects: display contexts and fonts. Nothing is drawn here; the
+// front-end reads the fonts (their LOGFONT) to show a control's text.
+#include <map>
+
+#include "platform/api/window_api.h"
+#include "platform/winsys/window_internal.h"
+#include "platform/winsys/window_table.h"
+
+namespace platform::detail {
+namespace {
+
+struct Gdi {
+    std::map<HFONT, LOGFONT> fonts;
+    std::map<HDC, HWND> dcs;
+    uint16_t nextFont = 1;
+    uint16_t nextDc = 1;
+};
+
+Gdi& G() {
+    static Gdi gdi;
+    return gdi;
+}
+
+// Handles count up and wrap, skipping 0 and live ones.
+template <typename Map>
+uint16_t Allocate(Map& live, uint16_t& next) {
+    for (int tries = 0; tries < 0xFFFF; ++tries) {
+        uint16_t h = next;
+        next = (next == 0xFFFF) ? 1 : static_cast<uint16_t>(next + 1);
+        if (live.find(h) == live.end()) {
+            return h;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+void ResetGdi() {
+    G() = Gdi{};
+}
+
+}  // namespace platform::detail
+
+HDC GetDC(HWND hwnd) {
+    using namespace platform::detail;
+    if (hwnd != 0 && !FindWindowRecord(hwnd)) {
+        return 0;
+    }
+    Gdi& g = G();
+    HDC dc = Allocate(g.dcs, g.nextDc);
+    if (dc != 0) {
+        g.dcs[dc] = hwnd;
+    }
+    return dc;
+}
+
+int16_t ReleaseDC(HWND /*hwnd*/, HDC dc) {
+    return platform::detail::G().dcs.erase(dc) ? 1 : 0;
+}
+
+HFONT CreateFontIndirect(const LOGFONT* logFont) {
+    using namespace platform::detail;
+    if (!logFont) {
+        return 0;
+    }
+    Gdi& g = G();
+    HFONT font = Allocate(g.fonts, g.nextFont);
+    if (font == 0) {
+        return 0;
+    }
+    LOGFONT copy = *logFont;
+    copy.lfFaceName[LF_FACESIZE - 1] = '\0';
+    g.fonts[font] = copy;
+    return font;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    return platform::detail::G().fonts.erase(object) ? 1 : 0;
+}
+
+namespace platform {
+
+size_t LiveFontCount() {
+    return detail::G().fonts.size();
+}
+
+bool GetFontLogFont(HFONT font, LOGFONT* out) {
+    auto& fonts = detail::G().fonts;
+    auto it = fonts.find(font);
+    if (it == fonts.end() || !out) {
+        return false;
+    }
+    *out = it->second;
+    return true;
+}
+
+}  // namespace platform

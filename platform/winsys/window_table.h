@@ -1,0 +1,88 @@
+// The window table shared by the parts of the window system (windows, queue,
+// menus, controls, dialogs). Private to platform/.
+//
+// A Window record lives until its window is destroyed. Code that calls a
+// window procedure (which may destroy any window) must not keep a Window*
+// across the call: look the handle up again afterwards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/api/win_types.h"
+#include "platform/winsys/window_view.h"
+
+namespace platform::detail {
+
+struct Window {
+    HWND hwnd = 0;
+    std::string className;  // as registered
+    WNDPROC proc = nullptr;
+    HWND parent = 0;
+    HWND owner = 0;
+    int16_t id = 0;
+    std::string text;
+    DWORD style = 0;
+    HINSTANCE instance = 0;
+    // The normal (restored) rectangle: screen coordinates for a top-level
+    // window, the parent's client coordinates for a child.
+    RECT rect{};
+    ShowState state = ShowState::Normal;
+    bool visible = false;
+    bool enabled = true;
+    bool destroying = false;
+    HMENU menu = 0;
+    HICON icon = 0;
+    // Dialogs.
+    bool isDialog = false;
+    DLGPROC dlgProc = nullptr;
+    bool dialogEnded = false;
+    int16_t dialogResult = 0;
+    // Buttons.
+    WORD check = 0;
+};
+
+// The live window for a handle, or nullptr.
+Window* FindWindowRecord(HWND hwnd);
+// Live windows whose parent is `parent`, in creation order.
+std::vector<HWND> ChildrenOf(HWND parent);
+
+// Geometry, in screen coordinates.
+RECT CurrentWindowRect(const Window& w);
+RECT ClientScreenRect(const Window& w);
+int16_t ClientWidth(const Window& w);
+int16_t ClientHeight(const Window& w);
+
+// Tells the front-end that the window needs drawing again.
+void Changed(HWND hwnd);
+
+// Parts of ResetWindowSystem and of window destruction.
+void ResetQueue();
+void PurgeMessagesFor(HWND hwnd);
+void ResetMenus();
+void DestroyMenuTree(HMENU menu);
+void MenuChanged(HMENU menu);
+void ResetGdi();
+void ResetEdits();
+void EditWindowGone(HWND hwnd);
+void ResetIcons();
+
+// The controls of the group a dialog control belongs to (WS_GROUP starts a
+// group), in creation order.
+std::vector<HWND> ControlGroup(HWND control);
+
+// Built-in class procedures.
+LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The class name of dialog windows.
+constexpr const char* kDialogClass = "#32770";
+
+// True when `name` is a real string, not a small integer resource id passed
+// as a pointer.
+inline bool IsNamePointer(LPCSTR name) {
+    return reinterpret_cast<uintptr_t>(name) >= 0x10000;
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,113 @@
+// What front-ends read to draw the window system, and the calls they make to
+// turn the user's input into messages. Program code never uses this header.
+//
+// Geometry: pixels. A top-level window with a caption has a frame: a border
+// of kFrameBorder pixels left, right and bottom, a caption of kCaptionHeight
+// pixels on top and, when it has a menu, a menu bar of kMenuBarHeight pixels
+// below the caption. Its client area is the rest, never negative. A child
+// window's client area is its whole rectangle. Dialog units are 2 pixels
+// each way (a terminal cell of 8 x 16 pixels is 4 x 8 dialog units).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/api/resource_api.h"
+#include "platform/api/win_types.h"
+
+namespace platform {
+
+constexpr int16_t kFrameBorder = 8;
+constexpr int16_t kCaptionHeight = 16;
+constexpr int16_t kMenuBarHeight = 16;
+constexpr int16_t kPixelsPerDialogUnitX = 2;
+constexpr int16_t kPixelsPerDialogUnitY = 2;
+
+enum class ShowState { Normal, Minimized, Maximized };
+
+struct WindowView {
+    HWND hwnd = 0;
+    HWND parent = 0;  // 0 for a top-level window
+    HWND owner = 0;   // a dialog's owner
+    std::string className;
+    std::string text;  // title or control text
+    DWORD style = 0;
+    int16_t id = 0;         // a child's control identifier
+    RECT windowRect{};      // the current outer rectangle, screen coordinates
+    RECT clientRect{};      // the client area, screen coordinates
+    bool visible = false;   // its own visibility flag
+    bool onScreen = false;  // visible and every ancestor visible
+    bool enabled = true;    // false while a modal dialog it owns runs
+    bool focused = false;
+    ShowState state = ShowState::Normal;
+    HMENU menu = 0;
+    HICON icon = 0;  // the class icon
+    bool isDialog = false;
+    WORD checkState = 0;  // buttons: BM_GETCHECK
+};
+
+// Fills *view for a live window; false (view untouched) otherwise.
+bool ViewWindow(HWND hwnd, WindowView* view);
+// Every live window in creation order, and the children of one window.
+std::vector<HWND> AllWindows();
+std::vector<HWND> ChildWindows(HWND parent);
+
+// The screen as the current front-end reports it.
+RECT ScreenRect();
+// The screen changed size: maximised windows are fitted to it again (with
+// WM_SIZE).
+void ScreenChanged();
+
+// ---- Menus --------------------------------------------------------------------
+struct MenuItemView {
+    std::string text;  // with '&' marking the mnemonic; empty for a separator
+    UINT id = 0;       // command identifier; 0 for popups and separators
+    UINT state = 0;    // MF_CHECKED, MF_GRAYED, MF_DISABLED bits
+    bool separator = false;
+    HMENU submenu = 0;  // nonzero for a popup
+};
+
+// The items of a menu (top level or a submenu), in order; empty for an
+// unknown handle.
+std::vector<MenuItemView> ViewMenu(HMENU menu);
+// The user chose the item `id` of hwnd's menu: posts WM_COMMAND(id, 0) to
+// hwnd and returns true when the item exists and is enabled and the window
+// is enabled; otherwise nothing happens and it returns false.
+bool ChooseMenuItem(HWND hwnd, UINT id);
+
+// ---- Controls -------------------------------------------------------------------
+// A click on a button (or a space bar press on it): a push button notifies
+// its parent with WM_COMMAND(id, MAKELPARAM(button, BN_CLICKED)); an
+// automatic radio button is checked, the others of its group unchecked, and
+// then notifies. Group boxes, static controls and disabled buttons ignore
+// it. Returns true when the click did something.
+bool ClickControl(HWND control);
+
+// Keyboard: front-ends post WM_KEYDOWN (wParam a VK_ code) and WM_CHAR to the
+// focus window. The modifier keys held travel in lParam of WM_KEYDOWN.
+constexpr LPARAM kKeyShift = 0x02000000;
+constexpr LPARAM kKeyControl = 0x04000000;
+
+// The picture of an icon loaded with LoadIcon from a program's resources;
+// nullptr for the built-in icons and unknown handles.
+const IconTemplate* IconResource(HICON icon);
+
+// The mnemonic letter of a control or menu text, in lower case, or 0
+// ("E&xit" -> 'x'; "&&" is a plain '&').
+char MnemonicOf(std::string_view text);
+
+// ---- Help ----------------------------------------------------------------------
+// The last request WinHelp received, so that what the program asked the help
+// viewer for can be seen.
+struct HelpRequest {
+    unsigned serial = 0;  // requests so far; 0 = none yet
+    HWND hwnd = 0;
+    std::string file;  // empty for none
+    UINT command = 0;
+    LPARAM data = 0;
+    std::string keyword;  // HELP_PARTIALKEY: the text `data` points to
+};
+HelpRequest LastHelpRequest();
+
+}  // namespace platform
