@@ -7,7 +7,7 @@
 #include "platform/api/window_api.h"
 #include "platform/base/event_wait.h"
 #include "platform/winsys/window_internal.h"
-#include "tests/platform/window_test_support.h"
+#include "tests/platform/winsys/window_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/frontend/terminal/cell_grid.h"
 #include "platform/frontend/terminal/terminal_render.h"
 #include "platform/winsys/edit_control.h"
-#include "tests/platform/terminal_test_support.h"
+#include "tests/platform/frontend/terminal/terminal_test_support.h"
 
 namespace {
 

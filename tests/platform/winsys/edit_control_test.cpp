@@ -9,7 +9,7 @@
 
 #include "platform/api/window_api.h"
 #include "platform/winsys/window_view.h"
-#include "tests/platform/window_test_support.h"
+#include "tests/platform/winsys/window_test_support.h"
 
 namespace {
 

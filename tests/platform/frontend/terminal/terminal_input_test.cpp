@@ -8,7 +8,7 @@
 
 #include "platform/frontend/terminal/terminal_input.h"
 #include "platform/frontend/terminal/terminal_render.h"
-#include "tests/platform/terminal_test_support.h"
+#include "tests/platform/frontend/terminal/terminal_test_support.h"
 
 namespace {
 
