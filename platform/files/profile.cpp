@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/api/file_api.h"
@@ -366,7 +367,10 @@ bool Apply(ProfileText* text, std::string_view section, const char* key, const c
     if (!lines.empty() && ParseLine(lines.back()).kind != LineKind::Blank) {
         lines.push_back(NewLine(*text, ""));
     }
-    lines.push_back(NewLine(*text, "[" + std::string(section) + "]"));
+    std::string header = "[";
+    header.append(section);
+    header += ']';
+    lines.push_back(NewLine(*text, std::move(header)));
     lines.push_back(entry);
     return true;
 }

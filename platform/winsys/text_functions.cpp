@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
@@ -27,7 +28,7 @@ void Pad(std::string& out, size_t count, char fill) {
 }
 
 // Writes `body` (digits or text) with its sign/prefix, padded to the width.
-void Emit(std::string& out, const Conversion& conv, const std::string& prefix,
+void Emit(std::string& out, const Conversion& conv, std::string_view prefix,
           const std::string& body, bool numeric) {
     size_t length = prefix.size() + body.size();
     size_t fill = conv.width > length ? conv.width - length : 0;
@@ -130,7 +131,7 @@ std::string Format(const char* format, va_list args) {
                     value = static_cast<uint16_t>(value);
                 }
                 unsigned base = type == 'u' ? 10 : 16;
-                std::string prefix;
+                std::string_view prefix;
                 if (conv.alternate && type != 'u' && value != 0) {
                     prefix = type == 'x' ? "0x" : "0X";
                 }

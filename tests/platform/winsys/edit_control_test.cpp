@@ -201,7 +201,9 @@ TEST_F(EditTest, CaretKeysAndShiftSelection) {
 TEST_F(EditTest, PageKeysMoveByTheVisibleLines) {
     std::string text;
     for (int i = 0; i < 10; ++i) {
-        text += "l" + std::to_string(i) + "\r\n";
+        text += 'l';
+        text += std::to_string(i);
+        text += "\r\n";
     }
     SetWindowText(edit, text.c_str());
     SendMessage(edit, EM_SETSEL, 0, 0);
