@@ -116,14 +116,18 @@ void LibraryInfoCommand() {
     WinHelp(App.hWndMain, LIBRARY_HELP_FILE, HELP_INDEX, 0);
 }
 
-void CmdLineInfoCommand() {
+void WriteCmdLineInfo(void (*write)(LPCSTR text)) {
     char line[LINE_SIZE];
-    AppendText("\r\nOrvane Dorvik\r\n");
+    write("\r\nOrvane Dorvik\r\n");
     wsprintf(line, "%s %s\r\n", "Version 4.40 ", "May  10, 1999");
-    AppendText(line);
+    write(line);
     wsprintf(line, "%s\r\n", MAKER_NOTICE);
-    AppendText(line);
+    write(line);
     for (UINT i = 0; i < sizeof CmdLineLines / sizeof CmdLineLines[0]; ++i) {
-        AppendText(CmdLineLines[i]);
+        write(CmdLineLines[i]);
     }
+}
+
+void CmdLineInfoCommand() {
+    WriteCmdLineInfo(&AppendText);
 }

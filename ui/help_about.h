@@ -19,6 +19,9 @@ void LibraryInfoCommand();
 // IDM_CMDLINEINFO: appends the summary of the command-line options to the
 // display pane, the same text on every call, starting on a fresh line.
 void CmdLineInfoCommand();
+// The same summary handed piece by piece to `write`, in the pane's order
+// and with its CR LF line ends (the process entry prints it for --help).
+void WriteCmdLineInfo(void (*write)(LPCSTR text));
 
 // The About box's procedure: any command ends it with 1.
 BOOL ABOUTTAVRO(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
