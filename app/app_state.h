@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/api/win_types.h"
+#include "protocol/line_frame.h"
 
 // TransferFlags: transfer bits (set by Send / Receive, cleared by the end of
 // the transfer) and option bits (set once from the command line).
@@ -19,7 +20,10 @@
 
 #define TX_BUFFER_SIZE 10240
 #define TX_REFILL_MARK 9728
-#define RX_LINE_SIZE 256
+// A line of MAX_LINE_DATA data bytes, its CR, and the LF and NUL added.
+#define RX_LINE_SIZE (MAX_LINE_DATA + 3)
+// Attempts per frame when the settings file names none.
+#define DEFAULT_TX_ATTEMPTS 3
 
 // The plain window title.
 #define APP_TITLE "Orvane Dorvik"
@@ -64,6 +68,9 @@ struct AppState {
     int16_t TxDataEnd = 0;
     // The status the program exits with (app/exit_status.h).
     int16_t ExitStatus = 0;
+    // Attempts the sender makes for a refused frame ("Retries" in the
+    // settings file); the line reader puts it in RetryCount for each frame.
+    int16_t TxAttempts = DEFAULT_TX_ATTEMPTS;
 };
 
 extern AppState App;

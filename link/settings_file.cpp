@@ -15,6 +15,8 @@
 #include "platform/api/window_api.h"
 
 #define SETTINGS_KEY "Settings"
+#define RETRIES_KEY "Retries"
+#define MOST_TX_ATTEMPTS 100
 #define POSITION_KEY "Position"
 #define SETTINGS_DEFAULT "com2:96,n,8,1"
 #define POSITION_DEFAULT "20 20 400 300"
@@ -33,11 +35,24 @@ static const RateCode RateCodes[] = {
 
 static const char* const ParityPieces[3] = {"N,", "O,", "E,"};
 
+// "Retries": the attempts the sender makes for a refused frame, 1 to
+// MOST_TX_ATTEMPTS. A value that is no such number keeps the default.
+static void ReadRetries() {
+    char text[SETTINGS_VALUE_SIZE];
+    GetPrivateProfileString(SETTINGS_SECTION, RETRIES_KEY, "", text, SETTINGS_VALUE_SIZE,
+                            SETTINGS_FILE);
+    int16_t attempts = (int16_t)ReadDecimalWord(text);
+    if (attempts >= 1 && attempts <= MOST_TX_ATTEMPTS) {
+        App.TxAttempts = attempts;
+    }
+}
+
 void ReadSettings(LPSTR settingsText, LPSTR positionText) {
     GetPrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, SETTINGS_DEFAULT, settingsText,
                             SETTINGS_VALUE_SIZE, SETTINGS_FILE);
     GetPrivateProfileString(SETTINGS_SECTION, POSITION_KEY, POSITION_DEFAULT, positionText,
                             SETTINGS_VALUE_SIZE, SETTINGS_FILE);
+    ReadRetries();
 }
 
 static int16_t IsDelimiter(char c) {

@@ -9,7 +9,8 @@
 #define SETTINGS_VALUE_SIZE 31
 
 // Reads "Settings" and "Position" (with their defaults) into two buffers of
-// SETTINGS_VALUE_SIZE characters.
+// SETTINGS_VALUE_SIZE characters, and "Retries" (attempts per refused frame,
+// 1 to 100) into TxAttempts, which keeps its default without one.
 void ReadSettings(LPSTR settingsText, LPSTR positionText);
 
 // Fills the placement (x, y, width, height) from text; text is changed.

@@ -14,9 +14,11 @@
 #define EOF_FRAME_SUM 0x27
 #define EOF_FRAME_LEN 3
 
-// The most data bytes a frame may carry: the receiver's line buffer holds
-// the data, CR, LF and NUL.
-#define MAX_LINE_DATA 253
+// The most data bytes a frame may carry, the same for both ends: the line
+// reader forms every line up to this length wherever it starts in its
+// buffer, and the receiver's line buffer holds the data, CR, LF and NUL.
+// A peer that takes less answers a longer line with NAK.
+#define MAX_LINE_DATA 8192
 
 // ReceivePoll results.
 #define RX_END_OF_FILE 26

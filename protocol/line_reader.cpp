@@ -3,9 +3,20 @@
 //
 // TxBuffer holds a stretch of the file; TxDataEnd counts its valid bytes.
 // Beyond TxDataEnd nothing is data: what a short or failed read left
-// untouched, or an end mark that a checksum has overwritten. The scan never
-// passes TxDataEnd, so no stale byte is sent or carried into the next refill.
-// TxDataEnd lies below the buffer's size only where the file's data end.
+// untouched. The scan never passes TxDataEnd, so no stale byte is sent or
+// carried into the next refill. TxDataEnd lies below the buffer's size only
+// where the file's data end; a NUL marks the place.
+//
+// A line ends at CR LF, at LF alone or at CR alone; the last line of the
+// data needs no end at all. Its frame is its data, CR and the checksum. A
+// CR LF end has room for CR and checksum where it stands; a shorter end has
+// one place or none, so the line's data move up by the places missing, into
+// bytes of the frame before it (sent already) or into the front room a
+// refill always leaves. Frames thus stay in place, written from the buffer.
+//
+// A line that runs past the end of a full buffer is not cut: the buffer is
+// refilled behind it, with the line moved to the front. So a line of up to
+// MAX_LINE_DATA data bytes is formed wherever it starts.
 #include "protocol/line_reader.h"
 
 #include <cstring>
@@ -13,6 +24,10 @@
 #include "app/app_state.h"
 #include "platform/api/file_api.h"
 #include "protocol/line_frame.h"
+
+// Places kept free before the data a refill puts at the buffer's front: room
+// for a line without CR LF to move up into.
+#define TX_FRONT_ROOM 2
 
 namespace {
 
@@ -28,17 +43,19 @@ int16_t RemoveNuls(int16_t from, int16_t count) {
     return static_cast<int16_t>(out - from);
 }
 
-// Moves the unread data to the front and fills the rest of the buffer from
-// the file. Places emptied by NUL removal are filled by reading on, so the
-// buffer holds less than its size only where the file's data end; there a
-// NUL marks the end. Returns 0 when a read failed (the data then end after
-// what was read), else 1.
-int16_t RefillTxBuffer(HFILE hFile) {
+// Moves the data from position from on to the front (behind the front room)
+// and fills the rest of the buffer from the file; TxPos then stands at the
+// moved data's start. Places emptied by NUL removal are filled by reading
+// on, so the buffer holds less than its size only where the file's data
+// end; there a NUL marks the end. Returns 0 when a read failed (the data
+// then end after what was read), else 1.
+int16_t RefillTxBuffer(HFILE hFile, int16_t from) {
     int16_t ok = 1;
-    int16_t end = 0;
-    if (App.TxDataEnd > App.TxPos) {
-        end = static_cast<int16_t>(App.TxDataEnd - App.TxPos);
-        std::memmove(App.TxBuffer, App.TxBuffer + App.TxPos, static_cast<size_t>(end));
+    int16_t end = TX_FRONT_ROOM;
+    if (App.TxDataEnd > from) {
+        int16_t keep = static_cast<int16_t>(App.TxDataEnd - from);
+        std::memmove(App.TxBuffer + TX_FRONT_ROOM, App.TxBuffer + from, static_cast<size_t>(keep));
+        end = static_cast<int16_t>(end + keep);
     }
     while (end < TX_BUFFER_SIZE) {
         int16_t asked = static_cast<int16_t>(TX_BUFFER_SIZE - end);
@@ -58,7 +75,7 @@ int16_t RefillTxBuffer(HFILE hFile) {
     if (App.TxDataEnd < TX_BUFFER_SIZE) {
         App.TxBuffer[App.TxDataEnd] = CH_NUL;
     }
-    App.TxPos = 0;
+    App.TxPos = TX_FRONT_ROOM;
     return ok;
 }
 
@@ -68,61 +85,108 @@ int16_t EndOfData() {
     return 0;
 }
 
-// The rest of the file cannot be sent: ending here as if the data had ended
-// would report a file cut short as transmitted.
-int16_t CannotReadOn() {
+// The rest of the file cannot be sent (a read failed, a line longer than
+// MAX_LINE_DATA): ending here as if the data had ended would report a file
+// cut short as transmitted. The reader stays at the line's start.
+int16_t CannotReadOn(int16_t lineStart) {
+    App.TxPos = lineStart;
+    App.TxLine = App.TxBuffer + lineStart;
     App.TxLineLen = 0;
     return TX_CANNOT_READ;
+}
+
+// The line's data lie at [start, end), followed by a line end of endLen
+// bytes (0 to 2). Forms the frame: data, CR, checksum, ending where the line
+// end ends, and moves the reader past it.
+int16_t FormFrame(int16_t start, int16_t end, int16_t endLen) {
+    int16_t dataLen = static_cast<int16_t>(end - start);
+    int16_t frame = static_cast<int16_t>(start - (2 - endLen));
+    std::memmove(App.TxBuffer + frame, App.TxBuffer + start, static_cast<size_t>(dataLen));
+
+    BYTE sum = CH_CR;
+    for (int16_t i = frame; i < frame + dataLen; ++i) {
+        sum = static_cast<BYTE>(sum + App.TxBuffer[i]);
+    }
+    App.TxBuffer[frame + dataLen] = CH_CR;
+    App.TxBuffer[frame + dataLen + 1] = sum;
+
+    App.TxLine = App.TxBuffer + frame;
+    App.TxPos = static_cast<int16_t>(end + endLen);
+    App.TxLineLen = static_cast<int16_t>(dataLen + 2);
+    return App.TxLineLen;
+}
+
+// The data held run out at `at` while the buffer is full: more may follow in
+// the file. Moves the line begun at *start to the front and reads on behind
+// it, keeping `at` on the same byte. 0 when the file cannot be read on.
+int16_t ReadOnBehindLine(HFILE hFile, int16_t* start, int16_t* at) {
+    if (*start <= TX_FRONT_ROOM) {
+        // Already at the front: the line fills the buffer.
+        return 0;
+    }
+    int16_t offset = static_cast<int16_t>(*at - *start);
+    if (!RefillTxBuffer(hFile, *start)) {
+        return 0;
+    }
+    *start = TX_FRONT_ROOM;
+    *at = static_cast<int16_t>(TX_FRONT_ROOM + offset);
+    return 1;
 }
 
 }  // namespace
 
 int16_t ReadFileLine(HFILE hFile) {
-    int16_t readOk = 1;
-    if (App.TxPos >= TX_REFILL_MARK) {
-        readOk = RefillTxBuffer(hFile);
-    }
-    App.RetryCount = 1;
-    App.TxLine = App.TxBuffer + App.TxPos;
-    if (!readOk) {
-        return CannotReadOn();
-    }
-
-    BYTE sum = 0;
-    int16_t count = 0;
-    // A line is taken only when its data, CR and checksum all lie within the
-    // data held. One that runs past a full buffer is longer than the
-    // look-ahead and cannot be sent; one that runs into the end of the
-    // file's data is a last line without CR, which ends the data.
-    while (App.TxPos < App.TxDataEnd) {
-        BYTE b = App.TxBuffer[App.TxPos];
-        if (b == CH_NUL) {
-            return EndOfData();
+    App.RetryCount = App.TxAttempts;
+    // The first call of a file, a call past the mark, or a reader left too
+    // near the front for a line to move up: refill.
+    if (App.TxPos >= TX_REFILL_MARK || App.TxPos < TX_FRONT_ROOM) {
+        if (!RefillTxBuffer(hFile, App.TxPos)) {
+            return CannotReadOn(App.TxPos);
         }
-        sum = static_cast<BYTE>(sum + b);
-        ++count;
+    }
+    int16_t start = App.TxPos;
+    int16_t at = start;
+    App.TxLine = App.TxBuffer + start;
+    for (;;) {
+        int16_t bufferFull = App.TxDataEnd >= TX_BUFFER_SIZE;
+        if (at >= App.TxDataEnd) {
+            if (!bufferFull) {
+                break;
+            }
+            if (!ReadOnBehindLine(hFile, &start, &at)) {
+                return CannotReadOn(start);
+            }
+            continue;
+        }
+        BYTE b = App.TxBuffer[at];
         if (b == CH_SUB) {
-            return EndOfData();
+            break;
+        }
+        if (b == CH_LF) {
+            return FormFrame(start, at, 1);
         }
         if (b == CH_CR) {
-            // The checksum takes the place after the CR, normally the LF. At
-            // the end of the data that is the end mark, still inside the
-            // buffer; at the end of a full buffer there is no place for it.
-            if (App.TxPos + 1 >= TX_BUFFER_SIZE) {
-                App.TxPos = static_cast<int16_t>(App.TxLine - App.TxBuffer);
-                return CannotReadOn();
+            // Whether an LF follows is known only once the next byte is held.
+            if (at + 1 >= App.TxDataEnd && bufferFull) {
+                if (!ReadOnBehindLine(hFile, &start, &at)) {
+                    return CannotReadOn(start);
+                }
+                continue;
             }
-            ++App.TxPos;
-            App.TxBuffer[App.TxPos] = sum;
-            ++App.TxPos;
-            App.TxLineLen = static_cast<int16_t>(count + 1);
-            return App.TxLineLen;
+            int16_t crlf = at + 1 < App.TxDataEnd && App.TxBuffer[at + 1] == CH_LF;
+            return FormFrame(start, at, crlf ? 2 : 1);
         }
-        ++App.TxPos;
+        if (at - start >= MAX_LINE_DATA) {
+            return CannotReadOn(start);
+        }
+        ++at;
     }
-    if (App.TxDataEnd >= TX_BUFFER_SIZE) {
-        App.TxPos = static_cast<int16_t>(App.TxLine - App.TxBuffer);
-        return CannotReadOn();
+    // The data end at `at` (on the SUB or the end mark). What stands before
+    // it is a last line without a line end; the next call finds the end.
+    if (at > start) {
+        return FormFrame(start, at, 0);
     }
+    App.TxPos = at;
+    App.TxLine = App.TxBuffer + at;
     return EndOfData();
 }

@@ -47,19 +47,39 @@ int16_t RefuseLine() {
     return 1;
 }
 
-// Writes the good line in RxLine up to its NUL; 1 when the file took all of
-// it. After a short write the file position goes back to where the line
-// began, so a repeated line does not follow its own remains.
+// Writes the good line in RxLine, every byte of it (a NUL inside the line
+// included), with its CR LF; 1 when the file took all of it. A write that
+// got only part of the line there is undone: the file is cut back to where
+// the line began, so it never holds part of a refused line and a repeated
+// line does not follow its own remains.
 int16_t WriteReceivedLine() {
-    int16_t length = static_cast<int16_t>(std::strlen(reinterpret_cast<const char*>(App.RxLine)));
-    int16_t written = _lwrite(App.hRxFile, App.RxLine, static_cast<UINT>(length));
-    if (written == length) {
+    LONG lineStart = _llseek(App.hRxFile, 0, 1);
+    int16_t written = _lwrite(App.hRxFile, App.RxLine, static_cast<UINT>(App.RxCount));
+    if (written == App.RxCount) {
         return 1;
     }
-    if (written > 0) {
-        _llseek(App.hRxFile, -static_cast<LONG>(written), 1);
+    if (lineStart >= 0 && _llseek(App.hRxFile, lineStart, 0) == lineStart) {
+        // A write of no bytes ends the file at the position.
+        _lwrite(App.hRxFile, App.RxLine, 0);
     }
     return 0;
+}
+
+// Shows the good line in the pane: its text, a NUL inside it as ^@ (the
+// pane's texts end at a NUL).
+void EchoReceivedLine() {
+    int16_t from = 0;
+    for (int16_t i = 0; i < App.RxCount; ++i) {
+        if (App.RxLine[i] != CH_NUL) {
+            continue;
+        }
+        if (i > from) {
+            AppendText(reinterpret_cast<LPCSTR>(App.RxLine + from));
+        }
+        AppendText("^@");
+        from = static_cast<int16_t>(i + 1);
+    }
+    AppendText(reinterpret_cast<LPCSTR>(App.RxLine + from));
 }
 
 // The checksum matched: LF and NUL after the CR, then the end of the file or
@@ -85,7 +105,7 @@ int16_t AcceptLine() {
         }
     }
     if (App.TransferFlags & TF_ECHO) {
-        AppendText(reinterpret_cast<LPCSTR>(App.RxLine));
+        EchoReceivedLine();
     }
     if (App.TransferFlags & TF_LINECOUNT) {
         ++App.LineCount;

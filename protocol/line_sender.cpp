@@ -41,6 +41,39 @@ void LineAcknowledged() {
     }
 }
 
+// Waits for the answer to the frame just written: 1 ACK, 0 NAK (the
+// attempt failed), -1 when the transfer is over without acknowledgement
+// (BEL, or no answer in time).
+int16_t WaitForAnswer() {
+    // The elapsed time is measured, not a deadline: a tick count that
+    // wraps during the wait does not cut it short.
+    DWORD start = GetTickCount();
+    DWORD waitMs = AnswerWaitMs();
+    for (;;) {
+        BYTE answer = 0;
+        int16_t got = ReadComm(App.CommId, &answer, 1);
+        if (got > 0) {
+            if (answer == CH_ACK) {
+                return 1;
+            }
+            if (answer == CH_NAK) {
+                return 0;
+            }
+            if (answer == CH_BEL) {
+                return -1;
+            }
+        } else {
+            WORD error = static_cast<WORD>(GetCommError(App.CommId, nullptr));
+            if (error != 0) {
+                ReportCommError(IDS_COMMREADERROR, static_cast<UINT>(IDS_COMMERRORBASE | error));
+            }
+        }
+        if (GetTickCount() - start >= waitMs) {
+            return -1;
+        }
+    }
+}
+
 }  // namespace
 
 int16_t SendLine() {
@@ -53,6 +86,9 @@ int16_t SendLine() {
     return 0;
 }
 
+// A refused frame (NAK, a short write) is sent again while attempts are
+// left. A frame without an answer is not: the receiver may have written it
+// and lost only its ACK, and a second copy would double the line.
 int16_t SendLineWaitAck() {
     if (App.TimeoutSecs == 0 || !(App.TransferFlags & TF_TIMEOUT)) {
         App.TimeoutSecs = DEFAULT_TX_TIMEOUT_SECS;
@@ -63,38 +99,19 @@ int16_t SendLineWaitAck() {
         if (attemptsLeft <= 0) {
             return 0;
         }
+        // Whatever came before the frame (noise, a late answer) is no answer
+        // to it.
+        FlushComm(App.CommId, 1);
         if (!SendLine()) {
             continue;
         }
-
-        // The elapsed time is measured, not a deadline: a tick count that
-        // wraps during the wait does not cut it short.
-        DWORD start = GetTickCount();
-        DWORD waitMs = AnswerWaitMs();
-        for (;;) {
-            BYTE answer = 0;
-            int16_t got = ReadComm(App.CommId, &answer, 1);
-            if (got > 0) {
-                if (answer == CH_ACK) {
-                    LineAcknowledged();
-                    return 1;
-                }
-                if (answer == CH_NAK) {
-                    break;
-                }
-                if (answer == CH_BEL) {
-                    return 0;
-                }
-            } else {
-                WORD error = static_cast<WORD>(GetCommError(App.CommId, nullptr));
-                if (error != 0) {
-                    ReportCommError(IDS_COMMREADERROR,
-                                    static_cast<UINT>(IDS_COMMERRORBASE | error));
-                }
-            }
-            if (GetTickCount() - start >= waitMs) {
-                break;
-            }
+        int16_t answer = WaitForAnswer();
+        if (answer > 0) {
+            LineAcknowledged();
+            return 1;
+        }
+        if (answer < 0) {
+            return 0;
         }
     }
 }

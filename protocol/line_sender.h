@@ -3,8 +3,10 @@
 
 #include "platform/api/win_types.h"
 
-// 1 when the frame was acknowledged, 0 when not (NAK, BEL, timeout, short
-// write).
+// 1 when the frame was acknowledged, 0 when not. Input that arrived before
+// the frame is discarded first, so only a byte after it answers it. A NAK
+// or a short write costs one of the RetryCount attempts and the frame is
+// written again; BEL and no answer within the timeout end at once.
 int16_t SendLineWaitAck();
 
 // Writes the TxLineLen bytes at TxLine in one call; 1 when all were taken,

@@ -16,7 +16,8 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* ofs, UINT mode);
 // Bytes read, 0 at end of file, -1 on error or a handle that is not open.
 int16_t _lread(HFILE file, void* buffer, UINT count);
 // Bytes written, -1 on error or a handle that is not open. A short count
-// means the data did not all reach the file.
+// means the data did not all reach the file. A count of 0 ends the file at
+// the current position (cuts it there) and returns 0.
 int16_t _lwrite(HFILE file, const void* buffer, UINT count);
 // origin 0 start, 1 current, 2 end; returns the new position or -1.
 LONG _llseek(HFILE file, LONG offset, int16_t origin);

@@ -153,6 +153,14 @@ int16_t _lread(HFILE file, void* buffer, UINT count) {
     if (fd < 0 || (buffer == nullptr && count > 0)) {
         return -1;
     }
+    if (count == 0) {
+        // As on DOS: writing nothing ends the file at the current position.
+        off_t at = lseek(fd, 0, SEEK_CUR);
+        if (at < 0 || ftruncate(fd, at) != 0) {
+            return -1;
+        }
+        return 0;
+    }
     size_t want = count < platform::kMaxTransfer ? count : platform::kMaxTransfer;
     char* out = static_cast<char*>(buffer);
     size_t done = 0;
@@ -176,6 +184,14 @@ int16_t _lwrite(HFILE file, const void* buffer, UINT count) {
     int fd = platform::Descriptor(file);
     if (fd < 0 || (buffer == nullptr && count > 0)) {
         return -1;
+    }
+    if (count == 0) {
+        // As on DOS: writing nothing ends the file at the current position.
+        off_t at = lseek(fd, 0, SEEK_CUR);
+        if (at < 0 || ftruncate(fd, at) != 0) {
+            return -1;
+        }
+        return 0;
     }
     size_t want = count < platform::kMaxTransfer ? count : platform::kMaxTransfer;
     const char* in = static_cast<const char*>(buffer);

@@ -77,7 +77,7 @@ struct Model {
             }
             if (fileOpen) {
                 std::string written = held + "\n";
-                file += written.substr(0, written.find('\0'));
+                file += written;
             }
             goodLines++;
             answers += static_cast<char>(CH_ACK);

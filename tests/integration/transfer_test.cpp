@@ -540,7 +540,9 @@ TEST_F(TransferTest, NakingPeerEndsTheTransmitAndTheProgramWaitsForCtrlC) {
         StartTavro(tx, {"in.txt", "/p3", "/b19200", "/x"}, {{"TAVRO_COM3", peer.port()}});
     ASSERT_TRUE(WaitForText(tx / "stdout.log", "Error transmitting \"in.txt\".", 10s))
         << Log(tx) << Errors(tx);
-    EXPECT_EQ(peer.framesSeen(), 1);
+    // The refused line is sent three times (the default "Retries"), then
+    // the transmit ends.
+    EXPECT_EQ(peer.framesSeen(), 3);
     EXPECT_EQ(peer.firstFrame(), std::string("AB\r\x90"));
 
     // /x does not close the program after a failed transfer.

@@ -121,6 +121,32 @@ TEST_F(SettingsFileTest, StoredValuesAreReadAndCutTo30Characters) {
     EXPECT_EQ(std::string(positionText, 7), "1 2 3 4");
 }
 
+// "Retries" gives the sender's attempts per refused frame; without a usable
+// number the default of 3 holds. Nothing writes it back.
+TEST_F(SettingsFileTest, RetriesGivesTheAttemptsPerFrame) {
+    struct Case {
+        const char* line;  // in [tavro]; empty for no key
+        int16_t attempts;
+    };
+    const Case cases[] = {
+        {"", 3},           {"Retries=1", 1},     {"Retries=5", 5},
+        {"retries= 7", 7}, {"Retries=100", 100}, {"Retries=0", 3},
+        {"Retries=-2", 3}, {"Retries=101", 3},   {"Retries=many", 3},
+        {"Retries=", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(dir_ + "/vuk.ini") << "[tavro]\n" << c.line << "\n";
+        App = AppState{};
+        char settingsText[SETTINGS_VALUE_SIZE];
+        char positionText[SETTINGS_VALUE_SIZE];
+        ReadSettings(settingsText, positionText);
+        EXPECT_EQ(App.TxAttempts, c.attempts);
+    }
+    SaveCommSettings();
+    EXPECT_EQ(Stored("Retries"), "");
+}
+
 struct DcbCase {
     BYTE id;
     UINT rate;

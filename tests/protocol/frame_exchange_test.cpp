@@ -79,12 +79,48 @@ TEST_F(FrameExchangeTest, EmptyLineIsTheFrame0D0D) {
     EXPECT_EQ(Hex(scripted_comm::Written()), "0D 0D 1A 0D 27");
 }
 
-TEST_F(FrameExchangeTest, RefusedFrameEndsTheTransmit) {
-    int frames = 0;
-    scripted_comm::OnWrite(
-        [&frames](const std::string&) { scripted_comm::Feed(++frames == 2 ? "\x15" : "\x06"); });
-    EXPECT_EQ(TransmitFile("AB\r\nC\r\nD\r\n"), 1);
-    EXPECT_EQ(Hex(scripted_comm::Written()), "41 42 0D 90 43 0D 50");
+// A refused frame is sent again, up to TxAttempts times in all; refused on
+// every attempt it ends the transmit.
+TEST_F(FrameExchangeTest, RefusedFrameIsSentAgainUpToItsAttempts) {
+    struct Case {
+        const char* name;
+        int16_t attempts;
+        int naks;  // NAKs for the second frame before it is acknowledged
+        int acknowledged;
+        int secondFrameWrites;
+    };
+    const Case cases[] = {
+        {"one attempt, NAK", 1, 1, 1, 1},
+        {"three attempts, NAK then ACK", 3, 1, 4, 2},
+        {"three attempts, two NAKs then ACK", 3, 2, 4, 3},
+        {"three attempts, NAK on every one", 3, 3, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted_comm::ClearWritten();
+        App.TxAttempts = c.attempts;
+        int frames = 0;
+        int naks = c.naks;
+        scripted_comm::OnWrite([&frames, &naks](const std::string&) {
+            ++frames;
+            bool refuse = frames >= 2 && naks > 0;
+            naks -= refuse ? 1 : 0;
+            scripted_comm::Feed(refuse ? "\x15" : "\x06");
+        });
+        EXPECT_EQ(TransmitFile("AB\r\nC\r\nD\r\n"), c.acknowledged);
+        std::string expected = "AB\r\x90";
+        for (int i = 0; i < c.secondFrameWrites; ++i) {
+            expected += "C\r\x50";
+        }
+        if (c.acknowledged > 1) {
+            expected += Frame("D") + "\x1A\r\x27";
+        }
+        EXPECT_EQ(Hex(scripted_comm::Written()), Hex(expected));
+        if (App.hTxFile != -1) {
+            _lclose(App.hTxFile);
+            App.hTxFile = -1;
+        }
+    }
 }
 
 TEST_F(FrameExchangeTest, ReceiverAnswersTheFrameTable) {
@@ -94,19 +130,19 @@ TEST_F(FrameExchangeTest, ReceiverAnswersTheFrameTable) {
     EXPECT_EQ(Hex(FileBytes(PathOf("rx.txt"))), "41 42 0D 0A 43 0D 0A");
 }
 
-// A file of CR LF lines of at most 253 bytes without NUL or SUB arrives
-// unchanged, across several buffers.
+// A file of CR LF lines of up to MAX_LINE_DATA bytes without NUL or SUB
+// arrives unchanged, across several buffers.
 TEST_F(FrameExchangeTest, FileArrivesUnchanged) {
     std::mt19937 random(99);
     std::uniform_int_distribution<int> length(0, MAX_LINE_DATA);
     std::uniform_int_distribution<int> byte(1, 255);
     std::string file;
     int lines = 0;
-    while (file.size() < 60000) {
+    while (file.size() < 120000) {
         std::string line;
         for (int i = length(random); i > 0; --i) {
             int b = byte(random);
-            if (b == CH_CR || b == CH_SUB) {
+            if (b == CH_CR || b == CH_LF || b == CH_SUB) {
                 b = 'x';
             }
             line += static_cast<char>(b);

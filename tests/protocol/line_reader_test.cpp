@@ -1,5 +1,6 @@
-// The file line reader over real files: frames formed in place, the end of
-// the data, refills at the mark, NUL removal and lines that do not fit.
+// The file line reader over real files: frames formed in place, the three
+// line ends, the end of the data, refills at the mark and behind long lines,
+// NUL removal and lines that do not fit.
 #include <cstring>
 #include <random>
 #include <string>
@@ -33,7 +34,7 @@ protected:
         for (int guard = 0; guard < 100000; ++guard) {
             int16_t len = ReadFileLine(file);
             EXPECT_EQ(App.TxLineLen, len < 0 ? 0 : len);
-            EXPECT_EQ(App.RetryCount, 1);
+            EXPECT_EQ(App.RetryCount, App.TxAttempts);
             if (endResult) {
                 *endResult = len;
             }
@@ -91,9 +92,19 @@ TEST_F(LineReaderTest, SmallFilesGiveTheirFrames) {
         {"two lines", "AB\r\nC\r\n", {"AB\r\x90", "C\r\x50"}},
         {"empty file", "", {}},
         {"empty line", "\r\n", {std::string("\r\r")}},
-        {"last line without CR", "AB\r\nCD", {"AB\r\x90"}},
+        {"LF ends a line", "AB\nC\n", {"AB\r\x90", "C\r\x50"}},
+        {"CR alone ends a line", "one\rtwo\rthree\r", {Frame("one"), Frame("two"), Frame("three")}},
+        {"mixed ends", "a\r\nb\nc\rd\r\n", {Frame("a"), Frame("b"), Frame("c"), Frame("d")}},
+        {"LF CR is two ends", "a\n\rb\r\n", {Frame("a"), Frame(""), Frame("b")}},
+        {"empty lines of each end", "\n\r\r\n\n", {Frame(""), Frame(""), Frame(""), Frame("")}},
+        {"last line without an end", "AB\r\nCD", {"AB\r\x90", Frame("CD")}},
+        {"only a line without an end", "x", {Frame("x")}},
         {"SUB ends the data",
          std::string("AB\x1A"
+                     "CD\r\n"),
+         {Frame("AB")}},
+        {"SUB first",
+         std::string("\x1A"
                      "CD\r\n"),
          {}},
         {"SUB after a line",
@@ -102,10 +113,13 @@ TEST_F(LineReaderTest, SmallFilesGiveTheirFrames) {
          {"AB\r\x90"}},
         {"NUL inside a line", std::string("A\0B\r\n", 5), {"AB\r\x90"}},
         {"NULs between lines", std::string("AB\r\n\0\0C\r\n", 9), {"AB\r\x90", "C\r\x50"}},
-        {"CR without LF", "AB\rXC\r\n", {"AB\r\x90", "C\r\x50"}},
+        {"NUL between CR and LF", std::string("AB\r\0\nC\n", 8), {"AB\r\x90", "C\r\x50"}},
+        {"CR without LF keeps the next byte", "AB\rXC\r\n", {"AB\r\x90", Frame("XC")}},
         {"data end with CR", "AB\r\nC\r", {"AB\r\x90", "C\r\x50"}},
         {"only a CR", "\r", {std::string("\r\r")}},
+        {"only an LF", "\n", {std::string("\r\r")}},
         {"checksum 0", "\xF3\r\n", {std::string("\xF3\r\0", 3)}},
+        {"8-bit bytes", "\xE9t\xE9\x9B\x1B[1m\n", {Frame("\xE9t\xE9\x9B\x1B[1m")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,65 +138,78 @@ TEST_F(LineReaderTest, SmallFilesGiveTheirFrames) {
     }
 }
 
+// Frames lie where their lines stood, behind the two places of front room a
+// refill leaves; a line with a shorter end than CR LF moves up into the
+// places before it.
 TEST_F(LineReaderTest, FramesLieInPlaceAndTheEndMarkFollows) {
-    StartTransmit("AB\r\nC\r\n");
+    StartTransmit("AB\r\nC\nD\rE");
     EXPECT_EQ(ReadFileLine(App.hTxFile), 4);
-    EXPECT_EQ(App.TxLine, App.TxBuffer);
+    EXPECT_EQ(App.TxLine, App.TxBuffer + 2);
     EXPECT_EQ(Hex(CurrentFrame()), "41 42 0D 90");
     EXPECT_EQ(ReadFileLine(App.hTxFile), 3);
-    EXPECT_EQ(App.TxLine, App.TxBuffer + 4);
+    EXPECT_EQ(App.TxLine, App.TxBuffer + 5);
     EXPECT_EQ(Hex(CurrentFrame()), "43 0D 50");
-    EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 3);
     EXPECT_EQ(App.TxLine, App.TxBuffer + 7);
-    EXPECT_EQ(App.TxBuffer[7], 0);
-    EXPECT_EQ(App.TxPos, 7);
+    EXPECT_EQ(Hex(CurrentFrame()), "44 0D 51");
+    // The last line, without an end, moves up two places.
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 3);
+    EXPECT_EQ(App.TxLine, App.TxBuffer + 8);
+    EXPECT_EQ(Hex(CurrentFrame()), "45 0D 52");
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
+    EXPECT_EQ(App.TxLine, App.TxBuffer + 11);
+    EXPECT_EQ(App.TxBuffer[11], 0);
+    EXPECT_EQ(App.TxPos, 11);
 }
 
 TEST_F(LineReaderTest, EmptyFileStoresTheEndMarkAtTheStart) {
-    App.TxBuffer[0] = 'Z';
+    App.TxBuffer[2] = 'Z';
     StartTransmit("");
     EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
-    EXPECT_EQ(App.TxLine, App.TxBuffer);
-    EXPECT_EQ(App.TxBuffer[0], 0);
+    EXPECT_EQ(App.TxLine, App.TxBuffer + 2);
+    EXPECT_EQ(App.TxBuffer[2], 0);
     EXPECT_EQ(App.TxLineLen, 0);
 }
 
+// The SUB ends the data where it stands: the line before it is the last
+// line, and every later call stops on the SUB.
 TEST_F(LineReaderTest, SubStopsTheScanOnIt) {
     StartTransmit(
         "AB\x1A"
         "CD\r\n");
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 4);
+    EXPECT_EQ(CurrentFrame(), Frame("AB"));
     EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
-    EXPECT_EQ(App.TxLine, App.TxBuffer);
-    EXPECT_EQ(App.TxPos, 2);
+    EXPECT_EQ(App.TxLine, App.TxBuffer + 4);
+    EXPECT_EQ(App.TxPos, 4);
+    EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
+    EXPECT_EQ(App.TxPos, 4);
 }
 
 TEST_F(LineReaderTest, FirstCallReadsAFullBuffer) {
     std::string file = Lines(std::vector<int>(300, 98));  // 30000 bytes
     StartTransmit(file);
     EXPECT_EQ(ReadFileLine(App.hTxFile), 100);
-    EXPECT_EQ(FilePosition(App.hTxFile), TX_BUFFER_SIZE);
-    EXPECT_EQ(std::memcmp(App.TxBuffer + 100, file.data() + 100, TX_BUFFER_SIZE - 100), 0);
+    EXPECT_EQ(FilePosition(App.hTxFile), TX_BUFFER_SIZE - 2);
+    EXPECT_EQ(std::memcmp(App.TxBuffer + 102, file.data() + 100, TX_BUFFER_SIZE - 102), 0);
 }
 
 // A call that begins below the mark reads nothing; one that begins on it
-// moves the rest to the front and reads behind it.
+// moves the rest to the front (behind the front room) and reads behind it.
 TEST_F(LineReaderTest, RefillsFromTheMarkOnNotBelowIt) {
     struct Case {
-        int startOfLine;
+        int startOfLine;  // in the buffer, where file offset 0 lies at 2
         bool refills;
     };
     const Case cases[] = {{9727, false}, {9728, true}, {10000, true}, {10240, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE("line starting at " + std::to_string(c.startOfLine));
-        // Lines of 100 bytes to 9700, then one or two lines that end where
-        // the line under test starts (each starts below the mark, so no
-        // refill happens on the way), then lines of 8 data bytes.
+        // Lines of 100 bytes to 9700, then one line that ends where the line
+        // under test starts (each starts below the mark, so no refill happens
+        // on the way), then lines of 8 data bytes.
         std::string file = Lines(std::vector<int>(97, 98));
-        if (c.startOfLine - 9700 > 513) {
-            file += std::string(25, 'q') + "\r\n";
-        }
-        file += std::string(static_cast<size_t>(c.startOfLine) - file.size() - 2, 'p') + "\r\n";
-        ASSERT_EQ(static_cast<int>(file.size()), c.startOfLine);
+        file += std::string(static_cast<size_t>(c.startOfLine - 2) - file.size() - 2, 'p') + "\r\n";
+        ASSERT_EQ(static_cast<int>(file.size()) + 2, c.startOfLine);
         while (file.size() < 25000) {
             file += "12345678\r\n";
         }
@@ -192,54 +219,74 @@ TEST_F(LineReaderTest, RefillsFromTheMarkOnNotBelowIt) {
             len = ReadFileLine(App.hTxFile);
         }
         ASSERT_EQ(App.TxPos, c.startOfLine);
-        ASSERT_EQ(FilePosition(App.hTxFile), TX_BUFFER_SIZE);
+        const int firstRead = TX_BUFFER_SIZE - 2;
+        ASSERT_EQ(FilePosition(App.hTxFile), firstRead);
 
         EXPECT_EQ(ReadFileLine(App.hTxFile), 10);
         EXPECT_EQ(CurrentFrame(), Frame("12345678"));
         if (c.refills) {
             int keep = TX_BUFFER_SIZE - c.startOfLine;
-            EXPECT_EQ(App.TxLine, App.TxBuffer);
-            EXPECT_EQ(FilePosition(App.hTxFile), TX_BUFFER_SIZE + (TX_BUFFER_SIZE - keep));
+            EXPECT_EQ(App.TxLine, App.TxBuffer + 2);
+            EXPECT_EQ(FilePosition(App.hTxFile), firstRead + (firstRead - keep));
             // Behind the kept bytes: the file from where the first read ended
             // (the first line's LF now holds its checksum).
-            EXPECT_EQ(std::memcmp(App.TxBuffer + keep + 10, file.data() + TX_BUFFER_SIZE + 10, 90),
+            EXPECT_EQ(std::memcmp(App.TxBuffer + 2 + keep + 10, file.data() + firstRead + 10, 90),
                       0);
         } else {
             EXPECT_EQ(App.TxLine, App.TxBuffer + c.startOfLine);
-            EXPECT_EQ(FilePosition(App.hTxFile), TX_BUFFER_SIZE);
+            EXPECT_EQ(FilePosition(App.hTxFile), firstRead);
         }
         _lclose(App.hTxFile);
         App.hTxFile = -1;
     }
 }
 
-// From below the mark a line of 511 data bytes always fits, even when its LF
-// is the buffer's last byte.
-TEST_F(LineReaderTest, LongLineEndingAtTheBufferEndIsFormedWithoutRefill) {
-    std::string file;
-    while (file.size() + 100 <= 9727) {
-        file += std::string(98, 'x') + "\r\n";
+// Lines of 100 bytes, then one filler line, so that the next line starts at
+// `at` in the buffer (file offset 0 lies at 2) with no refill on the way.
+static std::string LeadTo(int at) {
+    std::string lead;
+    while (static_cast<int>(lead.size()) + 100 + 4 <= at - 2 && lead.size() + 100 <= 9700) {
+        lead += std::string(98, 'x') + "\r\n";
     }
-    file += std::string(9727 - file.size() - 2, 'p') + "\r\n";
-    ASSERT_EQ(file.size(), 9727u);
-    std::string longLine(511, 'L');
-    file += longLine + "\r\n" + "tail\r\n";
-    StartTransmit(file);
-    do {
-        ASSERT_NE(ReadFileLine(App.hTxFile), 0);
-    } while (App.TxPos < 9727);
-    EXPECT_EQ(ReadFileLine(App.hTxFile), 513);
-    EXPECT_EQ(CurrentFrame(), Frame(longLine));
-    EXPECT_EQ(App.TxPos, TX_BUFFER_SIZE);
-    EXPECT_EQ(FilePosition(App.hTxFile), TX_BUFFER_SIZE);
-    EXPECT_EQ(ReadFileLine(App.hTxFile), 6);
-    EXPECT_EQ(CurrentFrame(), Frame("tail"));
-    EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
+    if (static_cast<int>(lead.size()) < at - 2) {
+        lead += std::string(static_cast<size_t>(at - 2) - lead.size() - 2, 'f') + "\r\n";
+    }
+    return lead;
 }
 
-// Lines of 254 to 511 data bytes are formed; the peer decides about them.
+// The longest line, with each line end, is formed wherever it starts: at the
+// front, below the mark (it runs past the buffer's end, which is refilled
+// behind it), on the mark and past it. One byte more cannot be sent.
+TEST_F(LineReaderTest, LongestLineIsFormedWhereverItStarts) {
+    struct End {
+        const char* name;
+        std::string bytes;
+    };
+    const End ends[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}, {"none", ""}};
+    for (int at : {2, 4000, 9000, 9727, 9728, 10000, 10239}) {
+        for (const End& end : ends) {
+            SCOPED_TRACE("line at " + std::to_string(at) + ", end " + end.name);
+            std::string lead = LeadTo(at);
+            std::string longest(MAX_LINE_DATA, 'L');
+            std::string tail = end.bytes.empty() ? "" : "tail\r\n";
+            StartTransmit(lead + longest + end.bytes + tail);
+            ExpectSameBytes(AsReceived(AllFrames(App.hTxFile)), lead + longest + "\r\n" + tail);
+            _lclose(App.hTxFile);
+
+            StartTransmit(lead + longest + "M" + end.bytes + tail);
+            int16_t result = 0;
+            std::vector<std::string> frames = AllFrames(App.hTxFile, &result);
+            EXPECT_EQ(result, TX_CANNOT_READ);
+            ExpectSameBytes(AsReceived(frames), lead);
+            _lclose(App.hTxFile);
+            App.hTxFile = -1;
+        }
+    }
+}
+
+// Lines longer than a 256-byte receive buffer are formed; the peer decides.
 TEST_F(LineReaderTest, LinesLongerThanTheReceiverTakesAreStillFormed) {
-    std::string file = Lines({254, 400, 511});
+    std::string file = Lines({254, 400, 1000, MAX_LINE_DATA});
     StartTransmit(file);
     ExpectSameBytes(AsReceived(AllFrames(App.hTxFile)), file);
 }
@@ -322,8 +369,8 @@ TEST_F(LineReaderTest, FailedReadCannotReadOn) {
     App.TxPos = TX_BUFFER_SIZE;
     EXPECT_EQ(ReadFileLine(-1), TX_CANNOT_READ);
     EXPECT_EQ(App.TxLineLen, 0);
-    EXPECT_EQ(App.TxLine, App.TxBuffer);
-    EXPECT_EQ(App.TxBuffer[0], 0);
+    EXPECT_EQ(App.TxLine, App.TxBuffer + 2);
+    EXPECT_EQ(App.TxBuffer[2], 0);
 }
 
 // A read that fails at a refill: nothing stale goes out, and the reader says
@@ -339,13 +386,13 @@ TEST_F(LineReaderTest, FailedRefillCannotReadOn) {
     EXPECT_GT(App.TxPos, 0);
     EXPECT_EQ(ReadFileLine(-1), TX_CANNOT_READ);
     EXPECT_EQ(App.TxLineLen, 0);
-    EXPECT_EQ(App.TxLine, App.TxBuffer);
+    EXPECT_EQ(App.TxLine, App.TxBuffer + 2);
     ExpectSameBytes(AsReceived(frames), file.substr(0, frames.size() * 50));
 }
 
-// A line that runs past the end of the buffer is not scanned or patched
-// beyond it: the lines before it go out, then the reader says it cannot
-// read on (the transmit fails rather than report a file cut short as sent).
+// A line longer than MAX_LINE_DATA is not scanned or patched beyond the
+// buffer: the lines before it go out, then the reader says it cannot read
+// on (the transmit fails rather than report a file cut short as sent).
 TEST_F(LineReaderTest, LineThatDoesNotFitCannotBeReadOn) {
     struct Case {
         const char* name;
@@ -355,8 +402,9 @@ TEST_F(LineReaderTest, LineThatDoesNotFitCannotBeReadOn) {
     std::string lead = Lines(std::vector<int>(97, 98));  // 9700 bytes
     const Case cases[] = {
         {"one line longer than the buffer", std::string(12000, 'x') + "\r\n", 0},
-        {"CR on the buffer's last byte", std::string(10239, 'x') + "\r\n" + "ok\r\n", 0},
-        {"600 bytes from 9700", lead + std::string(600, 'y') + "\r\nok\r\n", 97},
+        {"CR on the buffer's last byte", std::string(10237, 'x') + "\r\n" + "ok\r\n", 0},
+        {"one byte too many from 9700", lead + std::string(MAX_LINE_DATA + 1, 'y') + "\r\nok\r\n",
+         97},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

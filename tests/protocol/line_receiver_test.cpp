@@ -112,13 +112,33 @@ TEST_F(LineReceiverTest, NulsBetweenFramesAreDropped) {
 
 // A NUL inside a line counts in the sum; the line is written and echoed up
 // to it.
-TEST_F(LineReceiverTest, NulInsideALineCutsWhatIsWritten) {
-    StartReceive("rx.txt");
-    App.TransferFlags |= TF_ECHO;
-    EXPECT_EQ(Receive(std::string("A\0B\r\x90", 5)), RX_MESSAGE_WAITING);
-    EXPECT_EQ(Answers(), "06");
-    EXPECT_EQ(Received(), "A");
-    EXPECT_EQ(PaneText(), "A");
+// Every byte of a good line reaches the file as it came, NUL and 8-bit bytes
+// included; the echo shows a NUL as ^@, since the pane's texts end at one.
+TEST_F(LineReceiverTest, EveryByteOfALineIsWritten) {
+    struct Case {
+        const char* name;
+        std::string data;
+        std::string echo;
+    };
+    const Case cases[] = {
+        {"NUL inside", std::string("A\0B", 3), "A^@B"},
+        {"NULs at both ends", std::string("\x01\0\0", 3), "\x01^@^@"},
+        {"8-bit bytes", "\xE9\xFF\x80\x9B", "\xE9\xFF\x80\x9B"},
+        {"escape sequence", "\x1B[2J", "\x1B[2J"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartReceive("rx.txt");
+        App.TransferFlags |= TF_ECHO;
+        SetWindowText(App.hWndEdit, "");
+        scripted_comm::ClearWritten();
+        EXPECT_EQ(Receive(Frame(c.data)), RX_MESSAGE_WAITING);
+        EXPECT_EQ(Answers(), "06");
+        EXPECT_EQ(Hex(Received()), Hex(c.data + "\r\n"));
+        EXPECT_EQ(PaneText(), c.echo + "\r\n");
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
+    }
 }
 
 TEST_F(LineReceiverTest, EchoAndLineCount) {
@@ -168,7 +188,7 @@ TEST_F(LineReceiverTest, RefusedAnswerByteIsReportedAndTheLineStillHandled) {
     EXPECT_EQ(App.RxCount, 0);
 }
 
-// Lines longer than 253 data bytes never overrun RxLine: they are refused at
+// Lines longer than MAX_LINE_DATA never overrun RxLine: they are refused at
 // their checksum byte and nothing of them is written. The checksum byte is
 // still found where it stands, so the next frame is received as usual.
 TEST_F(LineReceiverTest, OverlongLinesAreRefused) {
@@ -176,8 +196,14 @@ TEST_F(LineReceiverTest, OverlongLinesAreRefused) {
         size_t dataBytes;
         bool accepted;
     };
-    const Case cases[] = {{252, true},  {253, true},   {254, false},  {255, false},
-                          {300, false}, {1000, false}, {40000, false}};
+    const Case cases[] = {{253, true},
+                          {254, true},
+                          {1000, true},
+                          {MAX_LINE_DATA - 1, true},
+                          {MAX_LINE_DATA, true},
+                          {MAX_LINE_DATA + 1, false},
+                          {MAX_LINE_DATA + 2, false},
+                          {40000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dataBytes) + " data bytes");
         scripted_comm::ClearWritten();

@@ -81,6 +81,83 @@ TEST_F(LineSenderTest, AnswersDecideTheResult) {
     }
 }
 
+// Only a byte that comes after the frame answers it: whatever waited before
+// (noise, a late answer) is discarded, so a stale ACK never covers a line
+// the peer refuses.
+TEST_F(LineSenderTest, BytesBeforeTheFrameAreNoAnswer) {
+    struct Case {
+        const char* name;
+        std::string before;  // waiting when the sender starts
+        std::string after;   // the peer's answer to each write
+        int16_t attempts;
+        int16_t result;
+        int writes;
+    };
+    const Case cases[] = {
+        {"noise ACK, then NAK", "\x06", "\x15", 1, 0, 1},
+        {"noise ACKs, then NAK on every attempt", "\x06\x06\x06", "\x15", 3, 0, 3},
+        {"noise ACK, then ACK", "\x06", "\x06", 1, 1, 1},
+        {"stale NAK, then ACK", "\x15", "\x06", 1, 1, 1},
+        {"stale BEL, then ACK", "\x07", "\x06", 1, 1, 1},
+        {"noise ACK, then silence", "\x06", "", 3, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted_comm::ClearCalls();
+        scripted_comm::ClearWritten();
+        std::string after = c.after;
+        scripted_comm::OnWrite([after](const std::string&) { scripted_comm::Feed(after); });
+        scripted_comm::Feed(c.before);
+        PlaceFrame("AB");
+        App.RetryCount = c.attempts;
+        EXPECT_EQ(SendLineWaitAck(), c.result);
+        EXPECT_EQ(Writes(), c.writes);
+        EXPECT_EQ(scripted_comm::Pending(), 0u);
+    }
+}
+
+// A NAKed frame is written again while attempts are left; one without an
+// answer is not (the receiver may have written it and lost only its ACK).
+TEST_F(LineSenderTest, RefusedFrameIsRetriedUnansweredFrameIsNot) {
+    struct Case {
+        const char* name;
+        std::string answers;  // one per write; '-' for none
+        int16_t attempts;
+        int16_t result;
+        int writes;
+        int16_t retryCountAfter;
+    };
+    const Case cases[] = {
+        {"NAK then ACK", "\x15\x06", 3, 1, 2, 1},
+        {"two NAKs then ACK", "\x15\x15\x06", 3, 1, 3, 0},
+        {"NAK on every attempt", "\x15\x15\x15", 3, 0, 3, -1},
+        {"NAK, single attempt", "\x15", 1, 0, 1, -1},
+        {"no answer, attempts left", "-", 3, 0, 1, 2},
+        {"NAK then no answer", "\x15-", 3, 0, 2, 1},
+        {"BEL with attempts left", "\x07", 3, 0, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted_comm::ClearCalls();
+        scripted_comm::ClearWritten();
+        auto pending = std::make_shared<std::string>(c.answers);
+        scripted_comm::OnWrite([pending](const std::string&) {
+            if (pending->empty()) {
+                return;
+            }
+            if ((*pending)[0] != '-') {
+                scripted_comm::Feed(pending->substr(0, 1));
+            }
+            pending->erase(0, 1);
+        });
+        PlaceFrame("AB");
+        App.RetryCount = c.attempts;
+        EXPECT_EQ(SendLineWaitAck(), c.result);
+        EXPECT_EQ(Writes(), c.writes);
+        EXPECT_EQ(App.RetryCount, c.retryCountAfter);
+    }
+}
+
 TEST_F(LineSenderTest, SecondAttemptAfterNakCanBeAcknowledged) {
     AnswerEachFrameWith("\x15\x06");
     PlaceFrame("AB");

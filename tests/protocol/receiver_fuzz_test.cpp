@@ -30,7 +30,7 @@ struct ReceiverModel {
                 ended = true;
             } else if (good) {
                 std::string written = line + "\n";
-                file += written.substr(0, written.find('\0'));
+                file += written;
             }
             answers += good ? '\x06' : '\x15';
             line.clear();
@@ -48,8 +48,8 @@ std::string RandomStream(std::mt19937& random) {
     std::uniform_int_distribution<int> percent(0, 99);
     std::uniform_int_distribution<int> anyByte(0, 255);
     std::uniform_int_distribution<int> shortLength(0, 40);
-    std::uniform_int_distribution<int> nearLimit(250, 258);
-    std::uniform_int_distribution<int> longLength(259, 3000);
+    std::uniform_int_distribution<int> nearLimit(MAX_LINE_DATA - 4, MAX_LINE_DATA + 4);
+    std::uniform_int_distribution<int> longLength(MAX_LINE_DATA + 5, MAX_LINE_DATA + 3000);
     const char special[] = {'\0', '\r', '\x1A', '\x06', '\x15', '\x07', '\n'};
     std::string stream;
     for (int frames = 0; frames < 40; ++frames) {
