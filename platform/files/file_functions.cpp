@@ -153,14 +153,6 @@ int16_t _lread(HFILE file, void* buffer, UINT count) {
     if (fd < 0 || (buffer == nullptr && count > 0)) {
         return -1;
     }
-    if (count == 0) {
-        // As on DOS: writing nothing ends the file at the current position.
-        off_t at = lseek(fd, 0, SEEK_CUR);
-        if (at < 0 || ftruncate(fd, at) != 0) {
-            return -1;
-        }
-        return 0;
-    }
     size_t want = count < platform::kMaxTransfer ? count : platform::kMaxTransfer;
     char* out = static_cast<char*>(buffer);
     size_t done = 0;

@@ -1,6 +1,9 @@
 // The line receiver fed by a scripted peer: answers, the received file, the
 // end-of-file frame, echo and line count, silence with a driven clock, a
 // waiting message, lines that do not fit, and a file that cannot be written.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstring>
 #include <string>
 
@@ -227,6 +230,33 @@ TEST_F(LineReceiverTest, OverlongLinesAreRefused) {
         _lclose(App.hRxFile);
         App.hRxFile = -1;
     }
+}
+
+// A line of which only part reaches the file (the file may not grow past
+// 12 bytes here) is refused, and the part written is cut off again: the file
+// holds whole lines only, and the line sent again after the NAK follows
+// them directly once there is room.
+TEST_F(LineReceiverTest, PartlyWrittenLineIsCutBackBeforeTheNak) {
+    StartReceive("rx.txt");
+    struct sigaction ignore = {};
+    struct sigaction saved = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &saved);
+    rlimit before = {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 12;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    EXPECT_EQ(Receive(Frame("first")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Receive(Frame("second")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Answers(), "06 15");
+    EXPECT_EQ(Received(), "first\r\n");
+
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &saved, nullptr);
+    EXPECT_EQ(Receive(Frame("second")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Received(), "first\r\nsecond\r\n");
 }
 
 // A line that does not reach the file is not acknowledged: the peer hears

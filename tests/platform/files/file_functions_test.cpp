@@ -145,6 +145,29 @@ TEST_F(FileFunctions, ReadWriteKeepsTheContents) {
     EXPECT_EQ(ReadWholeFile(path), "abcdefXYZ");
 }
 
+// Writing no bytes ends the file where the handle stands; reading none
+// changes nothing.
+TEST_F(FileFunctions, WriteOfNoBytesCutsTheFileThere) {
+    std::string path = Path("cut.txt");
+    WriteWholeFile(path, "line one\r\npart of two");
+    HFILE h = Open(path, OF_READWRITE);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(_llseek(h, 10, 0), 10);
+    char buf[4];
+    EXPECT_EQ(_lread(h, buf, 0), 0);
+    EXPECT_EQ(ReadWholeFile(path), "line one\r\npart of two");
+    EXPECT_EQ(_lwrite(h, buf, 0), 0);
+    EXPECT_EQ(ReadWholeFile(path), "line one\r\n");
+    EXPECT_EQ(_lwrite(h, "3\r\n", 3), 3);
+    EXPECT_EQ(_lclose(h), 0);
+    EXPECT_EQ(ReadWholeFile(path), "line one\r\n3\r\n");
+
+    HFILE readOnly = Open(path, OF_READ);
+    ASSERT_GE(readOnly, 0);
+    EXPECT_EQ(_lwrite(readOnly, buf, 0), -1);
+    EXPECT_EQ(ReadWholeFile(path), "line one\r\n3\r\n");
+}
+
 TEST_F(FileFunctions, ReadOpensReadOnly) {
     std::string path = Path("in.txt");
     WriteWholeFile(path, "line\r\n");
