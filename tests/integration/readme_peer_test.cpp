@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -211,18 +212,24 @@ TEST_F(PeerTest, SendsAFileToTavro) {
     EXPECT_NE(Log().find("received"), std::string::npos) << Log();
 }
 
-// NAK and BEL end a transmit at once; other bytes are ignored while the
-// sender waits for its answer.
-TEST_F(PeerTest, SenderGivesUpOnNakAndBelAtOnceAndIgnoresOtherBytes) {
+// The sender's answers: NAK sends the frame again, up to Retries attempts in
+// all (3 by default); BEL ends the transmit at once; other bytes are
+// ignored while it waits.
+TEST_F(PeerTest, SenderRetriesOnNakGivesUpOnBelAndIgnoresOtherBytes) {
+    const std::string ack(1, static_cast<char>(kAck));
+    const std::string nak(1, static_cast<char>(kNak));
+    const std::string bel(1, static_cast<char>(kBel));
     struct Case {
         const char* name;
-        std::string answers;  // sent, in order, after each frame
+        std::vector<std::string> answers;  // one per frame; the last one repeats
         bool fails;
+        int frames;  // frames the peer sees
     };
     const Case cases[] = {
-        {"NAK", std::string(1, kNak), true},
-        {"BEL", std::string(1, kBel), true},
-        {"noise then ACK", std::string("x\x01") + static_cast<char>(kAck), false},
+        {"NAK every time", {nak}, true, 3},
+        {"NAK once, then ACK", {nak, ack}, false, 4},  // one, one again, two, end
+        {"BEL", {bel}, true, 1},
+        {"noise, then ACK", {"x\x01" + ack}, false, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,20 +244,23 @@ TEST_F(PeerTest, SenderGivesUpOnNakAndBelAtOnceAndIgnoresOtherBytes) {
                                  {"TAVRO_UI", "console"}},
                                 runDir.Path(), runDir / "stdout.log", runDir / "stderr.log");
         auto started = Clock::now();
-        bool failed = false;
+        int frames = 0;
         for (;;) {
-            std::optional<ReceivedFrame> frame = ReadFrame(peerLine, 5s);
+            std::optional<ReceivedFrame> frame = ReadFrame(peerLine, frames == 0 ? 5s : 1500ms);
             if (!frame) {
                 break;
             }
-            ASSERT_TRUE(peerLine.Write(c.answers));
-            if (c.fails || frame->EndOfFile()) {
+            size_t index = std::min(static_cast<size_t>(frames), c.answers.size() - 1);
+            ++frames;
+            ASSERT_TRUE(peerLine.Write(c.answers[index]));
+            if (frame->EndOfFile()) {
                 break;
             }
         }
+        EXPECT_EQ(frames, c.frames);
         if (c.fails) {
-            failed = tests::WaitForFileText(runDir / "stdout.log", "Error transmitting", 5s);
-            EXPECT_TRUE(failed) << ReadWholeFile(runDir / "stdout.log");
+            EXPECT_TRUE(tests::WaitForFileText(runDir / "stdout.log", "Error transmitting", 5s))
+                << ReadWholeFile(runDir / "stdout.log");
             // The timeout was 10 s: "at once" is well before it.
             EXPECT_LT(Clock::now() - started, 8s);
             int code = run.Wait(500ms);
