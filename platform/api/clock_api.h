@@ -17,7 +17,13 @@ struct ClockSource {
     virtual ~ClockSource() = default;
     virtual DWORD TickCount() = 0;
     virtual void TimeOfDay(TimeRecord* t) = 0;
+    // The platform's wait is about to sleep up to ms (never -1) with nothing
+    // ready yet: returns how long it really sleeps. A driven clock may move
+    // itself on by ms and return 0, so a timeout passes without real time.
+    virtual int SleepFor(int ms) { return ms; }
 };
 // Installs source (nullptr restores the system clock). Not owned.
 void SetClockSource(ClockSource* source);
+// What the installed source says about a sleep of ms (see SleepFor).
+int ClockSleepFor(int ms);
 }  // namespace platform

@@ -47,6 +47,10 @@ void SetClockSource(ClockSource* source) {
     currentSource = source != nullptr ? source : &systemClock;
 }
 
+int ClockSleepFor(int ms) {
+    return currentSource->SleepFor(ms);
+}
+
 }  // namespace platform
 
 DWORD GetTickCount() {

@@ -4,8 +4,10 @@
 // Signals are recorded, never acted on, inside the handler: the handler sets
 // a flag per signal, sets the "something pending" flag and writes one byte
 // to a non-blocking pipe, which ends any poll() in progress on any thread.
-// DispatchPendingSignals, on the program's thread, turns the flags into
-// window messages.
+// The wait itself only records: it empties the pipe and returns, and
+// DispatchPendingSignals, called by the message queue between the program's
+// steps, turns the flags into window messages. So no program code ever runs
+// inside a wait, whichever platform call is waiting.
 #include "platform/base/event_wait.h"
 
 #include <errno.h>
@@ -14,10 +16,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdint>
-#include <vector>
+
+#include "platform/api/clock_api.h"
 
 namespace platform {
 namespace {
@@ -34,17 +39,16 @@ struct WaitEntry {
     uint64_t generation;
 };
 
-std::vector<WaitEntry>& Entries() {
-    static std::vector<WaitEntry> entries;
-    return entries;
-}
+// A fixed table: a wait allocates nothing.
+std::array<WaitEntry, kMaxWaitFds> g_entries;
+size_t g_entryCount = 0;
 
 uint64_t g_nextGeneration = 1;
 
 WaitEntry* FindEntry(int fd) {
-    for (WaitEntry& entry : Entries()) {
-        if (entry.fd == fd) {
-            return &entry;
+    for (size_t i = 0; i < g_entryCount; ++i) {
+        if (g_entries[i].fd == fd) {
+            return &g_entries[i];
         }
     }
     return nullptr;
@@ -152,60 +156,58 @@ constexpr short kFinalEvents = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
 
-void AddWaitFd(int fd, short events, ReadyHandler onReady, void* context) {
+bool AddWaitFd(int fd, short events, ReadyHandler onReady, void* context) {
     if (fd < 0) {
-        return;
+        return false;
     }
     WaitEntry entry{fd, events, onReady, context, g_nextGeneration++};
     if (WaitEntry* existing = FindEntry(fd)) {
         *existing = entry;
-        return;
+        return true;
     }
-    Entries().push_back(entry);
+    if (g_entryCount == g_entries.size()) {
+        return false;
+    }
+    g_entries[g_entryCount++] = entry;
+    return true;
 }
 
 void RemoveWaitFd(int fd) {
-    std::vector<WaitEntry>& entries = Entries();
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (it->fd == fd) {
-            entries.erase(it);
-            return;
-        }
+    WaitEntry* entry = FindEntry(fd);
+    if (entry == nullptr) {
+        return;
     }
+    // Keeps the order of the others: readiness is handled in registration order.
+    WaitEntry* end = g_entries.data() + g_entryCount;
+    std::move(entry + 1, end, entry);
+    --g_entryCount;
 }
 
 bool IdleWait(int maxMs) {
-    if (maxMs < 0) {
+    if (maxMs < -1) {
         maxMs = 0;
     }
     EnsureSignalPipe();
 
     // Snapshot: handlers may add or remove entries while we walk the result.
-    struct Polled {
-        int fd;
-        uint64_t generation;
-    };
-    std::vector<pollfd> fds;
-    std::vector<Polled> polled;
-    fds.reserve(Entries().size() + 1);
-    polled.reserve(Entries().size());
-    fds.push_back(pollfd{g_pipeRead.load(), POLLIN, 0});
-    for (const WaitEntry& entry : Entries()) {
-        fds.push_back(pollfd{entry.fd, entry.events, 0});
-        polled.push_back(Polled{entry.fd, entry.generation});
+    std::array<pollfd, kMaxWaitFds + 1> fds;
+    std::array<uint64_t, kMaxWaitFds> generations;
+    size_t count = g_entryCount;
+    fds[0] = pollfd{g_pipeRead.load(), POLLIN, 0};
+    for (size_t i = 0; i < count; ++i) {
+        fds[i + 1] = pollfd{g_entries[i].fd, g_entries[i].events, 0};
+        generations[i] = g_entries[i].generation;
     }
 
-    int ready = poll(fds.data(), fds.size(), maxMs);
+    int sleepMs = maxMs > 0 ? ClockSleepFor(maxMs) : maxMs;
+    int ready = poll(fds.data(), count + 1, sleepMs);
     if (ready < 0) {
         if (errno == EINTR) {
-            // A signal arrived during the wait.
-            DispatchPendingSignals();
-            return true;
+            return true;  // a signal arrived during the wait
         }
         // The wait itself failed (out of memory, say). Keep the bound anyway
         // so the caller never spins.
-        poll(nullptr, 0, maxMs);
-        DispatchPendingSignals();
+        poll(nullptr, 0, sleepMs < 0 ? kIdleWaitMs : sleepMs);
         return false;
     }
     if (ready == 0) {
@@ -215,13 +217,14 @@ bool IdleWait(int maxMs) {
     if (fds[0].revents != 0) {
         DrainSignalPipe();
     }
-    for (size_t i = 0; i < polled.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         short revents = fds[i + 1].revents;
         if (revents == 0) {
             continue;
         }
-        WaitEntry* entry = FindEntry(polled[i].fd);
-        if (entry == nullptr || entry->generation != polled[i].generation) {
+        int fd = fds[i + 1].fd;
+        WaitEntry* entry = FindEntry(fd);
+        if (entry == nullptr || entry->generation != generations[i]) {
             // Removed or registered anew by an earlier handler: this
             // readiness belongs to a registration that no longer exists.
             continue;
@@ -230,17 +233,20 @@ bool IdleWait(int maxMs) {
             // Copy first: the handler may change the table.
             ReadyHandler handler = entry->onReady;
             void* context = entry->context;
-            handler(polled[i].fd, revents, context);
+            handler(fd, revents, context);
         }
         if ((revents & kFinalEvents) != 0) {
-            entry = FindEntry(polled[i].fd);
-            if (entry != nullptr && entry->generation == polled[i].generation) {
-                RemoveWaitFd(polled[i].fd);
+            entry = FindEntry(fd);
+            if (entry != nullptr && entry->generation == generations[i]) {
+                RemoveWaitFd(fd);
             }
         }
     }
-    DispatchPendingSignals();
     return true;
+}
+
+bool SignalPending() {
+    return g_anySignal.load(std::memory_order_relaxed) != 0;
 }
 
 void SetSignalPolicy(SignalPolicy policy) {

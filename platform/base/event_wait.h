@@ -1,6 +1,9 @@
 // The one wait for everything: the front-end's input, each open port and the
 // signal pipe are descriptors in one poll(). Nothing else in the platform
-// sleeps.
+// sleeps, and the wait runs no program code: it runs the platform's own
+// readiness handlers (a port filling its queue) and records signals, and
+// returns. Signals become messages only when the message queue is looked at
+// (DispatchPendingSignals), between the program's steps.
 //
 // Idle rule: callers that would otherwise spin (PeekMessage finding the queue
 // empty with nothing done since its last look, ReadComm finding no byte)
@@ -9,6 +12,7 @@
 // calls NoteActivity, so a busy transfer never waits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -19,10 +23,14 @@ namespace platform {
 // idle program well under 1% of a core even where a wake-up is costly.
 constexpr int kIdleWaitMs = 10;
 
+// The most descriptors watched at once (the table is fixed: a wait
+// allocates nothing).
+constexpr size_t kMaxWaitFds = 16;
+
 // Registers a descriptor to watch for `events` (POLLIN, POLLOUT...). When it
 // becomes ready during a wait, `onReady(fd, revents, context)` runs (may be
 // nullptr: readiness then only ends the wait). Registering the same fd again
-// replaces the entry.
+// replaces the entry. False when fd is negative or the table is full.
 //
 // The wait never spins on a descriptor that stays ready:
 // - POLLHUP, POLLERR or POLLNVAL end the registration. The handler runs once
@@ -36,13 +44,19 @@ constexpr int kIdleWaitMs = 10;
 // removed or registered anew by an earlier handler of the same wait does not
 // get its handler called for the old readiness.
 using ReadyHandler = void (*)(int fd, short revents, void* context);
-void AddWaitFd(int fd, short events, ReadyHandler onReady = nullptr, void* context = nullptr);
+bool AddWaitFd(int fd, short events, ReadyHandler onReady = nullptr, void* context = nullptr);
 void RemoveWaitFd(int fd);
 
-// Waits up to maxMs in one poll() on every registered descriptor and the
-// signal pipe; runs the handlers of the ready ones and turns pending signals
-// into messages. Returns true when something was ready.
+// Waits up to maxMs (-1: until something is ready) in one poll() on every
+// registered descriptor and the signal pipe; runs the handlers of the ready
+// ones. A signal ends the wait and stays pending (SignalPending) until it is
+// dispatched. Returns true when something was ready or a signal came.
+// Under a driven clock (ClockSource::SleepFor) the sleep may pass at once.
 bool IdleWait(int maxMs);
+
+// True from a signal's arrival until DispatchPendingSignals has handed it on.
+// No system call.
+bool SignalPending();
 
 // A cheap check (no system call unless a signal arrived): hands pending
 // signals to the installed policy, which turns them into messages.

@@ -24,6 +24,18 @@ public:
         t->ti_hund = static_cast<BYTE>(subSecondMs_ / 10);
     }
 
+    // With waitsAdvance, a platform wait that finds nothing ready moves the
+    // clocks on by its bound instead of sleeping, so a timeout inside a
+    // platform call passes at once.
+    int SleepFor(int ms) override {
+        if (!waitsAdvance_) {
+            return ms;
+        }
+        Advance(static_cast<DWORD>(ms));
+        return 0;
+    }
+    void SetWaitsAdvance(bool on) { waitsAdvance_ = on; }
+
     // Moves both clocks forward; the time of day wraps at midnight.
     void Advance(DWORD ms) {
         ticks_ += ms;
@@ -46,4 +58,5 @@ private:
     DWORD secondsOfDay_ = 12 * 3600;
     DWORD subSecondMs_ = 0;
     DWORD stepMs_ = 0;
+    bool waitsAdvance_ = false;
 };

@@ -128,26 +128,26 @@ bool ConsoleFrontEnd::AskLine(const std::string& prompt, std::string* answer) {
     }
     WriteAll(tty.Get(), prompt);
 
-    // Wait on the terminal and the signal pipe together, so that Ctrl-C at
-    // the prompt cancels it at once (a plain read would be restarted).
-    int wakeFd = SignalWakeFd();
+    // The prompt waits in the one wait, on the terminal and the signal pipe
+    // together, so a signal (Ctrl-C) cancels it at once; a signal that came
+    // before it cancels it too.
+    struct Watch {
+        int fd;
+        ~Watch() { RemoveWaitFd(fd); }
+    } watch{tty.Get()};
     std::string line;
     char buffer[256];
-    while (true) {
-        pollfd fds[2] = {{tty.Get(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        int ready = poll(fds, wakeFd >= 0 ? 2 : 1, -1);
-        if (ready < 0 || (wakeFd >= 0 && fds[1].revents != 0)) {
-            break;  // interrupted
-        }
-        if ((fds[0].revents & POLLIN) == 0) {
-            break;  // hung up or failed
-        }
+    while (!SignalPending()) {
         ssize_t n = read(tty.Get(), buffer, sizeof buffer);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            // Registered on every round: the wait drops a descriptor that
+            // hung up, and the read then tells how.
+            AddWaitFd(tty.Get(), POLLIN);
+            IdleWait(-1);
             continue;
         }
         if (n <= 0) {
-            break;  // end of input, or interrupted, or an error
+            break;  // end of input, or an error
         }
         const char* end = static_cast<const char*>(std::memchr(buffer, '\n', n));
         size_t take = end != nullptr ? static_cast<size_t>(end - buffer) : static_cast<size_t>(n);

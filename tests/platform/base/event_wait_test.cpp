@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
 #include "platform/winsys/window_internal.h"
+#include "tests/fakes/driven_clock.h"
 
 namespace {
 
@@ -268,11 +270,22 @@ TEST_F(EventWaitTest, HandlerThatRemovesAnotherEntrySuppressesItsHandler) {
     platform::RemoveWaitFd(first.read);
 }
 
-TEST_F(EventWaitTest, ActivityCountCountsNotes) {
-    uint64_t before = platform::ActivityCount();
+// The idle rule as a caller sees it, on a driven clock whose time passes
+// only in waits: an empty look right after work does not sleep; a second
+// empty look with nothing done in between does.
+TEST_F(EventWaitTest, AnEmptyQueueSleepsOnlyWhenNothingWasDoneSinceTheLastLook) {
+    DrivenClock clock;
+    clock.SetWaitsAdvance(true);
+    MSG msg{};
+    EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    DWORD before = clock.Ticks();
+    EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_GT(clock.Ticks(), before) << "nothing done: the second look waits";
+
     platform::NoteActivity();
-    platform::NoteActivity();
-    EXPECT_EQ(platform::ActivityCount(), before + 2);
+    before = clock.Ticks();
+    EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(clock.Ticks(), before) << "work was done: no wait";
 }
 
 TEST_F(EventWaitTest, NoPendingSignalLeavesTheQueueEmpty) {
@@ -364,18 +377,43 @@ protected:
     std::array<struct sigaction, 4> saved_ = {};
 };
 
-TEST_F(InstalledSignalsTest, HandlersRestartCallsAndPipeIsIgnored) {
-    for (int signo : {SIGINT, SIGHUP, SIGTERM}) {
-        SCOPED_TRACE(strsignal(signo));
-        struct sigaction now = {};
-        sigaction(signo, nullptr, &now);
-        EXPECT_NE(now.sa_handler, SIG_DFL);
-        EXPECT_NE(now.sa_handler, SIG_IGN);
-        EXPECT_NE(now.sa_flags & SA_RESTART, 0);
+// A signal that lands while the program is blocked in a system call does not
+// make that call fail: it goes on (the handler only records the signal).
+TEST_F(InstalledSignalsTest, ASignalDuringABlockingReadDoesNotFailTheRead) {
+    Pipe pipe;
+    ASSERT_GE(pipe.read, 0);
+    ssize_t got = 0;
+    int readErrno = 0;
+    std::atomic<bool> started{false};
+    std::thread reader([&] {
+        started = true;
+        char byte = 0;
+        got = ::read(pipe.read, &byte, 1);
+        readErrno = got < 0 ? errno : 0;
+    });
+    while (!started) {
+        std::this_thread::yield();
     }
-    struct sigaction pipeAction = {};
-    sigaction(SIGPIPE, nullptr, &pipeAction);
-    EXPECT_EQ(pipeAction.sa_handler, SIG_IGN);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (int signo : {SIGINT, SIGHUP, SIGTERM}) {
+        pthread_kill(reader.native_handle(), signo);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_EQ(::write(pipe.write, "x", 1), 1);
+    reader.join();
+    EXPECT_EQ(got, 1) << strerror(readErrno);
+    EXPECT_TRUE(platform::SignalPending());
+    platform::DispatchPendingSignals();
+}
+
+// Writing to a pipe nobody reads is an error the caller sees, not the end of
+// the program.
+TEST_F(InstalledSignalsTest, AWriteToAClosedPipeFailsInsteadOfKilling) {
+    Pipe pipe;
+    pipe.CloseRead();
+    errno = 0;
+    EXPECT_EQ(::write(pipe.write, "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
 }
 
 TEST_F(InstalledSignalsTest, KillWithInterruptPostsClose) {
@@ -397,11 +435,15 @@ TEST_F(InstalledSignalsTest, SignalFromAnotherThreadEndsTheWait) {
     killer.join();
     EXPECT_TRUE(ready);
     EXPECT_LT(MillisSince(start), 5000);
-    // The wait dispatched the signal: WM_ENDSESSION was sent, WM_QUIT waits.
+    // The wait only recorded the signal: no window heard of it yet.
+    EXPECT_TRUE(g_delivered.empty());
+    EXPECT_TRUE(platform::SignalPending());
+    std::vector<MSG> messages = TakeQueuedMessages();
+    EXPECT_FALSE(platform::SignalPending());
     ASSERT_EQ(g_delivered.size(), 1u);
     EXPECT_EQ(g_delivered[0].hwnd, hwnd);
     EXPECT_EQ(g_delivered[0].message, WM_ENDSESSION);
-    EXPECT_TRUE(HasQuit(TakeQueuedMessages()));
+    EXPECT_TRUE(HasQuit(messages));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/api/comm_api.h"
@@ -31,6 +32,8 @@
 #include "platform/frontend/frontend.h"
 #include "platform/serial/comm_kernel_termios.h"
 #include "platform/serial/comm_lock.h"
+#include "platform/serial/comm_port.h"
+#include "tests/fakes/driven_clock.h"
 
 namespace {
 
@@ -282,6 +285,160 @@ TEST_F(CommDriver, FlushTransmitDiscardsOnlyWhatTheDriverHolds) {
     std::string got = ReadMaster(accepted.size());
     EXPECT_EQ(got.size(), accepted.size() - queued);
     EXPECT_TRUE(got == accepted.substr(0, accepted.size() - queued));
+}
+
+// Fills the kernel and then the driver's transmit ring; a line whose far
+// end does not read. The pty may find room again shortly after a write (its
+// buffer work runs a moment later), so the filling is repeated until the
+// kernel stays full. Returns what the port accepted; *queued is what the
+// driver holds of it.
+std::string FillTheLine(int16_t id, size_t* queued) {
+    std::string frame = AllByteValues(200);
+    std::string accepted;
+    COMSTAT stat{};
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 2000; ++i) {
+            int16_t n = WriteComm(id, frame.data(), static_cast<int16_t>(frame.size()));
+            accepted.append(frame, 0, static_cast<size_t>(std::max<int16_t>(n, 0)));
+            if (n < static_cast<int16_t>(frame.size())) {
+                break;
+            }
+        }
+        struct timespec settle = {0, 20 * 1000 * 1000};
+        nanosleep(&settle, nullptr);
+    }
+    GetCommError(id, &stat);
+    *queued = stat.cbOutQue;
+    return accepted;
+}
+
+TEST_F(CommDriver, CtsTimeoutIsReportedOnceWhenTheQueueStallsThatLong) {
+    DrivenClock clock;
+    int16_t id = OpenAndSet();  // CTS flow, 1000 ms timeout
+    size_t queued = 0;
+    FillTheLine(id, &queued);
+    ASSERT_GT(queued, 0u);
+    GetCommError(id, nullptr);
+
+    clock.Advance(1000);
+    EXPECT_EQ(GetCommError(id, nullptr) & CE_CTSTO, 0) << "not longer than the timeout yet";
+    clock.Advance(1);
+    EXPECT_EQ(GetCommError(id, nullptr) & CE_CTSTO, CE_CTSTO);
+    clock.Advance(5000);
+    EXPECT_EQ(GetCommError(id, nullptr) & CE_CTSTO, 0) << "one stall, one report";
+}
+
+TEST_F(CommDriver, TransmitCommCharGivesUpAtTheCtsTimeoutOfThePlatformClock) {
+    DrivenClock clock;
+    clock.SetWaitsAdvance(true);
+    int16_t id = OpenAndSet();
+    size_t queued = 0;
+    FillTheLine(id, &queued);
+    GetCommError(id, nullptr);
+
+    DWORD before = clock.Ticks();
+    EXPECT_EQ(TransmitCommChar(id, static_cast<char>(ACK)), -1);
+    DWORD waited = clock.Ticks() - before;
+    EXPECT_GE(waited, 1000u);
+    EXPECT_LT(waited, 1100u);
+    EXPECT_EQ(GetCommError(id, nullptr) & CE_CTSTO, CE_CTSTO);
+}
+
+TEST_F(CommDriver, TransmitCommCharWaitsForRoomAndGoesAheadOfTheQueue) {
+    DrivenClock clock;  // stands still: only room on the line ends the wait
+    int16_t id = OpenAndSet();
+    size_t queued = 0;
+    std::string accepted = FillTheLine(id, &queued);
+    ASSERT_GT(queued, 0u);
+
+    std::string got;
+    std::thread reader([&] {
+        struct timespec pause = {0, 30 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+        char buffer[4096];
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            got.append(buffer, static_cast<size_t>(n));
+        }
+    });
+    int16_t sent = TransmitCommChar(id, 'Z');
+    reader.join();
+    EXPECT_EQ(sent, 0);
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (got.size() < accepted.size() + 1 && std::chrono::steady_clock::now() < deadline) {
+        char buffer[4096];
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        char b;
+        ReadComm(id, &b, 1);  // its wait moves the transmit ring on
+    }
+    size_t split = accepted.size() - queued;
+    std::string expected = accepted.substr(0, split) + "Z" + accepted.substr(split);
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the byte goes after what the kernel held, before the queue";
+}
+
+TEST_F(CommDriver, CloseOfAStuckLineEndsAtTheCtsTimeout) {
+    DrivenClock clock;
+    clock.SetWaitsAdvance(true);
+    int16_t id = OpenAndSet();
+    size_t queued = 0;
+    FillTheLine(id, &queued);
+    ASSERT_GT(queued, 0u);
+
+    DWORD before = clock.Ticks();
+    EXPECT_EQ(CloseComm(id), 0);
+    DWORD waited = clock.Ticks() - before;
+    EXPECT_GE(waited, 1000u);
+    EXPECT_LT(waited, 1100u);
+    EXPECT_EQ(OpenComm("com1", 1024, 256), 0) << "closed and unlocked";
+}
+
+// The drain before a flush of a real device, on the driven clock: it ends
+// when the kernel's queue is empty, or at its deadline.
+TEST(CommDrain, EndsWhenTheQueueEmptiesOrAtTheDeadline) {
+    struct Case {
+        const char* name;
+        int asksUntilEmpty;  // -1: never empties; -2: the device cannot tell
+        bool drained;
+        DWORD leastMs;
+        DWORD mostMs;
+    };
+    const Case cases[] = {
+        {"already empty", 0, true, 0, 0},
+        {"empties after three looks", 3, true, 1, 20},
+        {"cannot tell", -2, true, 0, 0},
+        {"never empties", -1, false, 1000, 1005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenClock clock;
+        clock.SetWaitsAdvance(true);
+        struct Queue {
+            int asksLeft;
+            static int Queued(void* context) {
+                auto* q = static_cast<Queue*>(context);
+                if (q->asksLeft == -2) {
+                    return -1;
+                }
+                if (q->asksLeft == 0) {
+                    return 0;
+                }
+                if (q->asksLeft > 0) {
+                    --q->asksLeft;
+                }
+                return 100;
+            }
+        } queue{c.asksUntilEmpty};
+        DWORD before = clock.Ticks();
+        EXPECT_EQ(platform::comm::WaitForDrain(1000, &Queue::Queued, &queue), c.drained);
+        DWORD waited = clock.Ticks() - before;
+        EXPECT_GE(waited, c.leastMs);
+        EXPECT_LE(waited, c.mostMs);
+    }
 }
 
 TEST_F(CommDriver, FlushReceiveDiscardsInput) {

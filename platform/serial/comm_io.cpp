@@ -1,0 +1,366 @@
+// Traffic on an open port: the rings filled from and emptied to the device
+// as the one wait reports it ready, ReadComm and WriteComm on the rings,
+// TransmitCommChar straight to the kernel, the flushes, and the error bits
+// and counters that GetCommError reports.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "platform/api/clock_api.h"
+#include "platform/api/comm_api.h"
+#include "platform/base/event_wait.h"
+#include "platform/serial/comm_port.h"
+
+namespace platform::comm {
+
+namespace {
+
+void OnPortReady(int fd, short revents, void* context) {
+    Port* p = static_cast<Port*>(context);
+    if (p == nullptr || FindPort(p->id) != p || p->Fd() != fd) {
+        return;
+    }
+    if (revents & POLLIN) {
+        Fill(*p);
+    }
+    if ((revents & POLLOUT) && !p->charWaiting) {
+        PumpTx(*p);
+    }
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        Vanish(*p);
+    }
+}
+
+// Overruns and lost bytes the device counts (where it keeps counters).
+void CollectCounters(Port& p) {
+    if (!p.haveIcount || p.vanished) {
+        return;
+    }
+    serial_icounter_struct now{};
+    if (ioctl(p.Fd(), TIOCGICOUNT, &now) != 0) {
+        return;
+    }
+    if (now.overrun != p.icount.overrun) {
+        p.errors |= CE_OVERRUN;
+    }
+    if (now.buf_overrun != p.icount.buf_overrun) {
+        p.errors |= CE_RXOVER;
+    }
+    p.icount = now;
+}
+
+int KernelOutputQueued(void* context) {
+    int queued = 0;
+    if (ioctl(static_cast<Port*>(context)->Fd(), TIOCOUTQ, &queued) != 0) {
+        return -1;
+    }
+    return queued;
+}
+
+}  // namespace
+
+bool WaitForDrain(DWORD timeoutMs, int (*queued)(void* context), void* context) {
+    // The kernel gives no event for an empty output queue, so it is asked
+    // again every few milliseconds.
+    constexpr DWORD kDrainStepMs = 5;
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (queued(context) <= 0) {
+            return true;  // empty, or the device cannot tell
+        }
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) {
+            return false;
+        }
+        WaitAtMost(std::min(timeoutMs - elapsed, kDrainStepMs));
+    }
+}
+
+bool DeviceGone(int err) {
+    return err == EIO || err == ENXIO || err == ENODEV || err == EPIPE || err == EBADF;
+}
+
+void WaitAtMost(DWORD ms) {
+    platform::IdleWait(static_cast<int>(std::min<DWORD>(ms, INT_MAX)));
+}
+
+// A full receive ring is not watched, so a program that does not read does
+// not make every wait return at once.
+void UpdateWatch(Port& p) {
+    if (p.vanished) {
+        return;
+    }
+    short events = 0;
+    if (p.rx.Free() >= 2) {
+        events |= POLLIN;
+    }
+    if (p.tx.Count() > 0 || p.charWaiting) {
+        events |= POLLOUT;
+    }
+    if (p.watching && p.watched == events) {
+        return;
+    }
+    platform::AddWaitFd(p.Fd(), events, OnPortReady, &p);
+    p.watching = true;
+    p.watched = events;
+}
+
+void Vanish(Port& p) {
+    if (p.vanished) {
+        return;
+    }
+    p.vanished = true;
+    p.errors |= CE_IOE;
+    p.tx.Clear();
+    if (p.watching) {
+        platform::RemoveWaitFd(p.Fd());
+        p.watching = false;
+    }
+}
+
+void Fill(Port& p) {
+    if (p.vanished) {
+        return;
+    }
+    size_t freeEntries = p.rx.Free();
+    if (freeEntries < 2) {
+        return;
+    }
+    size_t want = freeEntries - 1;  // the decoder may finish a sequence begun earlier
+    ssize_t n = read(p.Fd(), p.raw.data(), want);
+    if (n == 0) {
+        Vanish(p);  // VMIN 1: zero bytes only after a hangup
+        return;
+    }
+    if (n < 0) {
+        if (errno != EAGAIN && errno != EINTR) {
+            Vanish(p);
+        }
+        return;
+    }
+    size_t entries = DecodeInput(&p.decoder, p.raw.data(), static_cast<size_t>(n),
+                                 p.configured && p.line.markErrors, p.configured && p.line.stripNul,
+                                 p.LineErrorBit(), p.decoded.data());
+    p.rx.Push(p.decoded.data(), entries);
+    UpdateWatch(p);
+}
+
+void PumpTx(Port& p) {
+    if (p.vanished) {
+        return;
+    }
+    while (p.tx.Count() > 0) {
+        size_t chunk = 0;
+        const uint8_t* front = p.tx.Front(&chunk);
+        ssize_t w = write(p.Fd(), front, chunk);
+        if (w > 0) {
+            p.tx.Drop(static_cast<size_t>(w));
+            p.txStallSince = GetTickCount();
+            p.ctsTimeoutNoted = false;
+            platform::NoteActivity();
+            continue;
+        }
+        if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+            break;
+        }
+        Vanish(p);
+        return;
+    }
+    if (p.tx.Count() > 0 && p.line.ctsFlow && p.configured && !p.ctsTimeoutNoted &&
+        GetTickCount() - p.txStallSince > p.CtsTimeoutMs()) {
+        p.errors |= CE_CTSTO;
+        p.ctsTimeoutNoted = true;
+    }
+    if (p.tx.Count() == 0) {
+        p.ctsTimeoutNoted = false;
+    }
+    UpdateWatch(p);
+}
+
+void DrainOrDiscard(Port& p) {
+    if (p.pty || p.vanished) {
+        return;
+    }
+    if (!WaitForDrain(p.CtsTimeoutMs(), KernelOutputQueued, &p)) {
+        tcflush(p.Fd(), TCOFLUSH);
+    }
+}
+
+}  // namespace platform::comm
+
+using namespace platform::comm;
+
+int16_t ReadComm(int16_t id, void* buffer, int16_t count) {
+    Port* p = FindPort(id);
+    if (p == nullptr) {
+        // Like a vanished port: the caller that polls it does not spin.
+        WaitAtMost(platform::kIdleWaitMs);
+        return IE_NOPEN;
+    }
+    if (buffer == nullptr || count <= 0) {
+        return 0;
+    }
+    if (p->tx.Count() > 0) {
+        PumpTx(*p);
+    }
+    if (p->rx.Count() == 0) {
+        // The port is watched: input ends this wait at once, and the wait's
+        // handler has then read it into the ring.
+        WaitAtMost(platform::kIdleWaitMs);
+    }
+    if (p->rx.Count() == 0) {
+        return (p->errors & CE_IOE) ? -1 : 0;
+    }
+
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t want = static_cast<size_t>(count);
+    int16_t result = static_cast<int16_t>(p->rx.TakeData(out, want));
+    if (result == 0) {
+        // Bytes that came with a line error: dropped, their bits pending.
+        result = static_cast<int16_t>(-static_cast<int16_t>(p->rx.TakeErrors(want, &p->errors)));
+    }
+    platform::NoteActivity();
+    UpdateWatch(*p);
+    return result;
+}
+
+int16_t WriteComm(int16_t id, const void* buffer, int16_t count) {
+    Port* p = FindPort(id);
+    if (p == nullptr) {
+        return IE_NOPEN;
+    }
+    if (p->vanished) {
+        return -1;
+    }
+    if (buffer == nullptr || count <= 0) {
+        return 0;
+    }
+    PumpTx(*p);
+    if (p->vanished) {
+        return -1;
+    }
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    size_t total = static_cast<size_t>(count);
+    size_t taken = 0;
+    if (p->tx.Count() == 0) {
+        ssize_t w = write(p->Fd(), in, total);
+        if (w > 0) {
+            taken = static_cast<size_t>(w);
+        } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
+            Vanish(*p);
+            return -1;
+        }
+    }
+    if (taken < total && p->tx.Count() == 0) {
+        p->txStallSince = GetTickCount();
+    }
+    taken += p->tx.Push(in + taken, total - taken);
+    if (taken < total) {
+        p->errors |= CE_TXFULL;
+    }
+    if (taken > 0) {
+        platform::NoteActivity();
+    }
+    UpdateWatch(*p);
+    return static_cast<int16_t>(taken);
+}
+
+int16_t TransmitCommChar(int16_t id, char ch) {
+    Port* p = FindPort(id);
+    if (p == nullptr) {
+        return IE_NOPEN;
+    }
+    if (p->vanished) {
+        return -1;
+    }
+    // Straight to the kernel, ahead of anything still in the transmit ring;
+    // while the kernel has no room the one wait watches for it, up to the
+    // CTS timeout.
+    DWORD start = GetTickCount();
+    DWORD timeoutMs = p->CtsTimeoutMs();
+    int16_t result = -1;
+    for (;;) {
+        ssize_t w = write(p->Fd(), &ch, 1);
+        if (w == 1) {
+            platform::NoteActivity();
+            result = 0;
+            break;
+        }
+        if (w < 0 && errno == EINTR) {
+            continue;
+        }
+        if (w < 0 && errno != EAGAIN) {
+            Vanish(*p);
+            break;
+        }
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) {
+            p->errors |= p->line.ctsFlow ? CE_CTSTO : CE_TXFULL;
+            break;
+        }
+        p->charWaiting = true;
+        UpdateWatch(*p);
+        WaitAtMost(timeoutMs - elapsed);
+        if (FindPort(id) != p || p->vanished) {
+            return -1;
+        }
+    }
+    p->charWaiting = false;
+    UpdateWatch(*p);
+    return result;
+}
+
+int16_t FlushComm(int16_t id, int16_t queue) {
+    Port* p = FindPort(id);
+    if (p == nullptr) {
+        return IE_NOPEN;
+    }
+    if (queue == 0) {
+        p->tx.Clear();
+        p->ctsTimeoutNoted = false;
+        DrainOrDiscard(*p);
+        UpdateWatch(*p);
+        return 0;
+    }
+    if (queue == 1) {
+        p->rx.Clear();
+        p->decoder = MarkDecoder{};
+        if (!p->vanished) {
+            tcflush(p->Fd(), TCIFLUSH);
+        }
+        UpdateWatch(*p);
+        return 0;
+    }
+    return IE_DEFAULT;
+}
+
+int16_t GetCommError(int16_t id, COMSTAT* stat) {
+    Port* p = FindPort(id);
+    if (stat != nullptr) {
+        *stat = COMSTAT{};
+    }
+    if (p == nullptr) {
+        return 0;
+    }
+    if (p->tx.Count() > 0) {
+        PumpTx(*p);
+    }
+    CollectCounters(*p);
+    uint16_t bits = p->errors;
+    p->errors = 0;
+    if (stat != nullptr) {
+        stat->cbInQue = static_cast<UINT>(p->rx.Count());
+        int kernelQueued = 0;
+        if (p->vanished || ioctl(p->Fd(), TIOCOUTQ, &kernelQueued) != 0 || kernelQueued < 0) {
+            kernelQueued = 0;
+        }
+        stat->cbOutQue = static_cast<UINT>(
+            std::min<size_t>(p->tx.Count() + static_cast<size_t>(kernelQueued), 0xFFFF));
+    }
+    return static_cast<int16_t>(bits);
+}

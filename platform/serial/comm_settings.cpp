@@ -1,0 +1,153 @@
+// The port's settings: a DCB applied to the device and read back, so a
+// setting the device cannot keep is refused and undone.
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/api/comm_api.h"
+#include "platform/serial/comm_kernel_termios.h"
+#include "platform/serial/comm_port.h"
+#include "platform/serial/comm_termios.h"
+
+namespace platform::comm {
+
+uint16_t Port::LineErrorBit() const {
+    return (configured && (line.tio.c_cflag & PARENB)) ? CE_RXPARITY : CE_FRAME;
+}
+
+}  // namespace platform::comm
+
+namespace {
+
+using namespace platform::comm;
+
+// A rate the device reports back within this many percent of the one asked
+// for is taken (UART clocks divide the rate only approximately).
+constexpr uint32_t kRateTolerancePercent = 3;
+
+bool ModemControl(int fd, unsigned long request, int bits) {
+    return ioctl(fd, request, &bits) == 0;
+}
+
+}  // namespace
+
+int16_t SetCommState(const DCB* dcb) {
+    if (dcb == nullptr) {
+        return IE_DEFAULT;
+    }
+    Port* p = FindPort(dcb->Id);
+    if (p == nullptr) {
+        return IE_NOPEN;
+    }
+    if (p->vanished) {
+        return IE_HARDWARE;
+    }
+    termios base{};
+    if (tcgetattr(p->Fd(), &base) != 0) {
+        if (DeviceGone(errno)) {
+            Vanish(*p);
+        }
+        return IE_HARDWARE;
+    }
+    LineSettings s;
+    if (int16_t refused = DcbToTermios(*dcb, base, &s)) {
+        return refused;
+    }
+    KernelTermios before{};
+    bool haveBefore = ReadKernelTermios(p->Fd(), &before);
+    auto undo = [&]() {
+        if (haveBefore) {
+            WriteKernelTermios(p->Fd(), before);
+        } else {
+            tcsetattr(p->Fd(), TCSANOW, &base);
+        }
+    };
+
+    bool applied;
+    if (s.standardRate) {
+        applied = tcsetattr(p->Fd(), TCSANOW, &s.tio) == 0;
+    } else {
+        applied = ApplyArbitraryRate(p->Fd(), s.tio.c_iflag, s.tio.c_oflag, s.tio.c_cflag,
+                                     s.tio.c_lflag, s.tio.c_line, s.tio.c_cc, NCCS, s.rate);
+    }
+    if (!applied) {
+        int err = errno;
+        undo();
+        return (err == EINVAL && !s.standardRate) ? IE_BAUDRATE : IE_DEFAULT;
+    }
+
+    // Read back: the device may have changed what it cannot do.
+    uint32_t actual = 0;
+    termios back{};
+    if (tcgetattr(p->Fd(), &back) != 0) {
+        undo();
+        return IE_HARDWARE;
+    }
+    if (!ReadRate(p->Fd(), &actual)) {
+        actual = SpeedRate(cfgetospeed(&back));
+    }
+    uint32_t diff = actual > s.rate ? actual - s.rate : s.rate - actual;
+    if (actual == 0 || diff * 100 > s.rate * kRateTolerancePercent) {
+        undo();
+        return IE_BAUDRATE;
+    }
+    // A pty forces 8 data bits without parity; a real device must keep them.
+    tcflag_t cflagChecked = CSTOPB | CRTSCTS;
+    if (!p->pty) {
+        cflagChecked |= CSIZE | PARENB | PARODD | CMSPAR;
+    }
+    tcflag_t iflagChecked = INPCK | PARMRK | IXON | IXOFF;
+    if ((back.c_cflag & CSIZE) != (s.tio.c_cflag & CSIZE) && !p->pty) {
+        undo();
+        return IE_BYTESIZE;
+    }
+    if ((back.c_cflag & cflagChecked) != (s.tio.c_cflag & cflagChecked) ||
+        (back.c_iflag & iflagChecked) != (s.tio.c_iflag & iflagChecked)) {
+        undo();
+        return IE_DEFAULT;
+    }
+
+    // Modem lines; a pty has none, which is no error.
+    int raise = (s.raiseDtr ? TIOCM_DTR : 0) | (s.raiseRts ? TIOCM_RTS : 0);
+    int lower = (s.raiseDtr ? 0 : TIOCM_DTR) | (s.raiseRts ? 0 : TIOCM_RTS);
+    if (raise) {
+        ModemControl(p->Fd(), TIOCMBIS, raise);
+    }
+    if (lower) {
+        ModemControl(p->Fd(), TIOCMBIC, lower);
+    }
+
+    // Bytes already queued were decoded under the old settings; a sequence
+    // cut in the middle starts afresh.
+    p->decoder = MarkDecoder{};
+    p->line = s;
+    p->dcb = *dcb;
+    p->configured = true;
+    return 0;
+}
+
+int16_t GetCommState(int16_t id, DCB* dcb) {
+    Port* p = FindPort(id);
+    if (p == nullptr || dcb == nullptr) {
+        return IE_NOPEN;
+    }
+    if (p->configured) {
+        *dcb = p->dcb;
+        return 0;
+    }
+    termios t{};
+    if (p->vanished || tcgetattr(p->Fd(), &t) != 0) {
+        return IE_HARDWARE;
+    }
+    uint32_t rate = 0;
+    if (!ReadRate(p->Fd(), &rate)) {
+        rate = SpeedRate(cfgetospeed(&t));
+    }
+    *dcb = DCB{};
+    dcb->Id = static_cast<BYTE>(id);
+    TermiosToDcb(t, rate, dcb);
+    dcb->CtsTimeout = kDefaultCtsTimeoutMs;
+    return 0;
+}
