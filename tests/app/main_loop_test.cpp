@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -29,6 +28,8 @@
 #include "tests/app/scripted_protocol.h"
 #include "tests/fakes/scripted_comm.h"
 #include "tests/fakes/scripted_frontend.h"
+#include "tests/support/pipe.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -68,16 +69,12 @@ LRESULT RecordingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 class IdleWatch {
 public:
     IdleWatch() {
-        if (pipe(fds_) == 0) {
-            (void)!write(fds_[1], "x", 1);
-            platform::AddWaitFd(fds_[0], POLLIN, &IdleWatch::Ready, this);
+        if (pipe_.ok()) {
+            (void)!write(pipe_.write, "x", 1);
+            platform::AddWaitFd(pipe_.read, POLLIN, &IdleWatch::Ready, this);
         }
     }
-    ~IdleWatch() {
-        platform::RemoveWaitFd(fds_[0]);
-        close(fds_[0]);
-        close(fds_[1]);
-    }
+    ~IdleWatch() { platform::RemoveWaitFd(pipe_.read); }
     IdleWatch(const IdleWatch&) = delete;
     IdleWatch& operator=(const IdleWatch&) = delete;
 
@@ -99,7 +96,7 @@ private:
         PostQuitMessage(0);
     }
 
-    int fds_[2] = {-1, -1};
+    Pipe pipe_;
 };
 
 std::string Text(const char* format, const char* title) {
@@ -122,9 +119,8 @@ public:
         sp::Reset();
         DeliveredMessages().clear();
 
-        char pattern[] = "/tmp/tavro-app-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(temp_.ok());
+        dir_ = temp_.path();
         setenv("TAVRO_DIR", dir_.c_str(), 1);
 
         WNDCLASS wc = {};
@@ -149,8 +145,6 @@ public:
         EXPECT_EQ(sp::Unscripted(), 0) << "a stand-in was called beyond its script";
         platform::ResetWindowSystem();
         unsetenv("TAVRO_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     // A real file to stand for the transmitted or received one.
@@ -214,6 +208,7 @@ public:
     static bool IsOpen(HFILE file) { return _llseek(file, 0, 1) != -1; }
 
     ScriptedFrontEnd frontEnd_;
+    TempDir temp_{"tavro-app"};
     std::string dir_;
     std::vector<Delivered> leftover_;
     std::function<void()> onIdle_;
@@ -550,9 +545,8 @@ protected:
         App = AppState{};
         scripted_comm::Reset();
         sp::Reset();
-        char pattern[] = "/tmp/tavro-app-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(temp_.ok());
+        dir_ = temp_.path();
         setenv("TAVRO_DIR", dir_.c_str(), 1);
     }
 };

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/app_state.h"
@@ -18,7 +18,8 @@
 #include "platform/winsys/window_internal.h"
 #include "resources/resource_ids.h"
 #include "tests/fakes/scripted_comm.h"
-#include "tests/fakes/whole_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/whole_file.h"
 #include "ui/main_window.h"
 
 class ProgramFixture : public ::testing::Test {
@@ -28,9 +29,10 @@ protected:
         App = AppState{};
         scripted_comm::Reset();
 
-        char pattern[] = "/tmp/tavro-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        // A test may start afresh with TearDown and SetUp: a new directory.
+        temp_.emplace("tavro-test");
+        ASSERT_TRUE(temp_->ok());
+        dir_ = temp_->path();
         setenv("TAVRO_DIR", dir_.c_str(), 1);
 
         ASSERT_EQ(InitWindows(TavroInstance(), 0), 1);
@@ -40,8 +42,7 @@ protected:
         platform::ResetWindowSystem();
         scripted_comm::Reset();
         unsetenv("TAVRO_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        temp_.reset();
     }
 
     // The program's resources registered as its instance.
@@ -80,5 +81,6 @@ protected:
 
     std::string ReadFile(const std::string& name) const { return ReadWholeFile(PathOf(name)); }
 
+    std::optional<TempDir> temp_;
     std::string dir_;
 };

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +15,9 @@
 #include <vector>
 
 #include "platform/api/comm_api.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pipe.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,47 +31,34 @@ std::string Pattern(size_t length, unsigned seed) {
     return s;
 }
 
+// The tool with `args`, standard output (and with `withErrors` standard
+// error) into `out`.
+ChildProcess StartNullModem(const std::vector<std::string>& args, const Pipe& out,
+                            bool withErrors = false) {
+    std::vector<std::string> argv = {NULLMODEM_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ExecOptions options;
+    options.outputFd = out.write;
+    options.errorFd = withErrors ? out.write : -1;
+    return ChildProcess::Exec(argv, options);
+}
+
 class NullModem {
 public:
-    ~NullModem() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) {
-            close(out_);
-        }
-    }
-
     // Starts the tool and waits for its "A path" and "B path" lines.
-    bool Start(std::vector<std::string> args) {
-        int fds[2];
-        if (pipe(fds) != 0) {
+    bool Start(const std::vector<std::string>& args) {
+        if (!out_.ok()) {
             return false;
         }
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            std::vector<char*> argv;
-            std::string bin = NULLMODEM_BIN;
-            argv.push_back(bin.data());
-            for (std::string& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            execv(bin.c_str(), argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        out_ = fds[0];
+        process_ = StartNullModem(args, out_);
+        out_.CloseWrite();
         std::string text;
         auto deadline = Clock::now() + std::chrono::seconds(5);
         while (Clock::now() < deadline) {
-            pollfd p{out_, POLLIN, 0};
+            pollfd p{out_.read, POLLIN, 0};
             poll(&p, 1, 50);
             char buffer[256];
-            ssize_t n = read(out_, buffer, sizeof buffer);
+            ssize_t n = read(out_.read, buffer, sizeof buffer);
             if (n <= 0) {
                 if (n == 0) {
                     return false;
@@ -90,36 +78,24 @@ public:
         return false;
     }
 
-    // Sends a signal and returns the exit status (-1 when it did not exit).
+    // Sends a signal and returns the exit code (128 + the signal when one
+    // ended it).
     int Stop(int signo) {
-        kill(pid_, signo);
-        int status = 0;
-        pid_t r = waitpid(pid_, &status, 0);
-        pid_ = -1;
-        if (r < 0 || !WIFEXITED(status)) {
-            return -1;
-        }
-        return WEXITSTATUS(status);
+        process_.Signal(signo);
+        return process_.Wait();
     }
 
-    void Signal(int signo) { kill(pid_, signo); }
+    void Signal(int signo) { process_.Signal(signo); }
 
     // CPU seconds the tool has used so far (-1 when they cannot be read).
-    double CpuSeconds() const {
-        clockid_t clock{};
-        timespec ts{};
-        if (clock_getcpuclockid(pid_, &clock) != 0 || clock_gettime(clock, &ts) != 0) {
-            return -1;
-        }
-        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-    }
+    double CpuSeconds() const { return process_.CpuSeconds(); }
 
     std::string pathA;
     std::string pathB;
 
 private:
-    pid_t pid_ = -1;
-    int out_ = -1;
+    Pipe out_;
+    ChildProcess process_;
 };
 
 int OpenEnd(const std::string& path) {
@@ -203,9 +179,9 @@ TEST(NullModem, BytesPassBothWaysUnchanged) {
 }
 
 TEST(NullModem, LinksAreMadeAndRemovedOnExit) {
-    char dirTemplate[] = "/tmp/tavro-nullmodem-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    std::filesystem::path dir = dirTemplate;
+    TempDir temp("tavro-nullmodem");
+    ASSERT_TRUE(temp.ok());
+    std::filesystem::path dir = temp.path();
     for (int signo : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signo));
         NullModem cable;
@@ -227,7 +203,6 @@ TEST(NullModem, LinksAreMadeAndRemovedOnExit) {
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(linkA)));
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(linkB)));
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(NullModem, PacingHoldsADirectionToItsRate) {
@@ -454,33 +429,12 @@ TEST(NullModem, DriverSeesTheCutAsAVanishedDevice) {
 }
 
 TEST(NullModem, HelpAndUsageErrors) {
-    auto run = [](std::vector<std::string> args, std::string* out) {
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], 1);
-            dup2(fds[1], 2);
-            std::vector<char*> argv;
-            std::string bin = NULLMODEM_BIN;
-            argv.push_back(bin.data());
-            for (std::string& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            execv(bin.c_str(), argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
-            out->append(buffer, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto run = [](const std::vector<std::string>& args, std::string* out) {
+        Pipe pipe;
+        EXPECT_TRUE(pipe.ok());
+        ChildProcess tool = StartNullModem(args, pipe, true);
+        *out += pipe.ReadAll();
+        return tool.Wait();
     };
     std::string out;
     EXPECT_EQ(run({"--help"}, &out), 0);

@@ -12,15 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/fakes/whole_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for_text.h"
+#include "tests/support/whole_file.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// The line to tavro: raw from the start, so nothing is echoed or translated
+// before tavro opens it.
+constexpr PtyOptions kPortLine{.raw = true, .nonBlocking = true};
 
 // ---- The peer, from the README ----------------------------------------------------
 
@@ -55,7 +60,7 @@ struct ReceivedFrame {
 // every following byte is added to the frame up to and including the 0D;
 // the byte after the 0D is the checksum." Nothing when the line is silent
 // for `silence`.
-std::optional<ReceivedFrame> ReadFrame(tests::PtyPair& line, std::chrono::milliseconds silence) {
+std::optional<ReceivedFrame> ReadFrame(Pty& line, std::chrono::milliseconds silence) {
     ReceivedFrame frame;
     bool begun = false;
     for (;;) {
@@ -86,23 +91,22 @@ std::optional<ReceivedFrame> ReadFrame(tests::PtyPair& line, std::chrono::millis
 class PeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.Ok());
-        ASSERT_TRUE(line.Ok());
+        ASSERT_TRUE(dir.ok());
+        ASSERT_TRUE(line.ok());
     }
 
     void Start(const std::vector<std::string>& arguments) {
         std::vector<std::string> argv = {TAVRO_BIN};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        tavro = tests::SpawnProcess(argv,
-                                    {{"TAVRO_COM1", line.SlavePath()},
-                                     {"TAVRO_DIR", dir.Path().string()},
-                                     {"TAVRO_UI", "console"}},
-                                    dir.Path(), dir / "stdout.log", dir / "stderr.log");
-        ASSERT_TRUE(tavro.Started());
+        tavro = SpawnProcess(
+            argv,
+            {{"TAVRO_COM1", line.slavePath()}, {"TAVRO_DIR", dir.path()}, {"TAVRO_UI", "console"}},
+            dir.path(), dir / "stdout.log", dir / "stderr.log");
+        ASSERT_TRUE(tavro.started());
     }
 
     bool LogSays(const std::string& text, std::chrono::milliseconds timeout = 10s) {
-        return tests::WaitForFileText(dir / "stdout.log", text, timeout);
+        return WaitForText(dir / "stdout.log", text, timeout);
     }
 
     std::string Log() {
@@ -125,9 +129,9 @@ protected:
         return code;
     }
 
-    tests::TempDir dir{"tavro-peer"};
-    tests::PtyPair line;
-    tests::ChildProcess tavro;
+    TempDir dir{"tavro-peer"};
+    Pty line{kPortLine};
+    ChildProcess tavro;
 };
 
 // Lines whose frames test the README's rules: an empty line, checksums that
@@ -233,16 +237,16 @@ TEST_F(PeerTest, SenderRetriesOnNakGivesUpOnBelAndIgnoresOtherBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tests::PtyPair peerLine;
-        tests::TempDir runDir{"tavro-peer-case"};
-        ASSERT_TRUE(peerLine.Ok());
+        Pty peerLine(kPortLine);
+        TempDir runDir{"tavro-peer-case"};
+        ASSERT_TRUE(peerLine.ok());
         WriteWholeFile(runDir / "notes.txt", CrLfText({"one", "two"}));
-        tests::ChildProcess run =
-            tests::SpawnProcess({TAVRO_BIN, "notes.txt", "/p1", "/d10", "/x"},
-                                {{"TAVRO_COM1", peerLine.SlavePath()},
-                                 {"TAVRO_DIR", runDir.Path().string()},
-                                 {"TAVRO_UI", "console"}},
-                                runDir.Path(), runDir / "stdout.log", runDir / "stderr.log");
+        ChildProcess run =
+            SpawnProcess({TAVRO_BIN, "notes.txt", "/p1", "/d10", "/x"},
+                         {{"TAVRO_COM1", peerLine.slavePath()},
+                          {"TAVRO_DIR", runDir.path()},
+                          {"TAVRO_UI", "console"}},
+                         runDir.path(), runDir / "stdout.log", runDir / "stderr.log");
         auto started = Clock::now();
         int frames = 0;
         for (;;) {
@@ -259,7 +263,7 @@ TEST_F(PeerTest, SenderRetriesOnNakGivesUpOnBelAndIgnoresOtherBytes) {
         }
         EXPECT_EQ(frames, c.frames);
         if (c.fails) {
-            EXPECT_TRUE(tests::WaitForFileText(runDir / "stdout.log", "Error transmitting", 5s))
+            EXPECT_TRUE(WaitForText(runDir / "stdout.log", "Error transmitting", 5s))
                 << ReadWholeFile(runDir / "stdout.log");
             // The timeout was 10 s: "at once" is well before it.
             EXPECT_LT(Clock::now() - started, 8s);

@@ -11,6 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_for_text.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -42,6 +45,7 @@ std::string Quote(const std::string& text) {
 // One tmux server of its own per test, so nothing else's sessions interfere.
 class TerminalSmokeTest : public ::testing::Test {
 protected:
+    TempDir temp{"tavro-terminal"};
     fs::path dir;
     std::string tmux;
 
@@ -49,9 +53,8 @@ protected:
         if (system("command -v tmux >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "tmux is not installed";
         }
-        char pattern[] = "/tmp/tavro-terminal-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.ok());
+        dir = temp.path();
         // A socket per test: a server still going away must not be reused.
         static int serial = 0;
         tmux = "tmux -L tavro-smoke-" + std::to_string(getpid()) + "-" + std::to_string(++serial) +
@@ -66,10 +69,6 @@ protected:
         if (!tmux.empty()) {
             RunCommand(tmux + "kill-server 2>/dev/null");
         }
-        if (!dir.empty()) {
-            std::error_code ignored;
-            fs::remove_all(dir, ignored);
-        }
     }
 
     std::string Screen() { return RunCommand(tmux + "capture-pane -p -t smoke"); }
@@ -79,14 +78,8 @@ protected:
     // Waits (up to a few seconds) until the screen shows `text`, or no
     // longer shows it with `present` false.
     bool WaitFor(const std::string& text, bool present = true) {
-        auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if ((Screen().find(text) != std::string::npos) == present) {
-                return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+        return WaitUntil([&] { return (Screen().find(text) != std::string::npos) == present; }, 10s,
+                         50ms);
     }
 };
 

@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,7 +27,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/fakes/whole_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pty.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_for_text.h"
+#include "tests/support/whole_file.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -53,188 +56,15 @@ std::string TextOfSize(size_t size, unsigned seed) {
     return text;
 }
 
-// A child process; killed when the object goes.
-class Child {
-public:
-    Child() = default;
-    explicit Child(pid_t pid) : pid_(pid) {}
-    Child(Child&& other) noexcept { *this = std::move(other); }
-    Child& operator=(Child&& other) noexcept {
-        std::swap(pid_, other.pid_);
-        std::swap(exited_, other.exited_);
-        std::swap(status_, other.status_);
-        return *this;
-    }
-    ~Child() { Kill(); }
-
-    pid_t pid() const { return pid_; }
-
-    bool Running() {
-        if (pid_ <= 0 || exited_) {
-            return false;
-        }
-        if (waitpid(pid_, &status_, WNOHANG) == pid_) {
-            exited_ = true;
-        }
-        return !exited_;
-    }
-
-    // The exit code (128 + signal when killed by one), or -1 when it still
-    // runs after `timeout`.
-    int Wait(std::chrono::milliseconds timeout) {
-        auto deadline = Clock::now() + timeout;
-        while (Running()) {
-            if (Clock::now() >= deadline) {
-                return -1;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        if (pid_ <= 0) {
-            return -1;
-        }
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-    }
-
-    void Signal(int signo) {
-        if (Running()) {
-            kill(pid_, signo);
-        }
-    }
-
-    void Kill() {
-        if (Running()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status_, 0);
-            exited_ = true;
-        }
-    }
-
-    // CPU time (user + system) used so far, in seconds.
-    double CpuSeconds() const {
-        std::string stat = ReadWholeFile("/proc/" + std::to_string(pid_) + "/stat");
-        size_t close = stat.rfind(')');
-        if (close == std::string::npos) {
-            return 0;
-        }
-        std::istringstream fields(stat.substr(close + 2));
-        std::string field;
-        long ticks = 0;
-        // Fields after the name: state is field 3; utime and stime 14 and 15.
-        for (int i = 3; i <= 15 && (fields >> field); ++i) {
-            if (i == 14 || i == 15) {
-                ticks += std::stol(field);
-            }
-        }
-        return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
-};
-
-// Starts `args` in `cwd` with standard input from /dev/null and its output
-// into the two files. The environment is this process's, without any
-// TAVRO_COMn, with `env` added.
-Child Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-            const fs::path& cwd, const fs::path& out, const fs::path& err) {
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        if (entry.rfind("TAVRO_", 0) == 0) {
-            continue;
-        }
-        envText.push_back(entry);
-    }
-    for (const auto& [key, value] : env) {
-        envText.push_back(key + "=" + value);
-    }
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : envText) {
-        envp.push_back(const_cast<char*>(e.c_str()));
-    }
-    envp.push_back(nullptr);
-    std::string cwdText = cwd.string();
-    std::string outText = out.string();
-    std::string errText = err.string();
-
-    pid_t pid = fork();
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        int in = open("/dev/null", O_RDONLY);
-        int o = open(outText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = open(errText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || o < 0 || e < 0 || chdir(cwdText.c_str()) != 0) {
-            _exit(126);
-        }
-        dup2(in, 0);
-        dup2(o, 1);
-        dup2(e, 2);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return Child(pid);
-}
-
-// Waits until `path` holds `text`; true when it does within `timeout`.
-bool WaitForText(const fs::path& path, const std::string& text, std::chrono::milliseconds timeout) {
-    auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        if (ReadWholeFile(path).find(text) != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return ReadWholeFile(path).find(text) != std::string::npos;
-}
-
 size_t FileSize(const fs::path& path) {
     std::error_code ec;
     auto size = fs::file_size(path, ec);
     return ec ? 0 : static_cast<size_t>(size);
 }
 
-// A pseudo-terminal whose master the test holds; the slave's path is the
-// port for tavro. The line is set raw from the start, so nothing is echoed
-// before tavro opens it.
-class Pty {
-public:
-    Pty() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-            return;
-        }
-        slavePath_ = ptsname(master_);
-        termios t;
-        if (tcgetattr(master_, &t) == 0) {
-            cfmakeraw(&t);
-            tcsetattr(master_, TCSANOW, &t);
-        }
-        int flags = fcntl(master_, F_GETFL);
-        fcntl(master_, F_SETFL, flags | O_NONBLOCK);
-    }
-    ~Pty() {
-        if (master_ >= 0) {
-            close(master_);
-        }
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-
-    bool ok() const { return master_ >= 0 && !slavePath_.empty(); }
-    int master() const { return master_; }
-    const std::string& slavePath() const { return slavePath_; }
-
-private:
-    int master_ = -1;
-    std::string slavePath_;
-};
+// The ports for tavro are pty slaves whose masters the test holds. The
+// line is raw from the start, so nothing is echoed before tavro opens it.
+constexpr PtyOptions kPortLine{.raw = true, .nonBlocking = true};
 
 // A peer on a pty of its own: reads the frames tavro sends and answers each
 // with `answer` (or never, when answer is 0).
@@ -300,7 +130,7 @@ private:
         }
     }
 
-    Pty pty_;
+    Pty pty_{kPortLine};
     char answer_;
     std::atomic<bool> stop_ = false;
     std::atomic<int> frames_ = 0;
@@ -364,15 +194,15 @@ private:
         }
     }
 
-    Pty a_;
-    Pty b_;
+    Pty a_{kPortLine};
+    Pty b_{kPortLine};
     std::atomic<bool> stop_ = false;
     std::thread thread_;
 };
 
 // The nullmodem cable: its two ends as printed on its standard output.
 struct Cable {
-    Child process;
+    ChildProcess process;
     std::string endA;
     std::string endB;
 };
@@ -380,16 +210,13 @@ struct Cable {
 class TransferTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dirTemplate[] = "/tmp/tavro-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        root_ = dirTemplate;
+        ASSERT_TRUE(temp_.ok());
+        root_ = temp_.path();
     }
 
     void TearDown() override {
-        if (!HasFailure()) {
-            std::error_code ignored;
-            fs::remove_all(root_, ignored);
-        } else {
+        if (HasFailure()) {
+            temp_.Keep();
             std::cerr << "logs kept in " << root_ << "\n";
         }
     }
@@ -401,14 +228,14 @@ protected:
         return dir;
     }
 
-    Child StartTavro(const fs::path& dir, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& ports) {
+    ChildProcess StartTavro(const fs::path& dir, const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& ports) {
         std::vector<std::string> argv = {TAVRO_BIN};
         argv.insert(argv.end(), args.begin(), args.end());
         std::map<std::string, std::string> env = ports;
         env["TAVRO_DIR"] = dir.string();
         env["TAVRO_UI"] = "console";
-        return Spawn(argv, env, dir, dir / "stdout.log", dir / "stderr.log");
+        return SpawnProcess(argv, env, dir, dir / "stdout.log", dir / "stderr.log");
     }
 
     // Starts the cable and waits for the two "A <path>" / "B <path>" lines.
@@ -416,25 +243,22 @@ protected:
         fs::path dir = Dir("cable-" + std::to_string(++cables_));
         std::vector<std::string> argv = {NULLMODEM_BIN};
         argv.insert(argv.end(), options.begin(), options.end());
-        cable->process = Spawn(argv, {}, dir, dir / "stdout.log", dir / "stderr.log");
-        auto deadline = Clock::now() + 5s;
-        while (Clock::now() < deadline) {
-            std::istringstream lines(ReadWholeFile(dir / "stdout.log"));
-            std::string line;
-            while (std::getline(lines, line)) {
-                if (line.rfind("A ", 0) == 0) {
-                    cable->endA = line.substr(2);
+        cable->process = SpawnProcess(argv, {}, dir, dir / "stdout.log", dir / "stderr.log");
+        return WaitUntil(
+            [&] {
+                std::istringstream lines(ReadWholeFile(dir / "stdout.log"));
+                std::string line;
+                while (std::getline(lines, line)) {
+                    if (line.rfind("A ", 0) == 0) {
+                        cable->endA = line.substr(2);
+                    }
+                    if (line.rfind("B ", 0) == 0) {
+                        cable->endB = line.substr(2);
+                    }
                 }
-                if (line.rfind("B ", 0) == 0) {
-                    cable->endB = line.substr(2);
-                }
-            }
-            if (!cable->endA.empty() && !cable->endB.empty()) {
-                return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+                return !cable->endA.empty() && !cable->endB.empty();
+            },
+            5s);
     }
 
     static std::string Log(const fs::path& dir) { return ReadWholeFile(dir / "stdout.log"); }
@@ -444,11 +268,11 @@ protected:
     // /x. Expects both to finish with exit code 0.
     void RunTransfer(const std::string& portA, const std::string& portB,
                      const std::string& receiveOption, const fs::path& rx, const fs::path& tx) {
-        Child receiver =
+        ChildProcess receiver =
             StartTavro(rx, {"out.txt", "/p1" + receiveOption, "/x"}, {{"TAVRO_COM1", portA}});
         ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file \"out.txt\"", 10s))
             << Log(rx) << Errors(rx);
-        Child sender = StartTavro(tx, {"in.txt", "/p1", "/x"}, {{"TAVRO_COM1", portB}});
+        ChildProcess sender = StartTavro(tx, {"in.txt", "/p1", "/x"}, {{"TAVRO_COM1", portB}});
 
         EXPECT_EQ(sender.Wait(60s), 0) << Log(tx) << Errors(tx);
         EXPECT_EQ(receiver.Wait(30s), 0) << Log(rx) << Errors(rx);
@@ -456,6 +280,7 @@ protected:
         EXPECT_NE(Log(rx).find("File \"out.txt\" received."), std::string::npos) << Log(rx);
     }
 
+    TempDir temp_{"tavro-e2e"};
     fs::path root_;
     int cables_ = 0;
 };
@@ -536,7 +361,7 @@ TEST_F(TransferTest, NakingPeerEndsTheTransmitAndTheProgramWaitsForCtrlC) {
     fs::path tx = Dir("tx");
     WriteWholeFile(tx / "in.txt", "AB\r\nC\r\n");
 
-    Child sender =
+    ChildProcess sender =
         StartTavro(tx, {"in.txt", "/p3", "/b19200", "/x"}, {{"TAVRO_COM3", peer.port()}});
     ASSERT_TRUE(WaitForText(tx / "stdout.log", "Error transmitting \"in.txt\".", 10s))
         << Log(tx) << Errors(tx);
@@ -576,7 +401,7 @@ TEST_F(TransferTest, SilentPeerEndsTheTransferAndTheProgramWaitsForCtrlC) {
         fs::path dir = Dir(c.name);
         WriteWholeFile(dir / "in.txt", "one line\r\n");
 
-        Child copy = StartTavro(dir, c.args, {{"TAVRO_COM2", peer.port()}});
+        ChildProcess copy = StartTavro(dir, c.args, {{"TAVRO_COM2", peer.port()}});
         ASSERT_TRUE(WaitForText(dir / "stdout.log", c.errorText, 10s)) << Log(dir) << Errors(dir);
         std::this_thread::sleep_for(300ms);
         ASSERT_TRUE(copy.Running());
@@ -588,15 +413,15 @@ TEST_F(TransferTest, SilentPeerEndsTheTransferAndTheProgramWaitsForCtrlC) {
 }
 
 TEST_F(TransferTest, SecondCopyCannotOpenAPortInUse) {
-    Pty pty;
+    Pty pty(kPortLine);
     ASSERT_TRUE(pty.ok());
     fs::path first = Dir("first");
     fs::path second = Dir("second");
 
-    Child holder = StartTavro(first, {"/p1c"}, {{"TAVRO_COM1", pty.slavePath()}});
+    ChildProcess holder = StartTavro(first, {"/p1c"}, {{"TAVRO_COM1", pty.slavePath()}});
     ASSERT_TRUE(WaitForText(first / "stdout.log", "Communications port opened.", 10s))
         << Log(first) << Errors(first);
-    Child other = StartTavro(second, {"/p1c"}, {{"TAVRO_COM1", pty.slavePath()}});
+    ChildProcess other = StartTavro(second, {"/p1c"}, {{"TAVRO_COM1", pty.slavePath()}});
     ASSERT_TRUE(WaitForText(second / "stdout.log", "Error opening communications port.", 10s))
         << Log(second) << Errors(second);
     EXPECT_NE(Errors(second).find(pty.slavePath()), std::string::npos)
@@ -618,9 +443,10 @@ TEST_F(TransferTest, CutCableEndsTheTransferAndLeavesTheProgramIdle) {
     fs::path tx = Dir("tx");
     WriteWholeFile(tx / "in.txt", TextOfSize(8 << 20, 3));
 
-    Child receiver = StartTavro(rx, {"out.txt", "/p1r", "/d2", "/x"}, {{"TAVRO_COM1", cable.endA}});
+    ChildProcess receiver =
+        StartTavro(rx, {"out.txt", "/p1r", "/d2", "/x"}, {{"TAVRO_COM1", cable.endA}});
     ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file", 10s)) << Log(rx);
-    Child sender = StartTavro(tx, {"in.txt", "/p1", "/x"}, {{"TAVRO_COM1", cable.endB}});
+    ChildProcess sender = StartTavro(tx, {"in.txt", "/p1", "/x"}, {{"TAVRO_COM1", cable.endB}});
 
     // Cut the cable once part of the file has arrived.
     auto deadline = Clock::now() + 60s;
@@ -647,7 +473,7 @@ TEST_F(TransferTest, CutCableEndsTheTransferAndLeavesTheProgramIdle) {
     EXPECT_LT((sender.CpuSeconds() - txBefore) / seconds, 0.2);
     EXPECT_LT((receiver.CpuSeconds() - rxBefore) / seconds, 0.2);
 
-    for (Child* c : {&sender, &receiver}) {
+    for (ChildProcess* c : {&sender, &receiver}) {
         c->Signal(SIGINT);
         EXPECT_EQ(c->Wait(10s), 1);
     }

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,7 +17,8 @@
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
 #include "platform/winsys/window_internal.h"
-#include "tests/fakes/whole_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/whole_file.h"
 
 namespace {
 
@@ -31,17 +31,14 @@ protected:
     void SetUp() override {
         App = AppState{};
         platform::ResetWindowSystem();
-        char tmpl[] = "/tmp/tavro-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(temp_.ok());
+        dir_ = temp_.path();
         setenv("TAVRO_DIR", dir_.c_str(), 1);
     }
 
     void TearDown() override {
         platform::ResetWindowSystem();
         unsetenv("TAVRO_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     // A plain top-level window as the main window, at (x, y) and w by h.
@@ -74,6 +71,7 @@ protected:
         return placement;
     }
 
+    TempDir temp_{"tavro-settings"};
     std::string dir_;
 };
 

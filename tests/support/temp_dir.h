@@ -1,38 +1,35 @@
-// A fresh directory under /tmp for one test, removed with everything in it
+// A directory of a test's own, made fresh and removed with everything in it
 // when the object goes.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
-#include <system_error>
-
-namespace tests {
+#include <string_view>
 
 class TempDir {
 public:
-    explicit TempDir(const std::string& prefix = "tavro-test") {
-        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
+    // Made as <base>/<prefix>-XXXXXX; path() is empty when it cannot be made.
+    explicit TempDir(std::string_view prefix = "tavro-test", std::string_view base = "/tmp");
+    ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    bool Ok() const { return !path_.empty(); }
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
+    // A name inside the directory.
+    std::filesystem::path operator/(std::string_view name) const;
+
+    // Removes it now, after giving its owner back the permissions a test
+    // may have taken away; true when nothing of it is left.
+    bool Remove();
+    // Leaves it in place when the object goes, for a look after a failure.
+    void Keep() { keep_ = true; }
 
 private:
-    std::filesystem::path path_;
+    std::string path_;
+    bool keep_ = false;
 };
 
-}  // namespace tests
+// /dev/shm when the machine has it (no disk under files that are synced on
+// every write), else /tmp.
+std::string_view FastTempBase();

@@ -19,6 +19,7 @@
 #include "platform/frontend/frontend.h"
 #include "platform/winsys/window_internal.h"
 #include "tests/fakes/driven_clock.h"
+#include "tests/support/pipe.h"
 
 namespace {
 
@@ -27,35 +28,6 @@ using Clock = std::chrono::steady_clock;
 long long MillisSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
-
-// A pipe whose ends close with the test.
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    Pipe() {
-        int fds[2];
-        if (pipe(fds) == 0) {
-            read = fds[0];
-            write = fds[1];
-        }
-    }
-    ~Pipe() {
-        CloseRead();
-        CloseWrite();
-    }
-    void CloseRead() {
-        if (read >= 0) {
-            close(read);
-            read = -1;
-        }
-    }
-    void CloseWrite() {
-        if (write >= 0) {
-            close(write);
-            write = -1;
-        }
-    }
-};
 
 struct Call {
     int fd;

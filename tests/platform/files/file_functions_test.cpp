@@ -20,7 +20,8 @@
 
 #include "platform/api/file_api.h"
 #include "platform/frontend/frontend.h"
-#include "tests/fakes/whole_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/whole_file.h"
 
 namespace {
 
@@ -75,16 +76,13 @@ int DescriptorOf(const std::string& path) {
 class FileFunctions : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tavro-files-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(temp_.ok());
+        dir_ = temp_.path();
     }
     void TearDown() override {
         for (HFILE h : opened_) {
             _lclose(h);
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     std::string Path(const char* name) const { return dir_ + "/" + name; }
@@ -97,6 +95,7 @@ protected:
         return h;
     }
 
+    TempDir temp_{"tavro-files"};
     std::string dir_;
     OFSTRUCT ofs_{};
     std::vector<HFILE> opened_;

@@ -6,7 +6,6 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +18,9 @@
 #include <vector>
 
 #include "platform/api/file_api.h"
-#include "tests/fakes/whole_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/whole_file.h"
 
 namespace {
 
@@ -59,16 +60,9 @@ private:
 class Profile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tavro-profile-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(temp_.ok());
+        dir_ = temp_.path();
         setenv("TAVRO_DIR", dir_.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     std::string Ini() const { return dir_ + "/vuk.ini"; }
@@ -85,6 +79,7 @@ protected:
     SavedEnv tavroDir_{"TAVRO_DIR"};
     SavedEnv xdg_{"XDG_CONFIG_HOME"};
     SavedEnv home_{"HOME"};
+    TempDir temp_{"tavro-profile"};
     std::string dir_;
 };
 
@@ -282,16 +277,12 @@ TEST_F(Profile, FailedWriteLeavesTheOldFile) {
 // Runs the write as an unprivileged user when the tests run as root, since
 // root may write into any directory.
 int WriteWithoutPrivilege(const char* key, const char* value) {
-    pid_t pid = fork();
-    if (pid == 0) {
+    return RunInChild([&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(2);
+            return 2;
         }
-        _exit(WritePrivateProfileString("tavro", key, value, "vuk.ini") ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WritePrivateProfileString("tavro", key, value, "vuk.ini") ? 1 : 0;
+    });
 }
 
 TEST_F(Profile, WriteIntoAReadOnlyDirectoryFails) {

@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,6 +33,11 @@
 #include "platform/serial/comm_lock.h"
 #include "platform/serial/comm_port.h"
 #include "tests/fakes/driven_clock.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pipe.h"
+#include "tests/support/pty.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_for_text.h"
 
 namespace {
 
@@ -71,16 +75,11 @@ std::string AllByteValues(size_t length) {
 class CommDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(master_, 0);
-        ASSERT_EQ(grantpt(master_), 0);
-        ASSERT_EQ(unlockpt(master_), 0);
-        char name[128];
-        ASSERT_EQ(ptsname_r(master_, name, sizeof name), 0);
-        slave_ = name;
-        char dirTemplate[] = "/tmp/tavro-comm-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        dir_ = dirTemplate;
+        ASSERT_TRUE(pty_.ok());
+        master_ = pty_.master();
+        slave_ = pty_.slavePath();
+        ASSERT_TRUE(temp_.ok());
+        dir_ = temp_.path();
         setenv("TAVRO_DIR", dir_.c_str(), 1);
         setenv("TAVRO_COM1", slave_.c_str(), 1);
         for (const char* v : {"TAVRO_COM2", "TAVRO_COM3", "TAVRO_COM4"}) {
@@ -93,11 +92,7 @@ protected:
         for (int16_t id = 0; id < 4; ++id) {
             CloseComm(id);
         }
-        if (master_ >= 0) {
-            close(master_);
-        }
         platform::SetFrontEnd(nullptr);
-        std::filesystem::remove_all(dir_);
         unsetenv("TAVRO_DIR");
     }
 
@@ -109,34 +104,12 @@ protected:
         return id;
     }
 
-    // Reads from the master until `length` bytes came or a second passed.
+    // Reads from the master until `length` bytes came or two seconds passed.
     std::string ReadMaster(size_t length) {
-        std::string got;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (got.size() < length && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{master_, POLLIN, 0};
-            poll(&p, 1, 20);
-            char buffer[4096];
-            ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n > 0) {
-                got.append(buffer, static_cast<size_t>(n));
-            }
-        }
-        return got;
+        return ReadLength(master_, length, std::chrono::seconds(2));
     }
 
-    void WriteMaster(const std::string& bytes) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-            if (n > 0) {
-                done += static_cast<size_t>(n);
-            } else {
-                pollfd p{master_, POLLOUT, 0};
-                poll(&p, 1, 20);
-            }
-        }
-    }
+    void WriteMaster(const std::string& bytes) { ASSERT_TRUE(pty_.Write(bytes)); }
 
     // ReadComm until `length` bytes came or two seconds passed; the master
     // writes `toSend` as the port takes it.
@@ -154,6 +127,8 @@ protected:
         return got;
     }
 
+    Pty pty_{{.nonBlocking = true}};
+    TempDir temp_{"tavro-comm"};
     int master_ = -1;
     std::string slave_;
     std::string dir_;
@@ -487,15 +462,8 @@ TEST_F(CommDriver, SecondOpenOfAnOpenPortFails) {
     EXPECT_EQ(diagnostics_.texts[0], reason);
 
     // Another process.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int16_t r = OpenComm("com2", 1024, 256);
-        _exit(r == IE_OPEN ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could open";
+    int exitCode = RunInChild([] { return OpenComm("com2", 1024, 256) == IE_OPEN ? 0 : 1; });
+    EXPECT_EQ(exitCode, 0) << "the child could open";
 
     // Closed, the port opens again.
     EXPECT_EQ(CloseComm(id), 0);
@@ -525,22 +493,20 @@ TEST_F(CommDriver, LockFileNamesTheHolder) {
         out << std::string(10 - std::to_string(pid).size(), ' ') << pid << "\n";
     };
     // A live holder (another program using the device by its lock file only).
-    pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
+    ChildProcess holder = ChildProcess::Fork([] {
         pause();
-        _exit(0);
-    }
-    writeLock(holder);
+        return 0;
+    });
+    ASSERT_TRUE(holder.started());
+    writeLock(holder.pid());
     EXPECT_EQ(OpenComm("com1", 1024, 256), IE_OPEN);
-    EXPECT_NE(std::string(platform::CommLastOpenError()).find(std::to_string(holder)),
+    EXPECT_NE(std::string(platform::CommLastOpenError()).find(std::to_string(holder.pid())),
               std::string::npos)
         << platform::CommLastOpenError();
     EXPECT_TRUE(std::filesystem::exists(lockPath)) << "another's lock file was removed";
 
     // Its process gone: the lock file is stale, removed and taken.
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    holder.Kill();
     EXPECT_EQ(OpenComm("com1", 1024, 256), 0) << platform::CommLastOpenError();
     std::ifstream again(lockPath);
     std::string now((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
@@ -578,34 +544,25 @@ TEST_F(CommDriver, NoPermissionFailsWithTheDialoutHint) {
     if (!root) {
         ASSERT_EQ(chmod(slave_.c_str(), 0), 0);
     }
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipeFds[0]);
+    Pipe said;
+    ASSERT_TRUE(said.ok());
+    ChildProcess child = ChildProcess::Fork([&] {
+        said.CloseRead();
         if (root && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(2);
+            return 2;
         }
         int16_t r = OpenComm("com1", 1024, 256);
         std::string reason = platform::CommLastOpenError();
-        ssize_t ignored = write(pipeFds[1], reason.data(), reason.size());
+        ssize_t ignored = write(said.write, reason.data(), reason.size());
         (void)ignored;
-        _exit(r < 0 ? 0 : 1);
-    }
-    close(pipeFds[1]);
-    std::string reason;
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        reason.append(buffer, static_cast<size_t>(n));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 2) << "cannot drop privileges";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "opened without permission";
+        return r < 0 ? 0 : 1;
+    });
+    std::string reason = said.ReadAll();
+    int exitCode = child.Wait();
+    ASSERT_GE(exitCode, 0);
+    ASSERT_LT(exitCode, 128) << "the child did not exit";
+    ASSERT_NE(exitCode, 2) << "cannot drop privileges";
+    EXPECT_EQ(exitCode, 0) << "opened without permission";
     EXPECT_NE(reason.find(slave_), std::string::npos) << reason;
     EXPECT_NE(reason.find("dialout"), std::string::npos) << reason;
 }
@@ -627,25 +584,18 @@ TEST_F(CommDriver, PortsSectionOfTheSettingsFileNamesTheDevice) {
 // `stty -a` on the device, through a descriptor of the test's own (the
 // driver's exclusive mode refuses new opens of the slave to non-root users).
 std::set<std::string> SttyWords(int fd, std::string* text) {
-    int out[2];
-    if (pipe(out) != 0) {
+    Pipe out;
+    if (!out.ok()) {
         return {};
     }
-    pid_t child = fork();
-    if (child == 0) {
+    ChildProcess child = ChildProcess::Fork([&] {
         dup2(fd, 0);
-        dup2(out[1], 1);
+        dup2(out.write, 1);
         execlp("stty", "stty", "-a", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-        text->append(buffer, static_cast<size_t>(n));
-    }
-    close(out[0]);
-    waitpid(child, nullptr, 0);
+        return 127;
+    });
+    *text += out.ReadAll();
+    child.Wait();
     std::set<std::string> words;
     std::string t = *text;
     for (char& c : t) {
@@ -772,7 +722,7 @@ TEST_F(CommDriver, VanishedDeviceIsReportedOnceThenQuiet) {
     WriteMaster("xy");
     ASSERT_EQ(ReadPort(id, 1, 1), "x");
     // The far side goes away mid-read (an unplugged adapter).
-    close(master_);
+    pty_.CloseMaster();
     master_ = -1;
 
     char b;

@@ -11,6 +11,7 @@
 #include "platform/api/window_api.h"
 #include "platform/winsys/window_internal.h"
 #include "tests/platform/winsys/window_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,13 +20,13 @@ protected:
     char path[128] = "";
     char title[32] = "";
     OPENFILENAME ofn{};
+    TempDir temp{"tavro_cdlg"};
     std::string dir;
 
     void SetUp() override {
         WindowTest::SetUp();
-        char pattern[] = "/tmp/tavro_cdlg_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.ok());
+        dir = temp.path();
         ofn.lStructSize = 72;
         ofn.lpstrFile = path;
         ofn.nMaxFile = sizeof path;
@@ -35,8 +36,7 @@ protected:
         ofn.lpstrDefExt = "TXT";
     }
     void TearDown() override {
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_TRUE(temp.Remove());
         WindowTest::TearDown();
     }
     void Touch(const std::string& p) { std::ofstream(p) << "x"; }

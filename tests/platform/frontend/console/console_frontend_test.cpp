@@ -5,10 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,77 +20,18 @@
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/frontend_choice.h"
 #include "platform/winsys/window_internal.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pipe.h"
+#include "tests/support/pty.h"
+#include "tests/support/wait_for_text.h"
 
 namespace {
 
 using platform::ConsoleFrontEnd;
 
-// Reads what is waiting on `fd`, waiting up to `firstMs` for the first byte.
-std::string ReadWaiting(int fd, int firstMs = 200) {
-    std::string text;
-    int waitMs = firstMs;
-    while (true) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, waitMs) <= 0 || (p.revents & POLLIN) == 0) {
-            return text;
-        }
-        char buffer[512];
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            return text;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-        waitMs = 20;
-    }
-}
-
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    Pipe() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) == 0) {
-            read = fds[0];
-            write = fds[1];
-        }
-    }
-    ~Pipe() {
-        close(read);
-        close(write);
-    }
-};
-
 // A pseudo-terminal: the test plays the user on the master side. Echo is
 // off so the master reads exactly what the front-end wrote.
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::string path;
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-            return;
-        }
-        path = ptsname(master);
-        slave = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios t;
-        if (slave >= 0 && tcgetattr(slave, &t) == 0) {
-            t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            tcsetattr(slave, TCSANOW, &t);
-        }
-    }
-    ~Pty() {
-        if (slave >= 0) {
-            close(slave);
-        }
-        if (master >= 0) {
-            close(master);
-        }
-    }
-    void Type(const std::string& input) const {
-        ASSERT_EQ(write(master, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    }
-};
+constexpr PtyOptions kUserTerminal{.openSlave = true, .echo = false};
 
 // ---- Pane text ---------------------------------------------------------------
 
@@ -155,15 +94,15 @@ TEST(ConsoleFrontEndTest, InsertionsNotAtTheEndAndRemovalsPrintNothing) {
 // ---- Title, diagnostics, message boxes ----------------------------------------
 
 TEST(ConsoleFrontEndTest, TitleGoesToATerminalAsItsTitle) {
-    Pty pty;
-    ASSERT_GE(pty.slave, 0);
+    Pty pty(kUserTerminal);
+    ASSERT_GE(pty.slave(), 0);
     Pipe out;
-    ConsoleFrontEnd frontEnd(out.write, pty.slave, "");
+    ConsoleFrontEnd frontEnd(out.write, pty.slave(), "");
     frontEnd.TitleChanged(1, "Transmitting [notes.txt]");
-    EXPECT_EQ(ReadWaiting(pty.master), "\x1b]0;Transmitting [notes.txt]\a");
+    EXPECT_EQ(ReadWaiting(pty.master()), "\x1b]0;Transmitting [notes.txt]\a");
     // Control characters cannot end the sequence or start another.
     frontEnd.TitleChanged(1, "a\a\x1b]0;b\n");
-    EXPECT_EQ(ReadWaiting(pty.master), "\x1b]0;a??]0;b?\a");
+    EXPECT_EQ(ReadWaiting(pty.master()), "\x1b]0;a??]0;b?\a");
     EXPECT_EQ(ReadWaiting(out.read, 0), "");
 }
 
@@ -211,20 +150,15 @@ TEST(ConsoleFrontEndTest, QuestionsWithoutATerminalAreCancelled) {
 // The program's own front-end, in a process that has no controlling terminal
 // (as under CI): every question cancels instead of waiting.
 TEST(ConsoleFrontEndTest, ProgramFrontEndWithoutControllingTerminalCancels) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    int exitCode = RunInChild([&] {
         setsid();  // leaves the controlling terminal behind
         std::unique_ptr<platform::FrontEnd> frontEnd = platform::MakeConsoleFrontEnd();
         char out[16];
         bool asked = frontEnd->AskText("File to Transmit", "notes.txt", out, sizeof out) ||
                      frontEnd->AskYesNo("Replace?") || frontEnd->AskRetryCancel("Missing.");
-        _exit(asked ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return asked ? 1 : 0;
+    });
+    EXPECT_EQ(exitCode, 0);
 }
 
 struct TextCase {
@@ -259,10 +193,10 @@ TEST(ConsoleFrontEndTest, AskTextOnATerminal) {
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Pty pty;
-        ASSERT_GE(pty.slave, 0);
-        pty.Type(c.typed);
-        ConsoleFrontEnd frontEnd(-1, -1, pty.path);
+        Pty pty(kUserTerminal);
+        ASSERT_GE(pty.slave(), 0);
+        ASSERT_TRUE(pty.Write(c.typed));
+        ConsoleFrontEnd frontEnd(-1, -1, pty.slavePath());
         std::vector<char> out(c.outSize, '#');
         out[c.outSize - 1] = '\0';
         std::string before(out.data());
@@ -274,7 +208,7 @@ TEST(ConsoleFrontEndTest, AskTextOnATerminal) {
         } else {
             EXPECT_EQ(std::string(out.data()), std::string(600, 'x'));
         }
-        EXPECT_EQ(ReadWaiting(pty.master), c.shown);
+        EXPECT_EQ(ReadWaiting(pty.master()), c.shown);
     }
 }
 
@@ -294,21 +228,21 @@ TEST(ConsoleFrontEndTest, YesNoAndRetryCancelOnATerminal) {
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE("typed: " + c.typed);
         {
-            Pty pty;
-            ASSERT_GE(pty.slave, 0);
-            pty.Type(c.typed);
-            ConsoleFrontEnd frontEnd(-1, -1, pty.path);
+            Pty pty(kUserTerminal);
+            ASSERT_GE(pty.slave(), 0);
+            ASSERT_TRUE(pty.Write(c.typed));
+            ConsoleFrontEnd frontEnd(-1, -1, pty.slavePath());
             EXPECT_EQ(frontEnd.AskYesNo("Replace notes.txt?"), c.yesNo);
-            std::string shown = ReadWaiting(pty.master);
+            std::string shown = ReadWaiting(pty.master());
             EXPECT_EQ(shown.rfind("Replace notes.txt? [y/N] ", 0), 0u) << shown;
         }
         {
-            Pty pty;
-            ASSERT_GE(pty.slave, 0);
-            pty.Type(c.typed);
-            ConsoleFrontEnd frontEnd(-1, -1, pty.path);
+            Pty pty(kUserTerminal);
+            ASSERT_GE(pty.slave(), 0);
+            ASSERT_TRUE(pty.Write(c.typed));
+            ConsoleFrontEnd frontEnd(-1, -1, pty.slavePath());
             EXPECT_EQ(frontEnd.AskRetryCancel("Cannot find notes.txt."), c.retryCancel);
-            std::string shown = ReadWaiting(pty.master);
+            std::string shown = ReadWaiting(pty.master());
             EXPECT_EQ(shown.rfind("Cannot find notes.txt. Retry? [r/C] ", 0), 0u) << shown;
         }
     }
@@ -316,9 +250,9 @@ TEST(ConsoleFrontEndTest, YesNoAndRetryCancelOnATerminal) {
 
 // A signal at the prompt (Ctrl-C) cancels it instead of waiting for a line.
 TEST(ConsoleFrontEndTest, SignalCancelsAPrompt) {
-    Pty pty;
-    ASSERT_GE(pty.slave, 0);
-    ConsoleFrontEnd frontEnd(-1, -1, pty.path);
+    Pty pty(kUserTerminal);
+    ASSERT_GE(pty.slave(), 0);
+    ConsoleFrontEnd frontEnd(-1, -1, pty.slavePath());
     platform::RaiseSignalForTest(SIGINT);
     char out[16] = "unchanged";
     EXPECT_FALSE(frontEnd.AskText("File to Transmit", "notes.txt", out, sizeof out));
@@ -381,40 +315,30 @@ TEST_F(FrontEndChoiceTest, UnknownNameFallsBackWithADiagnostic) {
 
 // Without terminals on standard input and output the default is the console.
 TEST_F(FrontEndChoiceTest, PipesChooseTheConsole) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    int exitCode = RunInChild([&] {
         unsetenv("TAVRO_UI");
-        int fds[2];
-        if (pipe(fds) != 0) {
-            _exit(2);
+        Pipe pipe;
+        if (!pipe.ok()) {
+            return 2;
         }
-        dup2(fds[0], STDIN_FILENO);
-        dup2(fds[1], STDOUT_FILENO);
-        _exit(platform::ChooseFrontEndKind() == platform::FrontEndKind::Console ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        dup2(pipe.read, STDIN_FILENO);
+        dup2(pipe.write, STDOUT_FILENO);
+        return platform::ChooseFrontEndKind() == platform::FrontEndKind::Console ? 0 : 1;
+    });
+    EXPECT_EQ(exitCode, 0);
 }
 
 // And with terminals on both, the terminal front-end.
 TEST_F(FrontEndChoiceTest, TerminalsChooseTheTerminal) {
-    Pty pty;
-    ASSERT_GE(pty.slave, 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    Pty pty(kUserTerminal);
+    ASSERT_GE(pty.slave(), 0);
+    int exitCode = RunInChild([&] {
         unsetenv("TAVRO_UI");
-        dup2(pty.slave, STDIN_FILENO);
-        dup2(pty.slave, STDOUT_FILENO);
-        _exit(platform::ChooseFrontEndKind() == platform::FrontEndKind::Terminal ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        dup2(pty.slave(), STDIN_FILENO);
+        dup2(pty.slave(), STDOUT_FILENO);
+        return platform::ChooseFrontEndKind() == platform::FrontEndKind::Terminal ? 0 : 1;
+    });
+    EXPECT_EQ(exitCode, 0);
 }
 
 }  // namespace
