@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -86,6 +87,17 @@ public:
     }
 
     void Signal(int signo) { process_.Signal(signo); }
+
+    // What the tool printed after its side paths, up to its end (call after Stop).
+    std::string RestOfOutput() {
+        std::string text;
+        char buffer[512];
+        ssize_t n;
+        while ((n = read(out_, buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        return text;
+    }
 
     // CPU seconds the tool has used so far (-1 when they cannot be read).
     double CpuSeconds() const { return process_.CpuSeconds(); }
@@ -302,6 +314,49 @@ TEST(NullModem, PacingPassesABurstInItsLineTimeAtLowCpu) {
     }
 }
 
+// A fixed rate paces whatever the sides set, and the statistics on exit
+// tell how many bytes passed each way and over what time.
+TEST(NullModem, FixedRateAndStatisticsOnExit) {
+    NullModem cable;
+    ASSERT_TRUE(cable.Start({"--rate", "1200", "--stats"}));
+    int a = OpenEnd(cable.pathA);
+    int b = OpenEnd(cable.pathB);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(a, &t), 0);
+    cfsetospeed(&t, B57600);
+    ASSERT_EQ(tcsetattr(a, TCSANOW, &t), 0);
+
+    std::string payload = Pattern(20, 9);
+    std::string got;
+    double seconds = TimedBurst(a, b, payload, &got);
+    double lineTime = 20 * 10.0 / 1200;
+    EXPECT_NEAR(seconds, lineTime, lineTime * 0.1) << "paced at the side's rate, not the fixed one";
+    EXPECT_GT(TimedBurst(b, a, "back", &got), 0);
+    close(a);
+    close(b);
+    EXPECT_EQ(cable.Stop(SIGTERM), 0);
+
+    std::string stats = cable.RestOfOutput();
+    long long ab = -1;
+    long long ba = -1;
+    double first[2] = {};
+    double last[2] = {};
+    const char* at = std::strstr(stats.c_str(), "a2b");
+    ASSERT_NE(at, nullptr) << stats;
+    ASSERT_EQ(
+        std::sscanf(at, "a2b bytes %lld first %lf last %lf\nb2a bytes %lld first %lf last %lf", &ab,
+                    &first[0], &last[0], &ba, &first[1], &last[1]),
+        6)
+        << stats;
+    EXPECT_EQ(ab, 20);
+    EXPECT_EQ(ba, 4);
+    // The first byte and the last of the burst lie 19 byte times apart.
+    EXPECT_NEAR(last[0] - first[0], lineTime * 19 / 20, lineTime * 0.1);
+    EXPECT_GE(first[1], last[0]);
+}
+
 std::string FaultRun(const std::vector<std::string>& args, const std::string& payload,
                      std::string* backAtA) {
     NullModem cable;
@@ -439,12 +494,17 @@ TEST(NullModem, HelpAndUsageErrors) {
     std::string out;
     EXPECT_EQ(run({"--help"}, &out), 0);
     for (const char* option :
-         {"--link-a", "--link-b", "--pace", "--drop", "--flip", "--insert", "--seed", "--direction",
-          "--hangup-after", "--hangup-side", "SIGUSR1", "SIGTERM"}) {
+         {"--link-a", "--link-b", "--pace", "--rate", "--stats", "--drop", "--flip", "--insert",
+          "--seed", "--direction", "--hangup-after", "--hangup-side", "SIGUSR1", "SIGTERM"}) {
         EXPECT_NE(out.find(option), std::string::npos) << option;
     }
-    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--drop", "2"}, {"--drop"}, {"--direction", "up"}, {"--seed", "x"}}) {
+    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{{"--bogus"},
+                                                                              {"--drop", "2"},
+                                                                              {"--drop"},
+                                                                              {"--direction", "up"},
+                                                                              {"--seed", "x"},
+                                                                              {"--rate", "0"},
+                                                                              {"--rate", "fast"}}) {
         SCOPED_TRACE(bad[0]);
         out.clear();
         EXPECT_EQ(run(bad, &out), 2);

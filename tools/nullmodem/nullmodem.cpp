@@ -80,6 +80,11 @@ const char kUsage[] =
     "                      bits per byte, e.g. 10 bits for 8N1), as a real line:\n"
     "                      a byte arrives one byte time after the one before it\n"
     "                      or, on an idle line, after it was written\n"
+    "  --rate N            pace every direction at N bit/s whatever rate the sides\n"
+    "                      set (their framing still counts); implies --pace\n"
+    "  --stats             on exit, print for each direction the bytes passed and\n"
+    "                      when the first and the last passed (seconds of the\n"
+    "                      monotonic clock): a2b BYTES first T last T\n"
     "  --drop P            drop a byte with probability P (0 to 1)\n"
     "  --flip P            flip one random bit of a byte with probability P\n"
     "  --insert P          insert a random byte before a byte with probability P\n"
@@ -102,6 +107,8 @@ struct Options {
     std::string linkA;
     std::string linkB;
     bool pace = false;
+    long long rate = 0;  // a fixed pacing rate in bit/s, 0: each side's own
+    bool stats = false;
     double drop = 0;
     double flip = 0;
     double insert = 0;
@@ -130,6 +137,9 @@ struct Direction {
     std::vector<uint8_t> buffer;  // bytes read from `from`, not yet written to `to`
     size_t head = 0;              // first unwritten byte in buffer
     double lineFree = 0;          // pacing: when the line finished the last byte written
+    long long passed = 0;         // bytes written to `to`
+    double firstPassed = 0;       // when the first and the last of them were written
+    double lastPassed = 0;
 };
 
 double Now() {
@@ -174,6 +184,10 @@ int ParseOptions(int argc, char** argv, Options* o) {
             o->pace = true;
             continue;
         }
+        if (arg == "--stats") {
+            o->stats = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "nullmodem: %s needs a value (see --help)\n", arg.c_str());
             return 2;
@@ -185,6 +199,9 @@ int ParseOptions(int argc, char** argv, Options* o) {
             o->linkA = value;
         } else if (arg == "--link-b") {
             o->linkB = value;
+        } else if (arg == "--rate") {
+            ok = ParseCount(value, &o->rate) && o->rate > 0;
+            o->pace = true;
         } else if (arg == "--drop") {
             ok = ParseProbability(value, &o->drop);
         } else if (arg == "--flip") {
@@ -294,11 +311,18 @@ void Unplug(Side* side) {
     side->slave = -1;
 }
 
-// Seconds one byte takes on the line as the sending side has set it, 0 when
+// Seconds one byte takes on the line as the sending side has set it (at
+// `fixedRate` bit/s instead of the side's rate when that is above 0); 0 when
 // it has set no rate.
-double ByteTime(const Side& side) {
+double ByteTime(const Side& side, long long fixedRate) {
     termios2 t{};
-    if (side.slave < 0 || ioctl(side.slave, TCGETS2, &t) != 0 || t.c_ospeed == 0) {
+    if (side.slave < 0 || ioctl(side.slave, TCGETS2, &t) != 0) {
+        return 0;
+    }
+    if (fixedRate > 0) {
+        t.c_ospeed = static_cast<speed_t>(fixedRate);
+    }
+    if (t.c_ospeed == 0) {
         return 0;
     }
     int dataBits = 8;
@@ -438,7 +462,7 @@ double WriteFrom(Cable* c, Direction* d) {
         return 0;
     }
     double wait = 0;
-    double byteTime = c->options.pace ? ByteTime(*d->from) : 0;
+    double byteTime = c->options.pace ? ByteTime(*d->from, c->options.rate) : 0;
     double now = Now();
     size_t n = std::min(pending, PaceAllowance(*d, byteTime, now, &wait));
     if (c->options.hangupAfter >= 0) {
@@ -465,6 +489,11 @@ double WriteFrom(Cable* c, Direction* d) {
         }
     }
     c->passed += w;
+    if (d->passed == 0) {
+        d->firstPassed = now;
+    }
+    d->passed += w;
+    d->lastPassed = now;
     return 0;
 }
 
@@ -602,6 +631,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     int status = Run(&cable, signalFd);
+    if (o.stats) {
+        for (const auto& [name, d] : {std::pair{"a2b", &cable.a2b}, std::pair{"b2a", &cable.b2a}}) {
+            std::printf("%s bytes %lld first %.6f last %.6f\n", name, d->passed, d->firstPassed,
+                        d->lastPassed);
+        }
+        std::fflush(stdout);
+    }
     RemoveLink(&cable.a);
     RemoveLink(&cable.b);
     return status;

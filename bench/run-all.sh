@@ -1,0 +1,558 @@
+#!/usr/bin/env bash
+# The whole benchmark in one run: builds a Release tree in build-bench/ and
+# prints one table of what the program costs and how close it comes to what
+# the line and the kernel allow, each figure taken against C reference peers
+# (bench/linepeer.c) measured in the same run on the same machine.
+#
+#   bench/run-all.sh [--quick] [--build DIR] [--no-build] [--repeat N]
+#
+# --quick     smaller files and shorter idle samples (about a minute in all);
+#             the 100 MB file becomes 10 MB
+# --build     the build directory (default build-bench/ at the top)
+# --no-build  use the build directory as it stands
+# --repeat N  runs of each unpaced measurement; the fastest counts (default 3)
+#
+# Prints tables on standard output, progress on standard error. Exits 1 only
+# when a measurement could not be made (a transfer failed, a file arrived
+# different, a program did not start); never because a figure missed a goal.
+set -uo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build="$repo/build-bench"
+quick=0
+do_build=1
+repeat=3
+usage() {
+  echo "usage: $0 [--quick] [--build DIR] [--no-build] [--repeat N]" >&2
+  exit 2
+}
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) quick=1; shift ;;
+    --build) [ $# -ge 2 ] || usage; build=$2; shift 2 ;;
+    --no-build) do_build=0; shift ;;
+    --repeat) [ $# -ge 2 ] || usage; repeat=$2; shift 2 ;;
+    *) usage ;;
+  esac
+done
+case "$repeat" in ''|*[!0-9]*|0) usage ;; esac
+
+say() { echo "run-all: $*" >&2; }
+die() { echo "run-all: $*" >&2; exit 1; }
+
+if [ "$do_build" = 1 ]; then
+  say "building the Release tree in $build"
+  mkdir -p "$build" || die "cannot make $build"
+  build_log="$build/run-all-build.log"
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRO_TESTS=OFF \
+    -DTAVRO_WERROR=OFF >"$build_log" 2>&1 &&
+    cmake --build "$build" -j8 --target tavro nullmodem linepeer runstat >>"$build_log" 2>&1 ||
+    die "the build failed; see $build_log"
+fi
+build=$(cd "$build" 2>/dev/null && pwd) || die "no build directory $build"
+tavro="$build/tavro"
+nullmodem="$build/nullmodem"
+linepeer="$build/linepeer"
+runstat="$build/runstat"
+for bin in "$tavro" "$nullmodem" "$linepeer" "$runstat"; do
+  [ -x "$bin" ] || die "no $bin (build it, or leave out --no-build)"
+done
+
+# Every process started here is remembered by its id and ended at exit.
+work=$(mktemp -d /tmp/tavro-run-all-XXXXXX)
+started=()
+cleanup() {
+  local pid
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+limit=300  # seconds any one program may run before it is stopped
+
+# Waits up to $3 tenths of a second for text $1 in file $2.
+wait_for_text() {
+  local i
+  for ((i = 0; i < $3; i++)); do
+    grep -q -- "$1" "$2" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Field $2 of runstat's line in file $1 (user, system, maxrss_kb, ...).
+stat_field() {
+  awk -v k="$2" '{ for (i = 1; i < NF; i += 2) if ($i == k) print $(i + 1) }' "$1"
+}
+cpu_of() { awk -v u="$(stat_field "$1" user)" -v s="$(stat_field "$1" system)" 'BEGIN { printf "%.6f", u + s }'; }
+# The seconds a linepeer reported.
+peer_seconds() { awk '$1 == "lines" { print $6 }' "$1"; }
+peer_lines() { awk '$1 == "lines" { print $2 }' "$1"; }
+
+calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
+min_of() { printf '%s\n' "$@" | sort -g | head -n1; }
+
+# ---------------------------------------------------------------- the files
+# Text of CR LF lines of printable characters, each line $2 characters long,
+# about $1 bytes, reproducible.
+make_text() {
+  awk -v total="$1" -v len="$2" 'BEGIN {
+    srand(7); n = 0
+    while (n < total) {
+      s = ""
+      for (i = 0; i < len; i++) s = s sprintf("%c", 33 + int(rand() * 94))
+      printf "%s\r\n", s; n += len + 2
+    }
+  }'
+}
+say "making the files"
+make_text 1048576 60 >"$work/1mb.txt"  # 62-byte lines, as in the figures
+file_bytes=$(wc -c <"$work/1mb.txt")
+file_lines=$(grep -c . "$work/1mb.txt")
+big_mb=100
+[ "$quick" = 1 ] && big_mb=10
+make_text 1048576 250 >"$work/block.txt"  # the big file in long lines: fewer frames, same size
+for ((i = 0; i < big_mb; i++)); do cat "$work/block.txt"; done >"$work/big.txt"
+big_bytes=$(wc -c <"$work/big.txt")
+
+# ---------------------------------------------------------------- runners
+# Starts a linepeer on its own pty (--master); sets peer_pid and peer_pty.
+# $1 output file, the rest its arguments before --master; its standard input
+# is $peer_stdin when set.
+start_master_peer() {
+  local out=$1
+  shift
+  "$linepeer" "$@" --master <"${peer_stdin:-/dev/null}" >"$out" 2>"$out.err" &
+  peer_pid=$!
+  started+=("$peer_pid")
+  wait_for_text "^PTY " "$out" 50 || die "linepeer $* did not start: $(cat "$out.err")"
+  peer_pty=$(sed -n 's/^PTY //p' "$out")
+}
+
+# Starts a cable (nullmodem --stats plus $2...) with its output in $1; sets
+# cable_pid, end_a, end_b.
+start_cable() {
+  local out=$1
+  shift
+  "$nullmodem" --stats "$@" >"$out" 2>"$out.err" </dev/null &
+  cable_pid=$!
+  started+=("$cable_pid")
+  wait_for_text "^B " "$out" 50 || die "nullmodem did not start: $(cat "$out.err")"
+  end_a=$(sed -n 's/^A //p' "$out")
+  end_b=$(sed -n 's/^B //p' "$out")
+}
+
+# Ends the cable $1 whose output is in $2; sets cable_span (the seconds from
+# the first byte it passed to the last) and cable_bytes (both ways).
+stop_cable() {
+  kill -TERM "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+  read -r cable_span cable_bytes < <(awk '$2 == "bytes" && $3 > 0 {
+         bytes += $3
+         if (first == 0 || $5 < first) first = $5
+         if ($7 > last) last = $7
+       }
+       END { printf "%.6f %d\n", last - first, bytes }' "$2")
+}
+
+# Runs tavro in directory $1 (its settings there too) under runstat, stats
+# to $2, log to $1/log, with the arguments $3...; TAVRO_COM1 from $port.
+# The front-end is the console unless $ui says otherwise; with $pty set it
+# runs full screen on a pty of that size.
+run_tavro() {
+  local dir=$1 stat=$2
+  shift 2
+  mkdir -p "$dir"
+  local pty_args=()
+  [ -n "${pty:-}" ] && pty_args=(--pty "$pty")
+  (cd "$dir" && TAVRO_DIR="$dir" TAVRO_UI="${ui:-console}" TAVRO_COM1="$port" TERM=xterm \
+    exec "$runstat" "$stat" "${pty_args[@]}" -- timeout "$limit" "$tavro" "$@" \
+    >"$dir/log" 2>&1 </dev/null)
+}
+# The same in the background; sets tavro_pid.
+run_tavro_bg() {
+  local dir=$1 stat=$2
+  shift 2
+  mkdir -p "$dir"
+  (cd "$dir" && TAVRO_DIR="$dir" TAVRO_UI=console TAVRO_COM1="$port" \
+    exec "$runstat" "$stat" -- timeout "$limit" "$tavro" "$@" >"$dir/log" 2>&1 </dev/null) &
+  tavro_pid=$!
+  started+=("$tavro_pid")
+}
+
+# ---------------------------------------------------------------- each side
+# The transmitting program against the C ACK peer, and the C ping-pong pair
+# (the C sender against the same peer), over a direct pty pair. Sets
+# tx_seconds, pingpong_seconds (fastest of $repeat), tx_cpu, tx_rss.
+# $1: extra options of the program; front-end as run_tavro takes it.
+measure_transmit() {
+  local extra=("$@") r t
+  local times=() pings=()
+  tx_cpu=""
+  tx_seconds_best=""
+  for ((r = 0; r < repeat; r++)); do
+    local d="$work/tx-$r-$RANDOM"
+    mkdir -p "$d"
+    cp "$work/1mb.txt" "$d/data.txt"
+    start_master_peer "$d/ack.out" ack
+    port=$peer_pty run_tavro "$d" "$d/tavro.stat" data.txt /p1 /x "${extra[@]}"
+    wait "$peer_pid" 2>/dev/null
+    [ "$(peer_lines "$d/ack.out")" = "$file_lines" ] ||
+      die "the transmit against the C ACK peer failed: $(tail -n3 "$d/log")"
+    t=$(peer_seconds "$d/ack.out")
+    times+=("$t")
+    if [ -z "$tx_cpu" ] || awk -v a="$t" -v b="$tx_seconds_best" 'BEGIN { exit !(a < b) }'; then
+      tx_seconds_best=$t
+      tx_cpu=$(cpu_of "$d/tavro.stat")
+      tx_rss=$(stat_field "$d/tavro.stat" maxrss_kb)
+    fi
+    if [ "${#extra[@]}" -eq 0 ]; then
+      start_master_peer "$d/ack2.out" ack
+      "$linepeer" send "$work/1mb.txt" --device "$peer_pty" >"$d/send.out" 2>&1 ||
+        die "the C ping-pong failed: $(cat "$d/send.out")"
+      wait "$peer_pid" 2>/dev/null
+      pings+=("$(peer_seconds "$d/ack2.out")")
+    fi
+    rm -rf "$d"
+  done
+  tx_seconds=$(min_of "${times[@]}")
+  [ "${#pings[@]}" -gt 0 ] && pingpong_seconds=$(min_of "${pings[@]}")
+  return 0
+}
+
+# The receiving program against the C sender, and the C receiver (storing
+# each line before its ACK) against the same sender, over a direct pty
+# pair. Sets rx_seconds, crecv_seconds, rx_cpu, rx_rss. $1: the file; $2
+# "alone" leaves out the C pair.
+measure_receive() {
+  local file=$1 alone=${2:-} r t d
+  local times=() crecv=()
+  rx_cpu=""
+  rx_seconds_best=""
+  for ((r = 0; r < repeat; r++)); do
+    d="$work/rx-$r-$RANDOM"
+    mkdir -p "$d"
+    # The sender starts on a byte through a fifo, once the receiver waits.
+    mkfifo "$d/go"
+    exec 3<>"$d/go"
+    peer_stdin="$d/go" start_master_peer "$d/send.out" send "$file" --wait-go
+    port=$peer_pty run_tavro_bg "$d" "$d/tavro.stat" data.txt /p1r /x
+    local rx=$tavro_pid
+    wait_for_text "Waiting for" "$d/log" 100 || die "the receiver did not start: $(cat "$d/log")"
+    echo go >&3
+    exec 3>&-
+    wait "$peer_pid" || die "the C sender failed against the program: $(cat "$d/send.out.err")"
+    wait "$rx"
+    cmp -s "$file" "$d/data.txt" || die "the received file differs"
+    t=$(peer_seconds "$d/send.out")
+    times+=("$t")
+    if [ -z "$rx_cpu" ] || awk -v a="$t" -v b="$rx_seconds_best" 'BEGIN { exit !(a < b) }'; then
+      rx_seconds_best=$t
+      rx_cpu=$(cpu_of "$d/tavro.stat")
+      rx_rss=$(stat_field "$d/tavro.stat" maxrss_kb)
+    fi
+    if [ "$alone" = alone ]; then
+      rm -rf "$d"
+      continue
+    fi
+
+    mkfifo "$d/go2"
+    exec 3<>"$d/go2"
+    peer_stdin="$d/go2" start_master_peer "$d/send2.out" send "$file" --wait-go
+    "$linepeer" recv "$d/c.txt" --device "$peer_pty" >"$d/recv.out" 2>&1 &
+    local crx=$!
+    started+=("$crx")
+    sleep 0.1
+    echo go >&3
+    exec 3>&-
+    wait "$peer_pid" || die "the C pair failed: $(cat "$d/send2.out.err")"
+    wait "$crx"
+    cmp -s "$file" "$d/c.txt" || die "the C receiver's file differs"
+    crecv+=("$(peer_seconds "$d/send2.out")")
+    rm -rf "$d"
+  done
+  rx_seconds=$(min_of "${times[@]}")
+  [ "${#crecv[@]}" -gt 0 ] && crecv_seconds=$(min_of "${crecv[@]}")
+  return 0
+}
+
+# ---------------------------------------------------------------- cable pairs
+# A pair over a cable, in phases so that many can run at once. Each pair has
+# a directory $1 and a kind $2: "tavro" (two copies of the program) or "c"
+# (linepeer recv and send). $3 is the file, $4... the cable's options.
+pair_start() {
+  local d=$1 kind=$2 file=$3
+  shift 3
+  mkdir -p "$d/rx" "$d/tx"
+  cp "$file" "$d/tx/data.txt"
+  start_cable "$d/cable.out" "$@"
+  echo "$cable_pid" >"$d/cable.pid"
+  echo "$end_b" >"$d/end_b"
+  if [ "$kind" = tavro ]; then
+    port=$end_a run_tavro_bg "$d/rx" "$d/rx.stat" data.txt /p1r /x ${tavro_rate:+/b$tavro_rate}
+    echo "$tavro_pid" >"$d/rx.pid"
+  else
+    "$linepeer" recv "$d/rx/data.txt" --device "$end_a" >"$d/rx.out" 2>&1 &
+    echo $! >"$d/rx.pid"
+    started+=("$!")
+  fi
+}
+pair_ready() {
+  local d=$1 kind=$2
+  [ "$kind" = tavro ] || return 0
+  wait_for_text "Waiting for" "$d/rx/log" 100 || die "a receiver did not start: $(cat "$d/rx/log")"
+}
+pair_go() {
+  local d=$1 kind=$2
+  if [ "$kind" = tavro ]; then
+    port=$(cat "$d/end_b") run_tavro_bg "$d/tx" "$d/tx.stat" data.txt /p1 /x \
+      ${tavro_rate:+/b$tavro_rate}
+    echo "$tavro_pid" >"$d/tx.pid"
+  else
+    "$linepeer" send "$d/tx/data.txt" --device "$(cat "$d/end_b")" >"$d/tx.out" 2>&1 &
+    echo $! >"$d/tx.pid"
+    started+=("$!")
+  fi
+}
+# Waits for the pair's end; sets cable_span and cable_bytes from its cable.
+pair_finish() {
+  local d=$1
+  wait "$(cat "$d/tx.pid")" 2>/dev/null
+  wait "$(cat "$d/rx.pid")" 2>/dev/null
+  cmp -s "$d/tx/data.txt" "$d/rx/data.txt" || die "a file arrived different over the cable ($d)"
+  stop_cable "$(cat "$d/cable.pid")" "$d/cable.out"
+}
+# One pair from start to end; sets cable_span and cable_bytes.
+pair_run() {
+  pair_start "$@"
+  pair_ready "$1" "$2"
+  pair_go "$1" "$2"
+  pair_finish "$1"
+}
+
+# ================================================================ runs
+results="$work/results"
+: >"$results"
+row() { printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$results"; }
+
+say "each side against the C peers over a direct pty pair (1 MB, 62-byte lines, best of $repeat)"
+measure_transmit
+tx_cpu_plain=$tx_cpu
+tx_rss_plain=$tx_rss
+measure_receive "$work/1mb.txt"
+tx_share=$(calc "$pingpong_seconds / $tx_seconds")
+rx_share=$(calc "$crecv_seconds / $rx_seconds")
+mb=$(calc "$file_bytes / 1048576" 6)
+
+printf '\n== Each side against C peers, direct pty pair, %d lines of 62 bytes (%s bytes), best of %d\n' \
+  "$file_lines" "$file_bytes" "$repeat"
+printf '%-46s %10s %10s\n' "pair" "seconds" "lines/s"
+for r in "C sender + C ACK peer (ping-pong):$pingpong_seconds" "tavro transmitting + C ACK peer:$tx_seconds" \
+  "C sender + C receiver storing each line:$crecv_seconds" "C sender + tavro receiving:$rx_seconds"; do
+  printf '%-46s %10.3f %10.0f\n' "${r%%:*}" "${r##*:}" "$(calc "$file_lines / ${r##*:}" 1)"
+done
+row "transmitting tavro against a C ACK peer, share of a C ping-pong" "$tx_share" ">= 0.9"
+row "receiving tavro against a C sender, share of a C receiver that stores each line" "$rx_share" ">= 0.9"
+
+say "the full-screen front-end against the console (transmitting, /e and /s)"
+ui=console measure_transmit /e
+console_e=$tx_seconds
+ui=console measure_transmit /s
+console_s=$tx_seconds
+ui=terminal pty=80x24 measure_transmit /e
+terminal_e=$tx_seconds
+ui=terminal pty=80x24 measure_transmit /s
+terminal_s=$tx_seconds
+printf '\n== Full-screen front-end (80x24 pty) against the console, transmitting the same file\n'
+printf '%-10s %12s %12s %10s\n' "option" "console s" "full s" "share"
+printf '%-10s %12.3f %12.3f %10.3f\n' "/e" "$console_e" "$terminal_e" "$(calc "$console_e / $terminal_e")"
+printf '%-10s %12.3f %12.3f %10.3f\n' "/s" "$console_s" "$terminal_s" "$(calc "$console_s / $terminal_s")"
+row "full-screen front-end with /e, speed against the console" "$(calc "$console_e / $terminal_e")" ">= 0.95"
+row "full-screen front-end with /s, speed against the console" "$(calc "$console_s / $terminal_s")" ">= 0.95"
+
+say "paced lines: two copies of the program and the C pair over the same cable"
+paced_seconds=3
+[ "$quick" = 1 ] && paced_seconds=1.5
+have_lrzsz=0
+command -v sz >/dev/null && command -v rz >/dev/null && have_lrzsz=1
+printf '\n== Paced cable (nullmodem --rate R: a real line, no idle credit), 62-byte lines, about %s s a run\n' \
+  "$paced_seconds"
+printf '%-8s %8s %12s %12s %10s %12s %12s %10s' "rate" "lines" "tavro s" "C pair s" "share" \
+  "tavro/bound" "C/bound" "rx CPU %"
+[ "$have_lrzsz" = 1 ] && printf ' %14s' "sz/rz of line"
+printf '\n'
+paced_worst=""
+for rate in 9600 19200 38400 57600 115200; do
+  lines=$(calc "$rate * $paced_seconds / 630" 0)
+  head -n "$lines" "$work/1mb.txt" >"$work/paced.txt"
+  # The program's rate field holds up to 65535: above that the cable's
+  # fixed rate alone paces it.
+  tavro_rate=""
+  [ "$rate" -le 57600 ] && tavro_rate=$rate
+  pair_run "$work/paced-t-$rate" tavro "$work/paced.txt" --rate "$rate"
+  t_span=$cable_span
+  t_bytes=$cable_bytes
+  tavro_rate=""
+  pair_run "$work/paced-c-$rate" c "$work/paced.txt" --rate "$rate"
+  c_span=$cable_span
+  c_bytes=$cable_bytes
+  bound_t=$(calc "$t_bytes * 10 / $rate" 6)
+  bound_c=$(calc "$c_bytes * 10 / $rate" 6)
+  share=$(calc "$c_span / $t_span")
+  rx_pct=$(calc "100 * $(cpu_of "$work/paced-t-$rate/rx.stat") / $t_span" 2)
+  printf '%-8s %8d %12.3f %12.3f %10.3f %12.3f %12.3f %10.2f' "$rate" "$lines" "$t_span" "$c_span" \
+    "$share" "$(calc "$bound_t / $t_span")" "$(calc "$bound_c / $c_span")" "$rx_pct"
+  if [ "$have_lrzsz" = 1 ]; then
+    d="$work/paced-z-$rate"
+    mkdir -p "$d/rx"
+    start_cable "$d/cable.out" --rate "$rate"
+    (cd "$d/rx" && exec timeout "$limit" rz -y <"$end_a" >"$end_a" 2>/dev/null) &
+    zr=$!
+    started+=("$zr")
+    sleep 0.2
+    (cd "$work" && timeout "$limit" sz paced.txt <"$end_b" >"$end_b" 2>/dev/null)
+    wait "$zr"
+    stop_cable "$cable_pid" "$d/cable.out"
+    z_span=$cable_span
+    if cmp -s "$work/paced.txt" "$d/rx/paced.txt"; then
+      printf ' %14.3f' "$(calc "$(wc -c <"$work/paced.txt") * 10 / $rate / $z_span")"
+    else
+      printf ' %14s' "failed"
+    fi
+  fi
+  printf '\n'
+  [ "$rate" = 38400 ] && paced_rx_38400=$rx_pct
+  paced_list="${paced_list:+$paced_list / }$share"
+  if [ -z "$paced_worst" ] || awk -v a="$share" -v b="$paced_worst" 'BEGIN { exit !(a < b) }'; then
+    paced_worst=$share
+  fi
+  rm -rf "$work/paced-t-$rate" "$work/paced-c-$rate" "$work/paced-z-$rate"
+done
+echo "share: the C pair's seconds over the program's; bound: data + CR + sum out and the answer back at 10 bits a byte"
+[ "$have_lrzsz" = 1 ] && echo "sz/rz: the file's bytes at 10 bits a byte over the line rate (a streaming protocol)"
+row "paced 9600 / 19200 / 38400 / 57600 / 115200, share of a C stop-and-wait pair" "$paced_list" ">= 0.99 each"
+row "paced receiver CPU at 38400, % of a core" "$paced_rx_38400" "< 1"
+
+say "wake-ups while idle"
+idle_seconds=10
+[ "$quick" = 1 ] && idle_seconds=3
+# Context switches of every thread of process $1 (each wait that slept, and
+# each time it was put off the processor).
+switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }'
+}
+ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# Starts the program with $@ (console), waits for text $1 in its log, samples
+# for idle_seconds; sets idle_wakeups (a second) and idle_cpu (% of a core).
+idle_sample() {
+  local ready=$1
+  shift
+  local d="$work/idle-$RANDOM"
+  mkdir -p "$d"
+  (cd "$d" && TAVRO_DIR="$d" TAVRO_UI=console TAVRO_COM1="$port" exec "$tavro" "$@" \
+    >"$d/log" 2>&1 </dev/null) &
+  local pid=$!
+  started+=("$pid")
+  if [ -n "$ready" ]; then
+    wait_for_text "$ready" "$d/log" 50 || die "the program did not get ready: $(cat "$d/log")"
+  fi
+  sleep 1
+  local s0 c0 t0 s1 c1 t1
+  s0=$(switches "$pid")
+  c0=$(ticks "$pid") || die "the program ended: $(cat "$d/log")"
+  t0=$(date +%s.%N)
+  sleep "$idle_seconds"
+  s1=$(switches "$pid")
+  c1=$(ticks "$pid") || die "the program ended: $(cat "$d/log")"
+  t1=$(date +%s.%N)
+  kill -INT "$pid"
+  wait "$pid"
+  read -r idle_wakeups idle_cpu < <(awk -v s0="$s0" -v s1="$s1" -v c0="$c0" -v c1="$c1" \
+    -v t0="$t0" -v t1="$t1" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { w = t1 - t0; printf "%.1f %.2f\n", (s1 - s0) / w, 100 * (c1 - c0) / hz / w }')
+}
+start_cable "$work/idle-cable.out"
+idle_cable=$cable_pid
+port=$end_a idle_sample "opened" /p1c
+wake_conn=$idle_wakeups
+cpu_conn=$idle_cpu
+port=$end_a idle_sample ""
+wake_none=$idle_wakeups
+cpu_none=$idle_cpu
+stop_cable "$idle_cable" "$work/idle-cable.out"
+printf '\n== Idle, %s s each (context switches of the process: each wake-up and each preemption)\n' "$idle_seconds"
+printf '%-40s %12s %10s\n' "state" "wake-ups/s" "CPU %"
+printf '%-40s %12s %10s\n' "connected (/p1c), nothing arriving" "$wake_conn" "$cpu_conn"
+printf '%-40s %12s %10s\n' "nothing open (no file, no /c)" "$wake_none" "$cpu_none"
+row "wake-ups a second while connected and idle" "$wake_conn" "< 5"
+row "wake-ups a second with nothing open" "$wake_none" "0"
+
+printf '\n== CPU and memory, unpaced, against the C peers (1 MB: best run above)\n'
+big_name="$big_mb MB"
+say "peak memory with the $big_name file ($big_bytes bytes, 250-byte lines)"
+saved_repeat=$repeat
+repeat=1
+measure_transmit_big() {
+  local d="$work/big-tx"
+  mkdir -p "$d"
+  cp "$work/big.txt" "$d/data.txt"
+  start_master_peer "$d/ack.out" ack
+  port=$peer_pty run_tavro "$d" "$d/tavro.stat" data.txt /p1 /x
+  wait "$peer_pid" 2>/dev/null
+  [ "$(peer_lines "$d/ack.out")" = "$(grep -c . "$work/big.txt")" ] || die "the big transmit failed"
+  big_tx_rss=$(stat_field "$d/tavro.stat" maxrss_kb)
+  big_tx_cpu=$(cpu_of "$d/tavro.stat")
+  rm -rf "$d"
+}
+small_rx_rss=$rx_rss
+small_rx_cpu=$rx_cpu
+measure_transmit_big
+measure_receive "$work/big.txt" alone
+big_rx_rss=$rx_rss
+big_rx_cpu=$rx_cpu
+repeat=$saved_repeat
+big_mib=$(calc "$big_bytes / 1048576" 6)
+printf '%-10s %16s %16s %14s %14s\n' "side" "CPU s/MB (1 MB)" "CPU s/MB ($big_name)" "RSS 1 MB" "RSS $big_name"
+printf '%-10s %16.3f %16.3f %11d KB %11d KB\n' "sender" "$(calc "$tx_cpu_plain / $mb")" \
+  "$(calc "$big_tx_cpu / $big_mib")" "$tx_rss_plain" "$big_tx_rss"
+printf '%-10s %16.3f %16.3f %11d KB %11d KB\n' "receiver" "$(calc "$small_rx_cpu / $mb")" \
+  "$(calc "$big_rx_cpu / $big_mib")" "$small_rx_rss" "$big_rx_rss"
+row "CPU per MB unpaced, sender / receiver (s)" \
+  "$(calc "$tx_cpu_plain / $mb") / $(calc "$small_rx_cpu / $mb")" "<= 0.1 each"
+row "peak RSS 1 MB and $big_name, sender / receiver (MB)" \
+  "$(calc "$tx_rss_plain / 1024" 1), $(calc "$big_tx_rss / 1024" 1) / $(calc "$small_rx_rss / 1024" 1), $(calc "$big_rx_rss / 1024" 1)" "flat"
+
+say "16 pairs at once"
+pairs=16
+pair_run "$work/lone" tavro "$work/1mb.txt"
+lone_span=$cable_span
+rm -rf "$work/lone"
+for ((p = 0; p < pairs; p++)); do pair_start "$work/pair-$p" tavro "$work/1mb.txt"; done
+for ((p = 0; p < pairs; p++)); do pair_ready "$work/pair-$p" tavro; done
+t0=$(date +%s.%N)
+for ((p = 0; p < pairs; p++)); do pair_go "$work/pair-$p" tavro; done
+spans=()
+for ((p = 0; p < pairs; p++)); do
+  pair_finish "$work/pair-$p"
+  spans+=("$cable_span")
+done
+t1=$(date +%s.%N)
+slowest=$(printf '%s\n' "${spans[@]}" | sort -g | tail -n1)
+fastest=$(min_of "${spans[@]}")
+wall=$(calc "$t1 - $t0" 3)
+printf '\n== %d pairs of the program at once, each over its own unpaced cable, 1 MB each\n' "$pairs"
+printf '%-44s %10.3f s\n' "one pair alone" "$lone_span"
+printf '%-44s %10.3f s\n' "fastest of the $pairs pairs" "$fastest"
+printf '%-44s %10.3f s\n' "slowest of the $pairs pairs" "$slowest"
+printf '%-44s %10.3f s\n' "wall time, all $pairs" "$wall"
+printf '%-44s %10.0f lines/s\n' "all pairs together" "$(calc "$pairs * $file_lines / $wall" 1)"
+printf '%-44s %10.3f\n' "slowest pair's share of a lone pair" "$(calc "$lone_span / $slowest")"
+row "16 concurrent pairs (unpaced): all files intact; slowest pair's share of a lone pair" \
+  "$(calc "$lone_span / $slowest")" "-"
+
+printf '\n== Summary (this machine: %s cores, %s)\n' "$(nproc)" "$(uname -r)"
+awk -F'\t' '{ printf "| %-86s | %-30s | %-12s |\n", $1, $2, $3 }
+  BEGIN { printf "| %-86s | %-30s | %-12s |\n", "what", "measured", "goal" }' "$results"
