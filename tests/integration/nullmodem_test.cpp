@@ -93,7 +93,7 @@ public:
         std::string text;
         char buffer[512];
         ssize_t n;
-        while ((n = read(out_, buffer, sizeof buffer)) > 0) {
+        while ((n = read(out_.read, buffer, sizeof buffer)) > 0) {
             text.append(buffer, static_cast<size_t>(n));
         }
         return text;
