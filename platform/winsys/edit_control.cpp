@@ -25,12 +25,11 @@ using detail::FindWindowRecord;
 using detail::Window;
 
 struct EditState {
-    std::string text;
+    EditText text;
     size_t anchor = 0;
     size_t caret = 0;
     size_t firstLine = 0;
     size_t firstColumn = 0;
-    std::vector<size_t> lineStarts{0};
     HFONT font = 0;
     size_t capacity = kEditDefaultCapacity;
 };
@@ -42,38 +41,6 @@ std::map<HWND, std::unique_ptr<EditState>>& States() {
 
 bool IsEditWindow(const Window& w) {
     return strcasecmp(w.className.c_str(), "EDIT") == 0;
-}
-
-// ---- Lines ------------------------------------------------------------------------
-
-size_t LineOf(const EditState& s, size_t pos) {
-    auto it = std::upper_bound(s.lineStarts.begin(), s.lineStarts.end(), pos);
-    return static_cast<size_t>(it - s.lineStarts.begin()) - 1;
-}
-
-size_t LineEnd(const EditState& s, size_t line) {
-    return line + 1 < s.lineStarts.size() ? s.lineStarts[line + 1] - 2 : s.text.size();
-}
-
-// Recomputes the line starts from the start of `line` on (the lines before
-// it are unchanged by an edit at or after that line's start).
-void RescanLinesFrom(EditState& s, size_t line) {
-    line = std::min(line, s.lineStarts.size() - 1);
-    s.lineStarts.resize(line + 1);
-    const std::string& t = s.text;
-    size_t start = std::min(s.lineStarts[line], t.size());
-    for (size_t i = start; i + 1 < t.size(); ++i) {
-        if (t[i] == '\r' && t[i + 1] == '\n') {
-            s.lineStarts.push_back(i + 2);
-            ++i;
-        }
-    }
-}
-
-size_t PositionAt(const EditState& s, size_t line, size_t column) {
-    line = std::min(line, s.lineStarts.size() - 1);
-    size_t start = s.lineStarts[line];
-    return start + std::min(column, LineEnd(s, line) - start);
 }
 
 // ---- View ------------------------------------------------------------------------
@@ -94,14 +61,14 @@ Visible VisibleCells(HWND hwnd) {
 }
 
 void ClampView(EditState& s) {
-    s.firstLine = std::min(s.firstLine, s.lineStarts.size() - 1);
+    s.firstLine = std::min(s.firstLine, s.text.LineCount() - 1);
     s.firstColumn = std::min(s.firstColumn, kEditMaxCapacity);
 }
 
 void ScrollCaretIntoView(HWND hwnd, EditState& s) {
     Visible v = VisibleCells(hwnd);
-    size_t line = LineOf(s, s.caret);
-    size_t column = s.caret - s.lineStarts[line];
+    size_t line = s.text.LineOf(s.caret);
+    size_t column = s.caret - s.text.LineStart(line);
     if (line < s.firstLine) {
         s.firstLine = line;
     } else if (line >= s.firstLine + v.lines) {
@@ -128,8 +95,7 @@ EditState* StateOf(HWND hwnd) {
         return nullptr;
     }
     auto s = std::make_unique<EditState>();
-    s->text = w->text.substr(0, kEditMaxCapacity);
-    RescanLinesFrom(*s, 0);
+    s->text.Assign(w->text.substr(0, kEditMaxCapacity));
     EditState* result = s.get();
     states[hwnd] = std::move(s);
     return result;
@@ -190,9 +156,7 @@ bool ReplaceSelection(HWND hwnd, const std::string& insert, bool scroll) {
     s->caret = std::min(s->caret, s->text.size());
     size_t pos = SelStart(*s);
     size_t removed = SelEnd(*s) - pos;
-    size_t line = LineOf(*s, pos);
-    s->text.replace(pos, removed, insert);
-    RescanLinesFrom(*s, line);
+    s->text.Replace(pos, removed, insert);
     s->anchor = s->caret = pos + insert.size();
     bool atEnd = s->caret == s->text.size();
     ClampView(*s);
@@ -212,28 +176,6 @@ bool ReplaceSelection(HWND hwnd, const std::string& insert, bool scroll) {
     return true;
 }
 
-// Selects the character before / after the caret (CR LF counts as one) so a
-// following ReplaceSelection deletes it.
-size_t PreviousPosition(const EditState& s, size_t pos) {
-    if (pos == 0) {
-        return 0;
-    }
-    if (pos >= 2 && s.text[pos - 2] == '\r' && s.text[pos - 1] == '\n') {
-        return pos - 2;
-    }
-    return pos - 1;
-}
-
-size_t NextPosition(const EditState& s, size_t pos) {
-    if (pos >= s.text.size()) {
-        return s.text.size();
-    }
-    if (pos + 1 < s.text.size() && s.text[pos] == '\r' && s.text[pos + 1] == '\n') {
-        return pos + 2;
-    }
-    return pos + 1;
-}
-
 LRESULT OnChar(HWND hwnd, WPARAM wParam) {
     if (IsReadOnly(hwnd)) {
         return 0;
@@ -246,7 +188,7 @@ LRESULT OnChar(HWND hwnd, WPARAM wParam) {
     bool multiline = IsMultiline(hwnd);
     if (ch == VK_BACK) {
         if (s->anchor == s->caret) {
-            s->anchor = PreviousPosition(*s, s->caret);
+            s->anchor = s->text.Before(s->caret);
         }
         ReplaceSelection(hwnd, "", true);
     } else if (ch == '\r' || ch == '\n') {
@@ -273,39 +215,39 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
     bool multiline = IsMultiline(hwnd);
     Visible v = VisibleCells(hwnd);
     size_t pos = s->caret;
-    size_t line = LineOf(*s, pos);
-    size_t column = pos - s->lineStarts[line];
+    size_t line = s->text.LineOf(pos);
+    size_t column = pos - s->text.LineStart(line);
     switch (key) {
         case VK_LEFT:
-            pos = (!shift && s->anchor != s->caret) ? SelStart(*s) : PreviousPosition(*s, pos);
+            pos = (!shift && s->anchor != s->caret) ? SelStart(*s) : s->text.Before(pos);
             break;
         case VK_RIGHT:
-            pos = (!shift && s->anchor != s->caret) ? SelEnd(*s) : NextPosition(*s, pos);
+            pos = (!shift && s->anchor != s->caret) ? SelEnd(*s) : s->text.After(pos);
             break;
         case VK_UP:
             if (!multiline || line == 0) {
                 break;
             }
-            pos = PositionAt(*s, line - 1, column);
+            pos = s->text.PositionAt(line - 1, column);
             break;
         case VK_DOWN:
             if (!multiline) {
                 break;
             }
-            pos = PositionAt(*s, line + 1, column);
+            pos = s->text.PositionAt(line + 1, column);
             break;
         case VK_HOME:
-            pos = control ? 0 : s->lineStarts[line];
+            pos = control ? 0 : s->text.LineStart(line);
             break;
         case VK_END:
-            pos = control ? s->text.size() : LineEnd(*s, line);
+            pos = control ? s->text.size() : s->text.LineEnd(line);
             break;
         case VK_PRIOR:
             if (!multiline) {
                 break;
             }
             s->firstLine = s->firstLine > v.lines ? s->firstLine - v.lines : 0;
-            pos = PositionAt(*s, line > v.lines ? line - v.lines : 0, column);
+            pos = s->text.PositionAt(line > v.lines ? line - v.lines : 0, column);
             break;
         case VK_NEXT:
             if (!multiline) {
@@ -313,14 +255,14 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
             }
             s->firstLine += v.lines;
             ClampView(*s);
-            pos = PositionAt(*s, line + v.lines, column);
+            pos = s->text.PositionAt(line + v.lines, column);
             break;
         case VK_DELETE:
             if (IsReadOnly(hwnd)) {
                 return 0;
             }
             if (s->anchor == s->caret) {
-                s->caret = NextPosition(*s, s->caret);
+                s->caret = s->text.After(s->caret);
             }
             ReplaceSelection(hwnd, "", true);
             return 0;
@@ -343,7 +285,7 @@ size_t PositionAtPoint(HWND hwnd, const EditState& s, LPARAM lParam) {
     int y = std::max<int>(0, static_cast<int16_t>(HIWORD(lParam)));
     size_t line = s.firstLine + static_cast<size_t>(y / kEditLineHeight);
     size_t column = s.firstColumn + static_cast<size_t>(x / kEditCharWidth);
-    return PositionAt(s, line, column);
+    return s.text.PositionAt(line, column);
 }
 
 LRESULT OnSetText(HWND hwnd, LPARAM lParam) {
@@ -358,11 +300,10 @@ LRESULT OnSetText(HWND hwnd, LPARAM lParam) {
         return 0;
     }
     size_t oldLength = s->text.size();
-    s->text = std::move(incoming);
+    s->text.Assign(std::move(incoming));
     s->anchor = s->caret = 0;
     s->firstLine = s->firstColumn = 0;
-    RescanLinesFrom(*s, 0);
-    std::string copy = s->text;
+    std::string copy = s->text.bytes();
     FrontEnd& fe = CurrentFrontEnd();
     if (oldLength > 0) {
         fe.TextRemoved(hwnd, 0, oldLength);
@@ -403,7 +344,7 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case EM_GETLINECOUNT:
-            return static_cast<LRESULT>(s->lineStarts.size());
+            return static_cast<LRESULT>(s->text.LineCount());
         case EM_LIMITTEXT:
             s->capacity = wParam ? static_cast<size_t>(wParam) : kEditMaxCapacity;
             return 0;
@@ -415,7 +356,7 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             size_t n = std::min<size_t>(s->text.size(), wParam - 1u);
-            std::memcpy(out, s->text.data(), n);
+            std::memcpy(out, s->text.bytes().data(), n);
             out[n] = '\0';
             return static_cast<LRESULT>(n);
         }
@@ -474,7 +415,6 @@ bool ViewEdit(HWND edit, EditView* view) {
     view->selEnd = SelEnd(*s);
     view->firstLine = s->firstLine;
     view->firstColumn = s->firstColumn;
-    view->lineStarts = s->lineStarts;
     view->font = s->font;
     view->capacity = s->capacity;
     view->multiline = IsMultiline(edit);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/api/win_types.h"
+#include "platform/winsys/edit_text.h"
 
 namespace platform {
 
@@ -33,13 +34,12 @@ constexpr int16_t kEditLineHeight = 16;
 constexpr int16_t kEditCharWidth = 8;
 
 struct EditView {
-    std::string text;
+    EditText text;
     size_t anchor = 0;                // where the selection started
     size_t caret = 0;                 // the active end of the selection
     size_t selStart = 0, selEnd = 0;  // min and max of anchor and caret
     size_t firstLine = 0;             // first line shown
     size_t firstColumn = 0;           // first column shown
-    std::vector<size_t> lineStarts;   // start position of every line
     HFONT font = 0;
     size_t capacity = kEditDefaultCapacity;
     bool multiline = false;

@@ -63,18 +63,15 @@ void DrawEdit(CellGrid& grid, const WindowView& v) {
     int columns = (v.clientRect.right - v.clientRect.left) / kEditCharWidth;
     for (int i = 0; i < lines; ++i) {
         size_t line = e.firstLine + static_cast<size_t>(i);
-        if (line >= e.lineStarts.size()) {
+        if (line >= e.text.LineCount()) {
             break;
         }
-        size_t start = e.lineStarts[line];
-        size_t end = line + 1 < e.lineStarts.size() && e.lineStarts[line + 1] >= 2
-                         ? e.lineStarts[line + 1] - 2
-                         : e.text.size();
-        end = std::min(end, e.text.size());
+        size_t start = e.text.LineStart(line);
+        size_t end = e.text.LineEnd(line);
         int row = cells.top + i;
         // Tabs stand to the next multiple of kEditTabWidth columns, as in the
         // classic edit control; the view's first column is in characters.
-        size_t offset = DisplayColumn(e.text, start, start + e.firstColumn);
+        size_t offset = DisplayColumn(e.text.bytes(), start, start + e.firstColumn);
         size_t column = offset;
         for (size_t pos = start + e.firstColumn; pos < end; ++pos) {
             size_t width = e.text[pos] == '\t' ? kEditTabWidth - column % kEditTabWidth : 1;
@@ -85,8 +82,9 @@ void DrawEdit(CellGrid& grid, const WindowView& v) {
                 if (c >= columns) {
                     break;
                 }
-                std::string_view glyph = e.text[pos] == '\t' ? std::string_view(" ", 1)
-                                                             : std::string_view(&e.text[pos], 1);
+                std::string_view glyph = e.text[pos] == '\t'
+                                             ? std::string_view(" ", 1)
+                                             : std::string_view(&e.text.bytes()[pos], 1);
                 grid.PutText(row, cells.left + static_cast<int>(c), glyph, attr);
             }
             column += width;
@@ -99,13 +97,10 @@ void DrawEdit(CellGrid& grid, const WindowView& v) {
         return;
     }
     // The caret: its line and column relative to the view.
-    size_t caretLine = 0;
-    for (size_t i = 0; i < e.lineStarts.size() && e.lineStarts[i] <= e.caret; ++i) {
-        caretLine = i;
-    }
-    size_t lineStart = e.lineStarts[caretLine];
-    size_t caretColumn = DisplayColumn(e.text, lineStart, e.caret);
-    size_t firstColumn = DisplayColumn(e.text, lineStart, lineStart + e.firstColumn);
+    size_t caretLine = e.text.LineOf(e.caret);
+    size_t lineStart = e.text.LineStart(caretLine);
+    size_t caretColumn = DisplayColumn(e.text.bytes(), lineStart, e.caret);
+    size_t firstColumn = DisplayColumn(e.text.bytes(), lineStart, lineStart + e.firstColumn);
     long row = static_cast<long>(caretLine) - static_cast<long>(e.firstLine);
     long col = static_cast<long>(caretColumn) - static_cast<long>(firstColumn);
     if (row >= 0 && row < lines && col >= 0 && col < std::max(columns, 1)) {

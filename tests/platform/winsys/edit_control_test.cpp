@@ -38,7 +38,7 @@ protected:
     std::string Text() {
         platform::EditView v;
         EXPECT_TRUE(platform::ViewEdit(edit, &v));
-        return v.text;
+        return v.text.bytes();
     }
     platform::EditView View() {
         platform::EditView v;
@@ -114,7 +114,7 @@ TEST_F(EditTest, AppendingAsThePaneDoes) {
     platform::EditView v = View();
     EXPECT_EQ(v.caret, v.text.size());
     EXPECT_EQ(v.anchor, v.text.size());
-    EXPECT_EQ(v.lineStarts.size(), 4u);
+    EXPECT_EQ(v.text.LineCount(), 4u);
     EXPECT_EQ(v.firstLine, 1u);  // scrolled so the caret's line is the last shown
     EXPECT_EQ(fe.events.back(), "insert 45 def end");
     EXPECT_EQ(SendMessage(edit, WM_GETTEXTLENGTH, 0, 0), 48);
@@ -209,7 +209,7 @@ TEST_F(EditTest, PageKeysMoveByTheVisibleLines) {
     SendMessage(edit, EM_SETSEL, 0, 0);
     Key(VK_NEXT);
     platform::EditView v = View();
-    EXPECT_EQ(v.caret, v.lineStarts[3]);
+    EXPECT_EQ(v.caret, v.text.LineStart(3));
     EXPECT_EQ(v.firstLine, 3u);
     Key(VK_PRIOR);
     v = View();
@@ -381,7 +381,7 @@ TEST_F(EditTest, ReadOnlyIgnoresTyping) {
     SendMessage(ro, WM_KEYDOWN, VK_DELETE, 0);
     platform::EditView v;
     ASSERT_TRUE(platform::ViewEdit(ro, &v));
-    EXPECT_EQ(v.text, "fixed");
+    EXPECT_EQ(v.text.bytes(), "fixed");
     EXPECT_TRUE(v.readOnly);
     EXPECT_FALSE(platform::ViewEdit(main, &v));
 }
