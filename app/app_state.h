@@ -71,6 +71,11 @@ struct AppState {
     // Attempts the sender makes for a refused frame ("Retries" in the
     // settings file); the line reader puts it in RetryCount for each frame.
     int16_t TxAttempts = DEFAULT_TX_ATTEMPTS;
+    // Why the current frame could not be sent (TXF_ codes, protocol/line_frame.h).
+    int16_t TxFailure = 0;
+    // Lines of the current transmit acknowledged so far; the main loop's own
+    // count, kept whatever the options, for the message of a failure.
+    int32_t TxLinesDone = 0;
 };
 
 extern AppState App;

@@ -2,9 +2,16 @@
 #include "app/exit_status.h"
 
 #include "app/app_state.h"
+#include "platform/api/window_api.h"
 
-void RunFailed(int16_t status) {
+void RunFailed(int16_t status, LPCSTR why) {
     App.ExitStatus = status;
+    if (why != nullptr) {
+        OutputDebugString(why);
+    }
+    if ((App.TransferFlags & TF_EXITONDONE) && !HasScreen()) {
+        PostMessage(App.hWndMain, WM_CLOSE, 0, 0);
+    }
 }
 
 void RunCompleted() {

@@ -24,8 +24,12 @@
 
 #include "platform/api/win_types.h"
 
-// Notes a failure of the run: ExitStatus becomes status.
-void RunFailed(int16_t status);
+// Notes a failure of the run: ExitStatus becomes status, and `why` (when
+// not null) goes out as a diagnostic, on standard error in the console
+// front-end. A run that is to close when done (TF_EXITONDONE) closes now
+// when there is no screen: no window waits there for the user to read it
+// and close it, and a script would wait forever.
+void RunFailed(int16_t status, LPCSTR why);
 
 // Notes a transfer that completed: ExitStatus becomes EXIT_OK.
 void RunCompleted();

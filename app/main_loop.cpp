@@ -21,6 +21,41 @@ static void ShowFileText(LPCSTR format) {
     AppendText(App.Scratch);
 }
 
+// Why the frame could not be sent, as the end of a diagnostic.
+static LPCSTR FailureText() {
+    switch (App.TxFailure) {
+        case TXF_REFUSED:
+            return "refused by the receiver (NAK) on every attempt";
+        case TXF_NO_ANSWER:
+            return "no answer from the receiver in time";
+        case TXF_STOPPED:
+            return "the receiver stopped the transfer (BEL)";
+        case TXF_NOT_TAKEN:
+            return "the port did not take the whole line";
+        case TXF_LINE_TOO_LONG:
+            return "the line is longer than the most a line may carry";
+        case TXF_READ_FAILED:
+            return "the file could not be read";
+        default:
+            return "not acknowledged";
+    }
+}
+
+// A failed transmit: its text in the pane, the title back, and why on
+// the diagnostic line.
+static void TransmitFailed(int16_t atEnd) {
+    ShowFileText("\r\n --- Error transmitting \"%s\". ---\r\n\r\n");
+    SetWindowText(App.hWndMain, APP_TITLE);
+    if (atEnd) {
+        wsprintf(App.Scratch, "transmitting \"%s\" failed at the end of the file: %s",
+                 App.FileTitle, FailureText());
+    } else {
+        wsprintf(App.Scratch, "transmitting \"%s\" failed at line %ld: %s", App.FileTitle,
+                 (LONG)(App.TxLinesDone + 1), FailureText());
+    }
+    RunFailed(EXIT_TRANSFER_FAILED, App.Scratch);
+}
+
 // Where the end-of-file frame goes: at TxLine, where the reader stopped. The
 // reader leaves TxLine below its refill mark, so the four bytes fit; should
 // it ever not point into TxBuffer with that room, the frame goes to the
@@ -49,12 +84,6 @@ static void FinishTransmit() {
     App.TxLineLen = EOF_FRAME_LEN;
 
     int16_t acknowledged = SendLineWaitAck();
-    if (acknowledged) {
-        ShowFileText("\r\n --- File \"%s\" transmitted. ---\r\n\r\n");
-    } else {
-        ShowFileText("\r\n --- Error transmitting \"%s\". ---\r\n\r\n");
-    }
-    SetWindowText(App.hWndMain, APP_TITLE);
 
     App.TransferFlags = (WORD)(savedFlags & ~TF_TRANSMIT);
     _lclose(App.hTxFile);
@@ -63,9 +92,11 @@ static void FinishTransmit() {
     App.RxSum = 0;
 
     if (!acknowledged) {
-        RunFailed(EXIT_TRANSFER_FAILED);
+        TransmitFailed(1);
         return;
     }
+    ShowFileText("\r\n --- File \"%s\" transmitted. ---\r\n\r\n");
+    SetWindowText(App.hWndMain, APP_TITLE);
     RunCompleted();
     if (App.TransferFlags & TF_EXITONDONE) {
         PostMessage(App.hWndMain, WM_CLOSE, 0, 0);
@@ -80,14 +111,13 @@ static void TransmitStep() {
         return;
     }
     if (length > 0 && SendLineWaitAck()) {
+        ++App.TxLinesDone;
         return;
     }
     // A refused line, or a file that cannot be read on, ends the transmit
     // as failed; the file stays open until the next Send closes it.
-    ShowFileText("\r\n --- Error transmitting \"%s\". ---\r\n\r\n");
     App.TransferFlags &= (WORD)~TF_TRANSMIT;
-    SetWindowText(App.hWndMain, APP_TITLE);
-    RunFailed(EXIT_TRANSFER_FAILED);
+    TransmitFailed(0);
 }
 
 // Receives until a message is waiting, the file has ended or the line has
@@ -114,7 +144,9 @@ static void ReceiveStep() {
         ShowFileText("\r\n --- Error receiving \"%s\". ---\r\n\r\n");
         App.TransferFlags &= (WORD)~TF_RECEIVE;
         SetWindowText(App.hWndMain, APP_TITLE);
-        RunFailed(EXIT_TRANSFER_FAILED);
+        wsprintf(App.Scratch, "receiving \"%s\" failed: nothing received for %ld s", App.FileTitle,
+                 (LONG)App.TimeoutSecs);
+        RunFailed(EXIT_TRANSFER_FAILED, App.Scratch);
     }
 }
 

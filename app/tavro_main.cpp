@@ -3,6 +3,7 @@
 // hands the command line to WinMain.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/main_loop.h"
 #include "platform/api/startup_api.h"
@@ -11,23 +12,41 @@
 
 namespace {
 
-// The arguments after the program's name, joined by blanks, as the program
-// expects its command line. Cut at the buffer's end; the splitter cuts again
-// to its own buffers.
+// The arguments after the program's name as the one command-line text the
+// program reads: joined by blanks, and an argument that holds a blank, a
+// tab or a double quote (or is empty) in double quotes, with \" for a quote
+// and \\ for a backslash inside. The program's splitter takes each quoted
+// or blank-free word back whole, so every argument stays one word. An
+// argument that does not fit the buffer any more is left out whole, never
+// cut into another name.
 void JoinArguments(int argc, char** argv, char* out, size_t size) {
     size_t used = 0;
     out[0] = '\0';
     for (int i = 1; i < argc; ++i) {
-        size_t len = std::strlen(argv[i]);
-        size_t need = len + (i > 1 ? 1 : 0);
+        const char* arg = argv[i];
+        bool quote = arg[0] == '\0' || std::strpbrk(arg, " \t\"") != nullptr;
+        std::string word;
+        if (quote) {
+            word += '"';
+            for (const char* p = arg; *p != '\0'; ++p) {
+                if (*p == '"' || *p == '\\') {
+                    word += '\\';
+                }
+                word += *p;
+            }
+            word += '"';
+        } else {
+            word = arg;
+        }
+        size_t need = word.size() + (used > 0 ? 1 : 0);
         if (used + need >= size) {
             break;
         }
-        if (i > 1) {
+        if (used > 0) {
             out[used++] = ' ';
         }
-        std::memcpy(out + used, argv[i], len);
-        used += len;
+        std::memcpy(out + used, word.data(), word.size());
+        used += word.size();
         out[used] = '\0';
     }
 }

@@ -10,14 +10,42 @@
 #include "link/decimal_number.h"
 #include "link/settings_file.h"
 #include "platform/api/comm_api.h"
+#include "platform/api/file_api.h"
 #include "platform/api/window_api.h"
 #include "resources/resource_ids.h"
 #include "ui/display_pane.h"
 
 #define NO_RATE_GIVEN 0xFFFF
 
+// The command line is a list of words, one for each argument: words are
+// separated by blanks and tabs, and a word in double quotes is taken whole,
+// blanks included (inside quotes \" stands for a quote and \\ for a
+// backslash). Each word is either option text or the file name:
+// - after the word "--" every word is a name;
+// - a word that does not begin with "/" or "-" is a name;
+// - one that names an existing file or directory is a name;
+// - one that reads whole as option groups (OptionGroups) is option text;
+// - one that begins with "-", or with "/" and holds no other "/", made of
+//   letters, digits, "?", ",", "+", "-" and "/" only, is option text that is
+//   not quite right: its unknown letters and missing numbers are reported,
+//   and it is acted on by the option table as it stands;
+// - any other word is a name ("/tmp/x.txt", "/home/u/notes", "-x.txt").
+// The first name is the file name; further names are reported and ignored.
+
 static int16_t IsBlankOrTab(char c) {
     return c == ' ' || c == '\t';
+}
+
+static int16_t IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+static char UpperCase(char c) {
+    return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
+}
+
+static int16_t IsOptionLetter(char c) {
+    return c != '\0' && std::strchr("?HABCDEMNOPRSTX", UpperCase(c)) != nullptr;
 }
 
 // Appends c to text unless it already holds CMDLINE_TEXT_SIZE - 1
@@ -30,36 +58,218 @@ static void AddChar(LPSTR text, int16_t* len, char c) {
     text[*len] = '\0';
 }
 
-void SplitCommandLine(LPCSTR cmdLine, LPSTR nameText, LPSTR optionText) {
-    int16_t nameLen = 0;
-    int16_t optionLen = 0;
-    int16_t optionMode = 0;
-
-    nameText[0] = '\0';
-    optionText[0] = '\0';
-    while (IsBlankOrTab(*cmdLine)) {
-        cmdLine++;
+static void AddText(LPSTR text, int16_t* len, LPCSTR more) {
+    for (; *more != '\0'; more++) {
+        AddChar(text, len, *more);
     }
-    for (; *cmdLine != '\0'; cmdLine++) {
-        char c = *cmdLine;
-        if (IsBlankOrTab(c)) {
-            optionMode = !optionMode;
+}
+
+// Takes the next word of *line into word (cut to CMDLINE_TEXT_SIZE - 1
+// characters); 0 when no word is left.
+static int16_t NextWord(LPCSTR* line, LPSTR word) {
+    LPCSTR p = *line;
+    int16_t len = 0;
+    int16_t quoted = 0;
+    word[0] = '\0';
+    while (IsBlankOrTab(*p)) {
+        p++;
+    }
+    if (*p == '\0') {
+        *line = p;
+        return 0;
+    }
+    for (; *p != '\0' && (quoted || !IsBlankOrTab(*p)); p++) {
+        if (*p == '"') {
+            quoted = !quoted;
             continue;
         }
-        if (c == '/' || c == '-') {
-            optionMode = 1;
+        if (quoted && *p == '\\' && (p[1] == '"' || p[1] == '\\')) {
+            p++;
         }
-        if (optionMode) {
-            AddChar(optionText, &optionLen, c);
-        } else {
-            AddChar(nameText, &nameLen, c);
+        AddChar(word, &len, *p);
+    }
+    *line = p;
+    return 1;
+}
+
+// Skips the digits at *p; 0 when there are none.
+static int16_t SkipNumber(LPCSTR* p) {
+    if (!IsDigit(**p)) {
+        return 0;
+    }
+    while (IsDigit(**p)) {
+        (*p)++;
+    }
+    return 1;
+}
+
+// The numbers of option O: one to four, separated by commas, each with an
+// optional minus sign.
+static int16_t SkipPlacement(LPCSTR* p) {
+    for (int16_t count = 0; count < 4; count++) {
+        if (count > 0) {
+            if (**p != ',') {
+                return 1;
+            }
+            (*p)++;
+        }
+        if (**p == '-') {
+            (*p)++;
+        }
+        if (!SkipNumber(p)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// What a letter takes after it: P one port digit, B and D a number, O the
+// placement. 0 when it is missing.
+static int16_t SkipLetterArgument(char letter, LPCSTR* p) {
+    switch (letter) {
+        case 'P':
+            if (!IsDigit(**p)) {
+                return 0;
+            }
+            (*p)++;
+            return 1;
+        case 'B':
+            return SkipNumber(p);
+        case 'D':
+            if (**p == '+') {
+                (*p)++;
+            }
+            return SkipNumber(p);
+        case 'O':
+            return SkipPlacement(p);
+        default:
+            return 1;
+    }
+}
+
+// Whether the word reads whole as option groups: each a "/" or "-" and one
+// or more known letters, each followed by what it takes.
+static int16_t OptionGroups(LPCSTR word) {
+    LPCSTR p = word;
+    while (*p != '\0') {
+        if (*p != '/' && *p != '-') {
+            return 0;
+        }
+        p++;
+        if (!IsOptionLetter(*p)) {
+            return 0;
+        }
+        while (IsOptionLetter(*p)) {
+            char letter = UpperCase(*p);
+            p++;
+            if (!SkipLetterArgument(letter, &p)) {
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+// Whether a word that is no clean option text still looks like one.
+static int16_t LooksLikeOptions(LPCSTR word) {
+    if (word[0] == '/' && std::strchr(word + 1, '/') != nullptr) {
+        return 0;
+    }
+    for (LPCSTR p = word; *p != '\0'; p++) {
+        char c = UpperCase(*p);
+        if (!(c >= 'A' && c <= 'Z') && !IsDigit(c) && std::strchr("?,+-/", c) == nullptr) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+static void Report(LPCSTR format, LPCSTR a, LPCSTR b) {
+    char text[CMDLINE_TEXT_SIZE * 2 + 64];
+    wsprintf(text, format, a, b);
+    OutputDebugString(text);
+}
+
+// Names what is wrong with option text that is not quite right.
+static void ReportOptionProblems(LPCSTR word) {
+    LPCSTR p = word;
+    while (*p != '\0') {
+        char c = UpperCase(*p);
+        char letter[2] = {*p, '\0'};
+        p++;
+        if (c == '/' || c == '-' || c == ',' || c == '+' || IsDigit(c)) {
+            continue;
+        }
+        if (!IsOptionLetter(c)) {
+            Report("unknown option letter \"%s\" in \"%s\"", letter, word);
+            continue;
+        }
+        if (!SkipLetterArgument(c, &p)) {
+            Report("option \"%s\" in \"%s\" lacks its number", letter, word);
         }
     }
 }
 
+// Whether the word names a file or directory that exists.
+static int16_t NamesSomething(LPCSTR word) {
+    OFSTRUCT ofs;
+    return OpenFile(word, &ofs, OF_EXIST) >= 0;
+}
+
+static int16_t IsOptionWord(LPCSTR word) {
+    if (word[0] != '/' && word[0] != '-') {
+        return 0;
+    }
+    if (NamesSomething(word)) {
+        return 0;
+    }
+    if (OptionGroups(word)) {
+        return 1;
+    }
+    if (LooksLikeOptions(word)) {
+        ReportOptionProblems(word);
+        return 1;
+    }
+    return 0;
+}
+
+void SplitCommandLine(LPCSTR cmdLine, LPSTR nameText, LPSTR optionText) {
+    char word[CMDLINE_TEXT_SIZE];
+    int16_t optionLen = 0;
+    int16_t named = 0;
+    int16_t optionsEnded = 0;
+
+    nameText[0] = '\0';
+    optionText[0] = '\0';
+    while (NextWord(&cmdLine, word)) {
+        if (!optionsEnded && std::strcmp(word, "--") == 0) {
+            optionsEnded = 1;
+            continue;
+        }
+        if (word[0] == '\0') {
+            continue;
+        }
+        if (!optionsEnded && IsOptionWord(word)) {
+            AddText(optionText, &optionLen, word);
+            continue;
+        }
+        if (named) {
+            Report("more than one file name: \"%s\" is ignored%s", word, "");
+            continue;
+        }
+        std::strcpy(nameText, word);
+        named = 1;
+    }
+}
+
 void SplitFileName(LPCSTR nameText, LPSTR title, int16_t titleSize) {
-    LPCSTR part = std::strrchr(nameText, '\\');
-    part = part ? part + 1 : nameText;
+    // The name after its directory: after the last "/" or backslash.
+    LPCSTR part = nameText;
+    for (LPCSTR p = nameText; *p != '\0'; p++) {
+        if (*p == '/' || *p == '\\') {
+            part = p + 1;
+        }
+    }
 
     // The title is only a display name: a long one is cut to fit.
     size_t room = (size_t)(titleSize - 1);

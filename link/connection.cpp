@@ -59,7 +59,7 @@ static void Connect() {
     App.CommId = OpenComm(name, RX_QUEUE_SIZE, TX_QUEUE_SIZE);
     if (App.CommId < 0) {
         AppendText("\r\n --- Error opening communications port. ---\r\n\r\n");
-        RunFailed(EXIT_PORT_FAILED);
+        RunFailed(EXIT_PORT_FAILED, nullptr);
         return;
     }
 
@@ -68,7 +68,7 @@ static void Connect() {
     if (SetCommState(&App.CommDcb) != 0) {
         AppendText("\r\n --- Error setting communication parameters. ---\r\n\r\n");
         CloseComm(App.CommId);
-        RunFailed(EXIT_PORT_FAILED);
+        RunFailed(EXIT_PORT_FAILED, nullptr);
         return;
     }
 

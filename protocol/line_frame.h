@@ -20,6 +20,16 @@
 // A peer that takes less answers a longer line with NAK.
 #define MAX_LINE_DATA 8192
 
+// Why the transmit of the current frame failed (TxFailure): set by the line
+// reader and the line sender when they give up on a frame.
+#define TXF_NONE 0
+#define TXF_REFUSED 1        // NAK on every attempt
+#define TXF_NO_ANSWER 2      // nothing within the timeout
+#define TXF_STOPPED 3        // BEL: the peer stopped the transfer
+#define TXF_NOT_TAKEN 4      // the port did not take the whole frame
+#define TXF_LINE_TOO_LONG 5  // a line of more than MAX_LINE_DATA bytes
+#define TXF_READ_FAILED 6    // the file could not be read
+
 // ReceivePoll results.
 #define RX_END_OF_FILE 26
 #define RX_SILENCE 1

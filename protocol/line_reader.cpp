@@ -88,7 +88,8 @@ int16_t EndOfData() {
 // The rest of the file cannot be sent (a read failed, a line longer than
 // MAX_LINE_DATA): ending here as if the data had ended would report a file
 // cut short as transmitted. The reader stays at the line's start.
-int16_t CannotReadOn(int16_t lineStart) {
+int16_t CannotReadOn(int16_t lineStart, int16_t why) {
+    App.TxFailure = why;
     App.TxPos = lineStart;
     App.TxLine = App.TxBuffer + lineStart;
     App.TxLineLen = 0;
@@ -118,19 +119,20 @@ int16_t FormFrame(int16_t start, int16_t end, int16_t endLen) {
 
 // The data held run out at `at` while the buffer is full: more may follow in
 // the file. Moves the line begun at *start to the front and reads on behind
-// it, keeping `at` on the same byte. 0 when the file cannot be read on.
+// it, keeping `at` on the same byte. TXF_NONE, or why the file cannot be
+// read on.
 int16_t ReadOnBehindLine(HFILE hFile, int16_t* start, int16_t* at) {
     if (*start <= TX_FRONT_ROOM) {
         // Already at the front: the line fills the buffer.
-        return 0;
+        return TXF_LINE_TOO_LONG;
     }
     int16_t offset = static_cast<int16_t>(*at - *start);
     if (!RefillTxBuffer(hFile, *start)) {
-        return 0;
+        return TXF_READ_FAILED;
     }
     *start = TX_FRONT_ROOM;
     *at = static_cast<int16_t>(TX_FRONT_ROOM + offset);
-    return 1;
+    return TXF_NONE;
 }
 
 }  // namespace
@@ -141,7 +143,7 @@ int16_t ReadFileLine(HFILE hFile) {
     // near the front for a line to move up: refill.
     if (App.TxPos >= TX_REFILL_MARK || App.TxPos < TX_FRONT_ROOM) {
         if (!RefillTxBuffer(hFile, App.TxPos)) {
-            return CannotReadOn(App.TxPos);
+            return CannotReadOn(App.TxPos, TXF_READ_FAILED);
         }
     }
     int16_t start = App.TxPos;
@@ -153,8 +155,9 @@ int16_t ReadFileLine(HFILE hFile) {
             if (!bufferFull) {
                 break;
             }
-            if (!ReadOnBehindLine(hFile, &start, &at)) {
-                return CannotReadOn(start);
+            int16_t why = ReadOnBehindLine(hFile, &start, &at);
+            if (why != TXF_NONE) {
+                return CannotReadOn(start, why);
             }
             continue;
         }
@@ -168,8 +171,9 @@ int16_t ReadFileLine(HFILE hFile) {
         if (b == CH_CR) {
             // Whether an LF follows is known only once the next byte is held.
             if (at + 1 >= App.TxDataEnd && bufferFull) {
-                if (!ReadOnBehindLine(hFile, &start, &at)) {
-                    return CannotReadOn(start);
+                int16_t why = ReadOnBehindLine(hFile, &start, &at);
+                if (why != TXF_NONE) {
+                    return CannotReadOn(start, why);
                 }
                 continue;
             }
@@ -177,7 +181,7 @@ int16_t ReadFileLine(HFILE hFile) {
             return FormFrame(start, at, crlf ? 2 : 1);
         }
         if (at - start >= MAX_LINE_DATA) {
-            return CannotReadOn(start);
+            return CannotReadOn(start, TXF_LINE_TOO_LONG);
         }
         ++at;
     }

@@ -60,6 +60,7 @@ int16_t WaitForAnswer() {
                 return 0;
             }
             if (answer == CH_BEL) {
+                App.TxFailure = TXF_STOPPED;
                 return -1;
             }
         } else {
@@ -69,6 +70,7 @@ int16_t WaitForAnswer() {
             }
         }
         if (GetTickCount() - start >= waitMs) {
+            App.TxFailure = TXF_NO_ANSWER;
             return -1;
         }
     }
@@ -93,6 +95,7 @@ int16_t SendLineWaitAck() {
     if (App.TimeoutSecs == 0 || !(App.TransferFlags & TF_TIMEOUT)) {
         App.TimeoutSecs = DEFAULT_TX_TIMEOUT_SECS;
     }
+    App.TxFailure = TXF_NONE;
     for (;;) {
         int16_t attemptsLeft = App.RetryCount;
         --App.RetryCount;
@@ -103,15 +106,18 @@ int16_t SendLineWaitAck() {
         // to it.
         FlushComm(App.CommId, 1);
         if (!SendLine()) {
+            App.TxFailure = TXF_NOT_TAKEN;
             continue;
         }
         int16_t answer = WaitForAnswer();
         if (answer > 0) {
+            App.TxFailure = TXF_NONE;
             LineAcknowledged();
             return 1;
         }
         if (answer < 0) {
             return 0;
         }
+        App.TxFailure = TXF_REFUSED;
     }
 }

@@ -106,10 +106,16 @@ static void SelectFileCommand() {
 
 // A Send or Receive that got no file. One the command line asked for
 // (lParam 1) fails the run: it cannot start. A failed open is a failure
-// whoever asked; a dialog the user cancelled is not.
-static void NoFileForTransfer(LPARAM lParam, BOOL opened) {
-    if (lParam != 0 || opened) {
-        RunFailed(EXIT_FILE_FAILED);
+// whoever asked (the file functions say why); a dialog the user cancelled
+// is not.
+static void NoFileForTransfer(LPARAM lParam, BOOL tried, LPCSTR what) {
+    if (tried) {
+        RunFailed(EXIT_FILE_FAILED, nullptr);
+        return;
+    }
+    if (lParam != 0) {
+        wsprintf(App.Scratch, "no file was chosen %s", what);
+        RunFailed(EXIT_FILE_FAILED, App.Scratch);
     }
 }
 
@@ -120,18 +126,19 @@ static void SendCommand(LPARAM lParam) {
     }
     App.FileDialogRecord.lpstrTitle = "File to Transmit";
     if (!TakeFileName(GetOpenFileName)) {
-        NoFileForTransfer(lParam, 0);
+        NoFileForTransfer(lParam, 0, "to transmit");
         return;
     }
     App.hTxFile = OpenFile(App.FilePath, &App.OpenFileStruct, OF_READ | OF_CANCEL | OF_PROMPT);
     if (App.hTxFile < 0) {
         App.hTxFile = -1;
-        NoFileForTransfer(lParam, 1);
+        NoFileForTransfer(lParam, 1, "to transmit");
         return;
     }
     // A used-up buffer makes the first line read refill it.
     App.TxPos = TX_BUFFER_SIZE;
     App.LineCount = 0;
+    App.TxLinesDone = 0;
     SetTransferTitle("Transmitting [");
     wsprintf(App.Scratch, "\r\n --- Transmitting \"%s\". --- \r\n\r\n", App.FileTitle);
     AppendText(App.Scratch);
@@ -145,7 +152,7 @@ static void ReceiveCommand(LPARAM lParam) {
     }
     App.FileDialogRecord.lpstrTitle = "File to Receive";
     if (!TakeFileName(GetSaveFileName)) {
-        NoFileForTransfer(lParam, 0);
+        NoFileForTransfer(lParam, 0, "to receive into");
         return;
     }
     BOOL absent = OpenFile(App.FilePath, &App.OpenFileStruct, OF_EXIST) == HFILE_ERROR;
@@ -156,7 +163,7 @@ static void ReceiveCommand(LPARAM lParam) {
     App.hRxFile = OpenFile(App.FilePath, &App.OpenFileStruct, mode);
     if (App.hRxFile < 0) {
         App.hRxFile = -1;
-        NoFileForTransfer(lParam, 1);
+        NoFileForTransfer(lParam, 1, "to receive into");
         return;
     }
     if (App.TransferFlags & TF_APPEND) {
@@ -239,7 +246,7 @@ static void CloseMessage() {
 static void DestroyMessage() {
     // A transfer still in progress did not complete: the run was cut short.
     if ((App.TransferFlags & (TF_TRANSMIT | TF_RECEIVE)) && App.ExitStatus == EXIT_OK) {
-        RunFailed(EXIT_INTERRUPTED);
+        App.ExitStatus = EXIT_INTERRUPTED;
     }
     WinHelp(App.hWndMain, nullptr, HELP_QUIT, 0);
     SavePosition();

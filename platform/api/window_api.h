@@ -103,5 +103,15 @@ int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t max);
 // %c an int; %ld, %lu, %lx a LONG (32-bit); %s a char pointer.
 int16_t wsprintf(LPSTR out, LPCSTR format, ...);
 
+// ---- Diagnostics and the screen --------------------------------------------------
+// A diagnostic the pane does not carry (why a run failed): the console
+// front-end prints it on standard error as "tavro: text", the full-screen
+// front-end on its bottom line and again after the session.
+void OutputDebugString(LPCSTR text);
+// Nonzero when the windows are drawn on a screen the user watches (the
+// full-screen front-end); 0 for the console front-end, whose pane is a log,
+// and when there is no front-end.
+BOOL HasScreen();
+
 // ---- Help ----------------------------------------------------------------------------
 BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, LPARAM data);

@@ -108,6 +108,17 @@ std::string PromptText(const char* path, UINT mode, int err) {
     return std::string(verb) + path + ": " + std::strerror(err) + ".";
 }
 
+// A file that could not be opened says why, for the user and for scripts:
+// the program itself only learns that the open failed.
+void ReportOpenFailure(const char* path, UINT mode, int err) {
+    if (mode & OF_EXIST) {
+        return;
+    }
+    const char* verb = (mode & OF_CREATE) ? "cannot create " : "cannot open ";
+    std::string text = std::string(verb) + path + ": " + std::strerror(err);
+    ReportDiagnostic(text.c_str());
+}
+
 void FillRecord(OFSTRUCT* ofs, const char* path, int err) {
     if (ofs == nullptr) {
         return;
@@ -139,10 +150,12 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* ofs, UINT mode) {
             return file;
         }
         if (!platform::Promptable(mode, err)) {
+            platform::ReportOpenFailure(path, mode, err);
             return -1;
         }
         std::string text = platform::PromptText(path, mode, err);
         if (!platform::CurrentFrontEnd().AskRetryCancel(text.c_str())) {
+            platform::ReportOpenFailure(path, mode, err);
             return -1;
         }
     }

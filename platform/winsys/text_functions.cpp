@@ -7,6 +7,7 @@
 
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
+#include "platform/frontend/frontend.h"
 
 namespace {
 
@@ -199,4 +200,12 @@ int16_t wsprintf(LPSTR out, LPCSTR format, ...) {
     std::memcpy(out, text.data(), text.size());
     out[text.size()] = '\0';
     return static_cast<int16_t>(text.size());
+}
+
+void OutputDebugString(LPCSTR text) {
+    platform::ReportDiagnostic(text);
+}
+
+BOOL HasScreen() {
+    return platform::CurrentFrontEnd().CanShowDialogs() ? 1 : 0;
 }

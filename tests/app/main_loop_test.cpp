@@ -289,6 +289,7 @@ TEST_F(MainLoopTest, EndOfFileFrameIsNeitherEchoedNorCountedAndFlagsComeBack) {
 // Without the answer to its end-of-file frame the receiver may never have
 // closed its file: the transmit failed, though the file is done with.
 TEST_F(MainLoopTest, UnansweredEndOfFileFrameFailsTheTransmitWithItsText) {
+    frontEnd_.screen = true;
     StartTransmit(TF_EXITONDONE | TF_LINECOUNT);
     SetWindowText(App.hWndMain, "Line 2");
     HFILE file = App.hTxFile;
@@ -303,9 +304,13 @@ TEST_F(MainLoopTest, UnansweredEndOfFileFrameFailsTheTransmitWithItsText) {
     EXPECT_FALSE(IsOpen(file));
     EXPECT_EQ(App.TransferFlags, TF_EXITONDONE | TF_LINECOUNT);
     EXPECT_FALSE(CloseRequested());
+    EXPECT_EQ(frontEnd_.diagnostics,
+              (std::vector<std::string>{"transmitting \"data.txt\" failed at the end of the file: "
+                                        "not acknowledged"}));
 }
 
 TEST_F(MainLoopTest, RefusedLineEndsTheTransmitAtOnceWithItsFileOpen) {
+    frontEnd_.screen = true;
     StartTransmit(TF_EXITONDONE);
     HFILE file = App.hTxFile;
     sp::ScriptLine("A");
@@ -330,6 +335,7 @@ TEST_F(MainLoopTest, RefusedLineEndsTheTransmitAtOnceWithItsFileOpen) {
 // buffer) ends the transmit as failed: no end-of-file frame, nothing said to
 // be transmitted, no exit, the file left open.
 TEST_F(MainLoopTest, FileThatCannotBeReadOnEndsTheTransmitAsFailed) {
+    frontEnd_.screen = true;
     StartTransmit(TF_EXITONDONE);
     HFILE file = App.hTxFile;
     sp::ScriptLine("A");
@@ -370,6 +376,7 @@ TEST_F(MainLoopTest, ReceivedEndOfFileCompletesTheReceive) {
 }
 
 TEST_F(MainLoopTest, SilenceEndsTheReceiveKeepingFileAndLine) {
+    frontEnd_.screen = true;
     StartReceive(TF_EXITONDONE);
     HFILE file = App.hRxFile;
     App.RxCount = 2;
@@ -410,7 +417,8 @@ TEST_F(MainLoopTest, ExitOnDoneOnlyAfterACompletedTransfer) {
         const char* name;
         WORD options;
         std::function<void(MainLoopTest*, WORD)> script;
-        bool closes;
+        bool closesWithScreen;  // full screen: the window stays after a failure
+        bool closesOnConsole;   // no screen: X closes after a failure too
         int16_t status;
     };
     auto transmit = [](int16_t lineAnswer, int16_t endAnswer) {
@@ -431,29 +439,36 @@ TEST_F(MainLoopTest, ExitOnDoneOnlyAfterACompletedTransfer) {
         };
     };
     const Case cases[] = {
-        {"transmit completed", TF_EXITONDONE, transmit(1, 1), true, EXIT_OK},
-        {"transmit, end-of-file frame unanswered", TF_EXITONDONE, transmit(1, 0), false,
+        {"transmit completed", TF_EXITONDONE, transmit(1, 1), true, true, EXIT_OK},
+        {"transmit, end-of-file frame unanswered", TF_EXITONDONE, transmit(1, 0), false, true,
          EXIT_TRANSFER_FAILED},
-        {"transmit, line refused", TF_EXITONDONE, transmit(0, 0), false, EXIT_TRANSFER_FAILED},
-        {"receive completed", TF_EXITONDONE, receive(RX_END_OF_FILE), true, EXIT_OK},
-        {"receive fell silent", TF_EXITONDONE, receive(RX_SILENCE), false, EXIT_TRANSFER_FAILED},
-        {"transmit completed without X", 0, transmit(1, 1), false, EXIT_OK},
-        {"receive completed without X", 0, receive(RX_END_OF_FILE), false, EXIT_OK},
+        {"transmit, line refused", TF_EXITONDONE, transmit(0, 0), false, true,
+         EXIT_TRANSFER_FAILED},
+        {"receive completed", TF_EXITONDONE, receive(RX_END_OF_FILE), true, true, EXIT_OK},
+        {"receive fell silent", TF_EXITONDONE, receive(RX_SILENCE), false, true,
+         EXIT_TRANSFER_FAILED},
+        {"transmit completed without X", 0, transmit(1, 1), false, false, EXIT_OK},
+        {"receive completed without X", 0, receive(RX_END_OF_FILE), false, false, EXIT_OK},
+        {"transmit failed without X", 0, transmit(0, 0), false, false, EXIT_TRANSFER_FAILED},
+        {"receive failed without X", 0, receive(RX_SILENCE), false, false, EXIT_TRANSFER_FAILED},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        sp::Reset();
-        DeliveredMessages().clear();
-        leftover_.clear();
-        App.ExitStatus = EXIT_OK;
-        c.script(this, c.options);
+    for (bool screen : {true, false}) {
+        frontEnd_.screen = screen;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (screen ? ", full screen" : ", console"));
+            sp::Reset();
+            DeliveredMessages().clear();
+            leftover_.clear();
+            App.ExitStatus = EXIT_OK;
+            c.script(this, c.options);
 
-        EXPECT_EQ(RunLoop(), c.status);
+            EXPECT_EQ(RunLoop(), c.status);
 
-        EXPECT_EQ(CloseRequested(), c.closes);
-        _lclose(App.hTxFile);
-        _lclose(App.hRxFile);
-        App.hTxFile = App.hRxFile = -1;
+            EXPECT_EQ(CloseRequested(), screen ? c.closesWithScreen : c.closesOnConsole);
+            _lclose(App.hTxFile);
+            _lclose(App.hRxFile);
+            App.hTxFile = App.hRxFile = -1;
+        }
     }
 }
 

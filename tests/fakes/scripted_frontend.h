@@ -62,4 +62,9 @@ public:
         return a;
     }
     void Diagnostic(const char* text) override { diagnostics.push_back(text); }
+
+    // Whether it stands for a front-end that draws on a screen (and shows
+    // dialogs) or for the console's log.
+    bool screen = false;
+    bool CanShowDialogs() override { return screen; }
 };

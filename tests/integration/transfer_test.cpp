@@ -67,10 +67,11 @@ size_t FileSize(const fs::path& path) {
 constexpr PtyOptions kPortLine{.raw = true, .nonBlocking = true};
 
 // A peer on a pty of its own: reads the frames tavro sends and answers each
-// with `answer` (or never, when answer is 0).
+// with `answer` (or never, when answer is 0); with `answers` given, only
+// that many frames, the later ones not at all.
 class ScriptedPeer {
 public:
-    explicit ScriptedPeer(char answer) : answer_(answer) {
+    explicit ScriptedPeer(char answer, int answers = -1) : answer_(answer), answers_(answers) {
         thread_ = std::thread([this] { Run(); });
     }
     ~ScriptedPeer() {
@@ -124,7 +125,7 @@ private:
             }
         }
         ++frames_;
-        if (answer_ != 0) {
+        if (answer_ != 0 && (answers_ < 0 || frames_ <= answers_)) {
             ssize_t written = write(pty_.master(), &answer_, 1);
             (void)written;
         }
@@ -132,6 +133,7 @@ private:
 
     Pty pty_{kPortLine};
     char answer_;
+    int answers_;
     std::atomic<bool> stop_ = false;
     std::atomic<int> frames_ = 0;
     std::mutex mutex_;
@@ -355,7 +357,7 @@ std::string SavedSettings(const fs::path& dir) {
     return ReadWholeFile(dir / "vuk.ini");
 }
 
-TEST_F(TransferTest, NakingPeerEndsTheTransmitAndTheProgramWaitsForCtrlC) {
+TEST_F(TransferTest, NakingPeerFailsTheTransmitAndXEndsTheRun) {
     ScriptedPeer peer(0x15);
     ASSERT_TRUE(peer.ok());
     fs::path tx = Dir("tx");
@@ -363,18 +365,12 @@ TEST_F(TransferTest, NakingPeerEndsTheTransmitAndTheProgramWaitsForCtrlC) {
 
     ChildProcess sender =
         StartTavro(tx, {"in.txt", "/p3", "/b19200", "/x"}, {{"TAVRO_COM3", peer.port()}});
-    ASSERT_TRUE(WaitForText(tx / "stdout.log", "Error transmitting \"in.txt\".", 10s))
-        << Log(tx) << Errors(tx);
-    // The refused line is sent three times (the default "Retries"), then
-    // the transmit ends.
+    // On the console /x ends the run after a failure too, with its status.
+    EXPECT_EQ(sender.Wait(10s), 1) << Log(tx) << Errors(tx);
+    EXPECT_NE(Log(tx).find("Error transmitting \"in.txt\"."), std::string::npos) << Log(tx);
+    // The refused line was sent three times (the default "Retries").
     EXPECT_EQ(peer.framesSeen(), 3);
     EXPECT_EQ(peer.firstFrame(), std::string("AB\r\x90"));
-
-    // /x does not close the program after a failed transfer.
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(sender.Running());
-    sender.Signal(SIGINT);
-    EXPECT_EQ(sender.Wait(10s), 1) << Log(tx) << Errors(tx);
     EXPECT_NE(Log(tx).find("Communications port closed."), std::string::npos) << Log(tx);
     EXPECT_EQ(Log(tx).find("transmitted"), std::string::npos) << Log(tx);
 
@@ -384,32 +380,139 @@ TEST_F(TransferTest, NakingPeerEndsTheTransmitAndTheProgramWaitsForCtrlC) {
     EXPECT_NE(SavedSettings(tx).find("Position="), std::string::npos) << SavedSettings(tx);
 }
 
-TEST_F(TransferTest, SilentPeerEndsTheTransferAndTheProgramWaitsForCtrlC) {
-    struct SilentCase {
+// Without /x a failed transfer leaves the program open; closing it later
+// still tells the failure in the exit status.
+TEST_F(TransferTest, WithoutXAFailedTransferLeavesTheProgramOpen) {
+    ScriptedPeer peer(0x15);
+    ASSERT_TRUE(peer.ok());
+    fs::path tx = Dir("tx");
+    WriteWholeFile(tx / "in.txt", "AB\r\n");
+
+    ChildProcess sender = StartTavro(tx, {"in.txt", "/p2"}, {{"TAVRO_COM2", peer.port()}});
+    ASSERT_TRUE(WaitForText(tx / "stdout.log", "Error transmitting \"in.txt\".", 10s))
+        << Log(tx) << Errors(tx);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(sender.Running());
+    sender.Signal(SIGINT);
+    EXPECT_EQ(sender.Wait(10s), 1) << Log(tx) << Errors(tx);
+}
+
+// Every way an unattended run fails: its exit status and the reason on
+// standard error, with /x on the console front-end and no terminal.
+TEST_F(TransferTest, ExitStatusesAndMessagesOfFailures) {
+    struct Case {
         const char* name;
         std::vector<std::string> args;
-        const char* errorText;
+        char answer;       // the peer's answer to each frame; 0 none
+        int answers;       // frames it answers; -1 all
+        const char* file;  // in.txt's content
+        bool portMissing;  // COM1 names no device
+        int status;
+        std::string reason;  // on standard error
     };
-    const SilentCase cases[] = {
-        {"transmitting", {"in.txt", "/p2", "/x"}, "Error transmitting \"in.txt\"."},
-        {"receiving", {"out.txt", "/p2r", "/d1", "/x"}, "Error receiving \"out.txt\"."},
+    const std::string tooLong = std::string(9000, 'x') + "\r\n";
+    const Case cases[] = {
+        {"port missing", {"in.txt", "/p1", "/x"}, 0x06, -1, "a\r\n", true, 3, "/nonexistent"},
+        {"file to transmit missing",
+         {"missing.txt", "/p1", "/x"},
+         0x06,
+         -1,
+         "",
+         false,
+         4,
+         "cannot open missing.txt: No such file or directory"},
+        {"file to receive into cannot be made",
+         {"nodir/out.txt", "/p1r", "/x"},
+         0,
+         -1,
+         "",
+         false,
+         4,
+         "cannot create nodir/out.txt: No such file or directory"},
+        {"line refused",
+         {"in.txt", "/p1", "/x"},
+         0x15,
+         -1,
+         "a\r\nb\r\n",
+         false,
+         1,
+         "transmitting \"in.txt\" failed at line 1: refused by the receiver (NAK) on every "
+         "attempt"},
+        {"second line refused",
+         {"in.txt", "/p1", "/x"},
+         0x06,
+         1,
+         "a\r\nb\r\n",
+         false,
+         1,
+         "transmitting \"in.txt\" failed at line 2: no answer from the receiver in time"},
+        {"no answer",
+         {"in.txt", "/p1", "/x"},
+         0,
+         -1,
+         "a\r\n",
+         false,
+         1,
+         "transmitting \"in.txt\" failed at line 1: no answer from the receiver in time"},
+        {"stopped by BEL",
+         {"in.txt", "/p1", "/x"},
+         0x07,
+         -1,
+         "a\r\n",
+         false,
+         1,
+         "transmitting \"in.txt\" failed at line 1: the receiver stopped the transfer (BEL)"},
+        {"end of file unanswered",
+         {"in.txt", "/p1", "/x"},
+         0x06,
+         1,
+         "a\r\n",
+         false,
+         1,
+         "transmitting \"in.txt\" failed at the end of the file: no answer from the receiver in "
+         "time"},
+        {"line too long",
+         {"in.txt", "/p1", "/x"},
+         0x06,
+         -1,
+         nullptr,
+         false,
+         1,
+         "transmitting \"in.txt\" failed at line 2: the line is longer than the most a line may "
+         "carry"},
+        {"receiver hears nothing",
+         {"out.txt", "/p1r", "/d1", "/x"},
+         0,
+         -1,
+         "",
+         false,
+         1,
+         "receiving \"out.txt\" failed: nothing received for 1 s"},
     };
-    for (const SilentCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedPeer peer(0);
+        ScriptedPeer peer(c.answer, c.answers);
         ASSERT_TRUE(peer.ok());
         fs::path dir = Dir(c.name);
-        WriteWholeFile(dir / "in.txt", "one line\r\n");
+        WriteWholeFile(dir / "in.txt", c.file ? std::string(c.file) : "first\r\n" + tooLong);
 
-        ChildProcess copy = StartTavro(dir, c.args, {{"TAVRO_COM2", peer.port()}});
-        ASSERT_TRUE(WaitForText(dir / "stdout.log", c.errorText, 10s)) << Log(dir) << Errors(dir);
-        std::this_thread::sleep_for(300ms);
-        ASSERT_TRUE(copy.Running());
-        copy.Signal(SIGINT);
-        EXPECT_EQ(copy.Wait(10s), 1) << Log(dir) << Errors(dir);
-        EXPECT_NE(SavedSettings(dir).find("Settings=com2:96,N,8,1"), std::string::npos)
-            << SavedSettings(dir);
+        ChildProcess copy =
+            StartTavro(dir, c.args, {{"TAVRO_COM1", c.portMissing ? "/nonexistent" : peer.port()}});
+        EXPECT_EQ(copy.Wait(20s), c.status) << Log(dir) << Errors(dir);
+        EXPECT_NE(Errors(dir).find(c.reason), std::string::npos)
+            << "stderr: " << Errors(dir) << "\nstdout: " << Log(dir);
     }
+}
+
+// Ending the program while a transfer is in progress is an interrupted run.
+TEST_F(TransferTest, SignalDuringATransferEndsItAsInterrupted) {
+    ScriptedPeer peer(0);
+    ASSERT_TRUE(peer.ok());
+    fs::path dir = Dir("rx");
+    ChildProcess copy = StartTavro(dir, {"out.txt", "/p1r", "/x"}, {{"TAVRO_COM1", peer.port()}});
+    ASSERT_TRUE(WaitForText(dir / "stdout.log", "Waiting for file", 10s)) << Log(dir);
+    copy.Signal(SIGINT);
+    EXPECT_EQ(copy.Wait(10s), 130) << Log(dir) << Errors(dir);
 }
 
 TEST_F(TransferTest, SecondCopyCannotOpenAPortInUse) {
@@ -443,10 +546,11 @@ TEST_F(TransferTest, CutCableEndsTheTransferAndLeavesTheProgramIdle) {
     fs::path tx = Dir("tx");
     WriteWholeFile(tx / "in.txt", TextOfSize(8 << 20, 3));
 
+    // Without /x: after the failure both stay open, and idle.
     ChildProcess receiver =
-        StartTavro(rx, {"out.txt", "/p1r", "/d2", "/x"}, {{"TAVRO_COM1", cable.endA}});
+        StartTavro(rx, {"out.txt", "/p1r", "/d2"}, {{"TAVRO_COM1", cable.endA}});
     ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file", 10s)) << Log(rx);
-    ChildProcess sender = StartTavro(tx, {"in.txt", "/p1", "/x"}, {{"TAVRO_COM1", cable.endB}});
+    ChildProcess sender = StartTavro(tx, {"in.txt", "/p1"}, {{"TAVRO_COM1", cable.endB}});
 
     // Cut the cable once part of the file has arrived.
     auto deadline = Clock::now() + 60s;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -11,6 +14,7 @@
 
 #include "link/settings_file.h"
 #include "platform/api/file_api.h"
+#include "tests/fakes/scripted_frontend.h"
 #include "tests/link/link_fixture.h"
 
 namespace {
@@ -78,15 +82,15 @@ const StartCase kStartCases[] = {
     {"/d+7c", TF_TIMEOUT | TF_CONNECT, 1, 9600, 7, "", "", kConnect},
     {"/o10,10,640,480", 0, 1, 9600, 0, "", "", kNothing, {10, 10, 640, 480}},
     {"/o10,10,640,480x", TF_EXITONDONE, 1, 9600, 0, "", "", kNothing, {10, 10, 640, 480}},
-    // Blanks split the O option: name 20300, options /O20400 with one number,
-    // which leaves the stored placement as it was.
+    // Each blank-separated word is one argument: O takes its one number, 20
+    // is the name, 400 and 300 are further names, ignored.
     {"/o20 20 400 300",
      0,
      1,
      9600,
      0,
-     "20300",
-     "20300.txt",
+     "20",
+     "20.txt",
      kSend,
      {5, 6, 300, 200},
      Shown::Normal,
@@ -105,10 +109,16 @@ const StartCase kStartCases[] = {
      nullptr,
      "5 6 300 200"},
     {"", 0, 1, 9600, 0, "", "", kNothing, {5, 6, 300, 200}, Shown::Normal, nullptr, "5,6,300,200"},
-    // "-" starts options inside a name: F I L E . T X T.
-    {"my-file.txt", TF_ECHO | TF_EXITONDONE, 1, 9600, 0, "my", "my.txt", kSend},
-    // Two blanks return to option mode: D A T A . T X T act as options.
-    {"/r  data.txt", TF_TIMEOUT | TF_APPEND | TF_EXITONDONE, 1, 9600, 0, "", "", kSend},
+    // A "-" inside a name is part of it; blanks only separate words.
+    {"my-file.txt", 0, 1, 9600, 0, "my-file.txt", "my-file.txt", kSend},
+    {"/r  data.txt", 0, 1, 9600, 0, "data.txt", "data.txt", kReceive},
+    // Names with directories, absolute and relative; quoted blanks.
+    {"/data/out/notes.txt", 0, 1, 9600, 0, "/data/out/notes.txt", "notes.txt", kSend},
+    {"sub/notes.txt /p1r", 0, 0, 9600, 0, "sub/notes.txt", "notes.txt", kReceive},
+    {"\"my notes.txt\" /x", TF_EXITONDONE, 1, 9600, 0, "my notes.txt", "my notes.txt", kSend},
+    {"-p1rx", TF_EXITONDONE, 0, 9600, 0, "", "", kReceive},
+    {"/b19200/x", TF_EXITONDONE, 1, 19200, 0, "", "", kNothing},
+    {"-- /p1r", 0, 1, 9600, 0, "/p1r", "p1r.txt", kSend},
     {"  data.txt", 0, 1, 9600, 0, "data.txt", "data.txt", kSend},
     {"/m", 0, 1, 9600, 0, "", "", kNothing, kStoredDefault, Shown::Maximized},
     {"/n", 0, 1, 9600, 0, "", "", kNothing, kStoredDefault, Shown::Minimized},
@@ -270,21 +280,61 @@ struct SplitCase {
     const char* options;
 };
 
+// Each word is the file name or option text: a word that begins with "/" or
+// "-" is option text when it reads whole as option groups (or looks like
+// one, with unknown letters) and names nothing that exists; "--" ends the
+// options; quotes keep blanks in a word.
 const SplitCase kSplitCases[] = {
     {"", "", ""},
     {" \t ", "", ""},
     {"data.txt", "data.txt", ""},
     {"data.txt /p1r", "data.txt", "/p1r"},
     {"/p1r data.txt", "data.txt", "/p1r"},
-    {"/o20 20 400 300", "20300", "/o20400"},
-    {"my-file.txt", "my", "-file.txt"},
-    {"/r  data.txt", "", "/rdata.txt"},
-    {"a b c", "ac", "b"},
     {"data.txt\t/x", "data.txt", "/x"},
-    {"/a/b-c", "", "/a/b-c"},
+    {"/p1r /x", "", "/p1r/x"},
+    {"-p1rx", "", "-p1rx"},
+    {"/b19200/x", "", "/b19200/x"},
+    {"/b9600t", "", "/b9600t"},
+    {"/o10,10,300,200 data.txt", "data.txt", "/o10,10,300,200"},
+    {"/o-8,0,300,200", "", "/o-8,0,300,200"},
+    {"/d+7c", "", "/d+7c"},
+    {"data.txt -e -s", "data.txt", "-e-s"},
+    {"/?", "", "/?"},
+    {"/o20 20 400 300", "20", "/o20"},
+    {"my-file.txt", "my-file.txt", ""},
+    {"/r  data.txt", "data.txt", "/r"},
+    {"a b c", "a", ""},
+    // Paths: a "/" after the first, a "." or letters that are no options.
+    {"/tmp/x.txt", "/tmp/x.txt", ""},
+    {"/home/u/notes", "/home/u/notes", ""},
+    {"/srv/in", "/srv/in", ""},
+    {"/a/b-c", "/a/b-c", ""},
+    {"sub/notes.txt", "sub/notes.txt", ""},
+    {"../up.txt /r", "../up.txt", "/r"},
+    {"-x.txt", "-x.txt", ""},
+    {"/x.txt", "/x.txt", ""},
+    {"C:\\work\\data.txt", "C:\\work\\data.txt", ""},
+    // Existing files and directories are names.
+    {"/tmp", "/tmp", ""},
+    {"/", "/", ""},
+    // Quotes.
+    {"\"my notes.txt\" /x", "my notes.txt", "/x"},
+    {"\"/p1r\"", "", "/p1r"},
+    {"\"a \\\"q\\\" b\\\\\"", "a \"q\" b\\", ""},
+    {"\"\" data.txt", "data.txt", ""},
+    // "--" ends the options.
+    {"-- /p1r", "/p1r", ""},
+    {"/x -- -x", "-x", "/x"},
+    {"-- --", "--", ""},
+    // Option text that is not quite right: acted on as it stands.
+    {"/q", "", "/q"},
+    {"/p1rq", "", "/p1rq"},
+    {"/pt", "", "/pt"},
+    {"-my-file", "", "-my-file"},
 };
 
 TEST(SplitCommandLine, SplitsIntoNameAndOptionText) {
+    ScriptedFrontEnd frontEnd;
     for (const SplitCase& c : kSplitCases) {
         SCOPED_TRACE(std::string("command line \"") + c.cmdLine + "\"");
         char name[CMDLINE_TEXT_SIZE];
@@ -295,9 +345,63 @@ TEST(SplitCommandLine, SplitsIntoNameAndOptionText) {
     }
 }
 
+// Unknown option letters, missing numbers and further names are reported
+// on the diagnostic line instead of passing in silence.
+TEST(SplitCommandLine, ReportsWhatItCannotUse) {
+    struct Case {
+        const char* cmdLine;
+        std::vector<std::string> diagnostics;
+    };
+    const Case cases[] = {
+        {"data.txt /p1r /x", {}},
+        {"/q", {"unknown option letter \"q\" in \"/q\""}},
+        {"/p1rq -z",
+         {"unknown option letter \"q\" in \"/p1rq\"", "unknown option letter \"z\" in \"-z\""}},
+        {"/pt", {"option \"p\" in \"/pt\" lacks its number"}},
+        {"/b", {"option \"b\" in \"/b\" lacks its number"}},
+        {"a b c",
+         {"more than one file name: \"b\" is ignored",
+          "more than one file name: \"c\" is ignored"}},
+        {"/tmp/x.txt /srv/in", {"more than one file name: \"/srv/in\" is ignored"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("command line \"") + c.cmdLine + "\"");
+        ScriptedFrontEnd frontEnd;
+        char name[CMDLINE_TEXT_SIZE];
+        char options[CMDLINE_TEXT_SIZE];
+        SplitCommandLine(c.cmdLine, name, options);
+        EXPECT_EQ(frontEnd.diagnostics, c.diagnostics);
+    }
+}
+
+// A word that names an existing file is the name, whatever it looks like.
+TEST(SplitCommandLine, ExistingFileThatLooksLikeOptionsIsTheName) {
+    char dirTemplate[] = "/tmp/tavro-cmd-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    std::string dir = dirTemplate;
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    FILE* f = std::fopen("-c", "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+
+    char name[CMDLINE_TEXT_SIZE];
+    char options[CMDLINE_TEXT_SIZE];
+    SplitCommandLine("-c /x", name, options);
+    EXPECT_STREQ(name, "-c");
+    EXPECT_STREQ(options, "/x");
+    SplitCommandLine("-e", name, options);
+    EXPECT_STREQ(name, "");
+    EXPECT_STREQ(options, "-e");
+
+    std::remove("-c");
+    ASSERT_EQ(chdir(before), 0);
+    rmdir(dir.c_str());
+}
+
 TEST(SplitCommandLine, CutsEachTextAt255Characters) {
-    std::string line =
-        std::string(400, 'n') + " /" + std::string(400, 'e') + " " + std::string(10, 'm');
+    std::string line = std::string(400, 'n') + " /" + std::string(400, 'e');
     char name[CMDLINE_TEXT_SIZE + 8];
     char options[CMDLINE_TEXT_SIZE + 8];
     std::memset(name, '#', sizeof name);
@@ -321,6 +425,10 @@ const TitleCase kTitleCases[] = {
     {"data.txt", "data.txt"},
     {"data", "data.txt"},
     {"C:\\work\\data", "data.txt"},
+    {"/data/out/notes.txt", "notes.txt"},
+    {"sub/notes", "notes.txt"},
+    {"dir/", ""},
+    {"a.b/c", "c.txt"},
     {"C:\\work\\", ""},
     {"\\", ""},
     {"a.b\\c", "c.txt"},
