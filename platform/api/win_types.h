@@ -116,6 +116,14 @@ struct WNDCLASS {
 #define WM_LBUTTONUP 0x0202
 #define WM_USER 0x0400
 
+// WM_SYSCOMMAND: wParam, the system menu's commands
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
+
 // Virtual keys (wParam of WM_KEYDOWN)
 #define VK_BACK 0x08
 #define VK_TAB 0x09
@@ -133,6 +141,7 @@ struct WNDCLASS {
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
+#define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F10 0x79

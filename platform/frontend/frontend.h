@@ -55,6 +55,10 @@ public:
     // The screen in pixels: a maximised window fills it (a terminal counts
     // 8 x 16 pixels per character cell).
     virtual RECT ScreenRect() { return RECT{0, 0, 640, 480}; }
+    // Whether windows are shown at all. Without a screen a window's rectangle
+    // is always its placement (a maximised one does not take the made-up
+    // screen's size, so a saved placement survives such a run).
+    virtual bool HasScreen() { return true; }
 };
 
 // The current front-end (the null one until another is installed). Not owned.

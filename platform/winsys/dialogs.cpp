@@ -72,25 +72,58 @@ HWND DefaultButton(HWND dialog) {
     return 0;
 }
 
+bool IsRadio(const Window& w) {
+    return ClassIs(w, "BUTTON") && ButtonType(w) == BS_AUTORADIOBUTTON;
+}
+
+// Where the focus goes when it enters the group of `control`: for a group
+// of radio buttons its checked button (the user's choice, not the first
+// one), otherwise the control itself.
+HWND GroupEntry(HWND control) {
+    Window* w = FindWindowRecord(control);
+    if (!w || !IsRadio(*w)) {
+        return control;
+    }
+    for (HWND member : ControlGroup(control)) {
+        Window* m = FindWindowRecord(member);
+        if (m && m->check && IsRadio(*m) && CanFocus(*m)) {
+            return member;
+        }
+    }
+    return control;
+}
+
 // Tab: the next (or previous) control after the focused one, in creation
-// order, that has WS_TABSTOP and can take focus.
+// order, that has WS_TABSTOP and can take focus, outside the focused
+// control's own group; entering a radio group lands on its checked button.
 void MoveTab(HWND dialog, bool backwards) {
     std::vector<HWND> children = ChildrenOf(dialog);
     if (children.empty()) {
         return;
     }
     size_t n = children.size();
-    auto it = std::find(children.begin(), children.end(), GetFocus());
+    HWND focus = GetFocus();
+    auto it = std::find(children.begin(), children.end(), focus);
+    std::vector<HWND> ownGroup;
+    if (it != children.end()) {
+        ownGroup = ControlGroup(focus);
+    }
     // Without focus inside, the search starts before the first control.
     size_t current =
         it != children.end() ? static_cast<size_t>(it - children.begin()) : (backwards ? 0 : n - 1);
     for (size_t step = 1; step <= n; ++step) {
         size_t index = backwards ? (current + n - step % n) % n : (current + step) % n;
-        Window* w = FindWindowRecord(children[index]);
-        if (w && (w->style & WS_TABSTOP) && CanFocus(*w)) {
-            SetFocus(children[index]);
-            return;
+        HWND candidate = children[index];
+        Window* w = FindWindowRecord(candidate);
+        if (!w || !(w->style & WS_TABSTOP) || !CanFocus(*w)) {
+            continue;
         }
+        bool sameGroup = std::find(ownGroup.begin(), ownGroup.end(), candidate) != ownGroup.end();
+        if (sameGroup && candidate != focus && ownGroup.size() > 1) {
+            continue;
+        }
+        SetFocus(GroupEntry(candidate));
+        return;
     }
 }
 

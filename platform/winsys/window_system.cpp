@@ -148,6 +148,8 @@ WPARAM SizeCode(ShowState state) {
     return SIZE_RESTORED;
 }
 
+}  // namespace
+
 void SendSize(HWND hwnd) {
     Window* w = FindWindowRecord(hwnd);
     if (!w) {
@@ -155,6 +157,8 @@ void SendSize(HWND hwnd) {
     }
     SendMessage(hwnd, WM_SIZE, SizeCode(w->state), MAKELPARAM(ClientWidth(*w), ClientHeight(*w)));
 }
+
+namespace {
 
 // Takes a window out of the table after its WM_DESTROY.
 void RemoveWindow(HWND hwnd) {
@@ -211,6 +215,10 @@ RECT CurrentWindowRect(const Window& w) {
         return RECT{Clamp16(origin.left + w.rect.left), Clamp16(origin.top + w.rect.top),
                     Clamp16(origin.left + w.rect.right), Clamp16(origin.top + w.rect.bottom)};
     }
+    // Without a screen a window is only its placement.
+    if (!CurrentFrontEnd().HasScreen()) {
+        return w.rect;
+    }
     switch (w.state) {
         case ShowState::Maximized:
             return ScreenRect();
@@ -219,7 +227,9 @@ RECT CurrentWindowRect(const Window& w) {
         case ShowState::Normal:
             break;
     }
-    return w.rect;
+    // A screen smaller than the placement shows the window moved and shrunk
+    // onto it; the placement itself stays what the user or program set.
+    return FitToScreen(w.rect, ScreenRect());
 }
 
 RECT ClientScreenRect(const Window& w) {
@@ -508,6 +518,13 @@ void GetWindowRect(HWND hwnd, RECT* rect) {
     if (!w || !rect) {
         return;
     }
+    // A top-level window in its normal state answers with its placement, so
+    // what is saved is where the user left it, not where a smaller screen
+    // happens to show it.
+    if (w->parent == 0 && w->state == ShowState::Normal) {
+        *rect = w->rect;
+        return;
+    }
     *rect = platform::detail::CurrentWindowRect(*w);
 }
 
@@ -588,6 +605,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = FindWindowRecord(hwnd);
     if (!w) {
         return 0;
+    }
+    if (LRESULT result;
+        platform::detail::UserPlacementMessage(hwnd, msg, wParam, lParam, &result)) {
+        return result;
     }
     switch (msg) {
         case WM_CLOSE:
@@ -782,9 +803,9 @@ RECT ScreenRect() {
 }
 
 void ScreenChanged() {
+    // Normal windows too: one that no longer fits is shown moved or shrunk.
     for (HWND h : TopLevelWindows()) {
-        Window* w = FindWindowRecord(h);
-        if (w && w->state != ShowState::Normal) {
+        if (FindWindowRecord(h)) {
             detail::Changed(h);
             detail::SendSize(h);
         }

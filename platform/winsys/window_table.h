@@ -55,6 +55,15 @@ int16_t ClientHeight(const Window& w);
 
 // Tells the front-end that the window needs drawing again.
 void Changed(HWND hwnd);
+// Sends WM_SIZE with the window's state and client size.
+void SendSize(HWND hwnd);
+
+// A rectangle moved and, when it is larger, shrunk so that it lies on the
+// screen (its title bar and buttons reachable).
+RECT FitToScreen(const RECT& r, const RECT& screen);
+// The user's placement messages (see window_view.h); false for any other
+// message.
+bool UserPlacementMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 // Parts of ResetWindowSystem and of window destruction.
 void ResetQueue();

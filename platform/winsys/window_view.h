@@ -88,6 +88,23 @@ bool ClickControl(HWND control);
 // focus window. The modifier keys held travel in lParam of WM_KEYDOWN.
 constexpr LPARAM kKeyShift = 0x02000000;
 constexpr LPARAM kKeyControl = 0x04000000;
+constexpr LPARAM kKeyAlt = 0x20000000;
+
+// ---- Window placement by the user ------------------------------------------------
+// What the user does to a window with the mouse or the keyboard reaches it
+// as messages, so it happens in the message loop between the program's
+// steps and never inside a wait. DefWindowProc carries them out:
+// - WM_SYSCOMMAND with SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE (ShowWindow) or
+//   SC_CLOSE (WM_CLOSE is sent);
+// - kMsgPlaceWindow: wParam SWP_NOSIZE moves the window to
+//   lParam = MAKELPARAM(x, y); SWP_NOMOVE sizes it to MAKELPARAM(width,
+//   height) (screen pixels, the normal rectangle);
+// - kMsgScreenChanged: the screen changed size; the window is fitted to it
+//   again and hears WM_SIZE.
+constexpr UINT kMsgPlaceWindow = 0x03F0;
+constexpr UINT kMsgScreenChanged = 0x03F1;
+// Posts kMsgScreenChanged to every top-level window.
+void PostScreenChanged();
 
 // The picture of an icon loaded with LoadIcon from a program's resources;
 // nullptr for the built-in icons and unknown handles.

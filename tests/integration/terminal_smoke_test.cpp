@@ -83,7 +83,7 @@ protected:
     }
 };
 
-TEST_F(TerminalSmokeTest, ShowsTheWindowOpensTheMenuAndExitsWithAltX) {
+TEST_F(TerminalSmokeTest, ShowsTheWindowOpensTheMenuAndExitsByItsMnemonic) {
     ASSERT_TRUE(WaitFor("Orvane Dorvik")) << Screen();
     EXPECT_NE(Screen().find("File  Options  Help"), std::string::npos) << Screen();
 
@@ -92,7 +92,13 @@ TEST_F(TerminalSmokeTest, ShowsTheWindowOpensTheMenuAndExitsWithAltX) {
     Send("Escape");
     ASSERT_TRUE(WaitFor("Select a File Name...", false)) << Screen();
 
+    // Alt+X is no accelerator: it does nothing; Alt+F, x is Exit.
     Send("M-x");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Screen().find("EXIT="), std::string::npos) << Screen();
+    Send("M-f");
+    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
+    Send("x");
     ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
     // The close steps ran: the settings were written.
     EXPECT_TRUE(fs::exists(dir / "vuk.ini"));

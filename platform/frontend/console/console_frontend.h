@@ -59,6 +59,7 @@ public:
     // Writes "tavro: <text>" and a newline to `errFd`.
     void Diagnostic(const char* text) override;
     bool CanShowDialogs() override { return false; }
+    bool HasScreen() override { return false; }
 
 private:
     // Writes `prompt` on the terminal and reads one line without its line

@@ -20,12 +20,24 @@ void CellGrid::Resize(int rows, int cols) {
     cols_ = std::max(cols, 0);
     cells_.assign(static_cast<size_t>(rows_) * static_cast<size_t>(cols_), Cell{});
     ResetClip();
+    colour_ = kColourDefault;
     cursorVisible_ = false;
 }
 
 void CellGrid::Clear() {
     std::fill(cells_.begin(), cells_.end(), Cell{});
+    colour_ = kColourDefault;
     cursorVisible_ = false;
+}
+
+void CellGrid::CopyCells(const CellGrid& other) {
+    rows_ = other.rows_;
+    cols_ = other.cols_;
+    cells_ = other.cells_;
+    clip_ = other.clip_;
+    cursorVisible_ = other.cursorVisible_;
+    cursorRow_ = other.cursorRow_;
+    cursorCol_ = other.cursorCol_;
 }
 
 void CellGrid::SetClip(const CellRect& clip) {
@@ -45,7 +57,7 @@ void CellGrid::Put(int row, int col, uint16_t glyph, uint8_t attr) {
         return;
     }
     cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)] =
-        Cell{glyph, attr};
+        Cell{glyph, attr, colour_};
 }
 
 namespace {
@@ -116,6 +128,9 @@ void CellGrid::AddAttr(const CellRect& rect, uint8_t attr) {
                 Cell& cell = cells_[static_cast<size_t>(r) * static_cast<size_t>(cols_) +
                                     static_cast<size_t>(c)];
                 cell.attr = static_cast<uint8_t>(cell.attr | attr);
+                if (colour_ != kColourDefault) {
+                    cell.colour = colour_;
+                }
             }
         }
     }

@@ -34,11 +34,24 @@ enum CellAttr : uint8_t {
     kAttrReverse = 2,
     kAttrUnderline = 4,
     kAttrDim = 8,
+    kAttrItalic = 16,
+};
+
+// What a cell belongs to, for terminals with colours; a terminal without
+// them shows the attributes alone.
+enum CellColour : uint8_t {
+    kColourDefault = 0,
+    kColourTitle,   // the active window's title bar
+    kColourMenu,    // menu bars and drop-downs
+    kColourDialog,  // dialogs and prompt boxes
+    kColourGrayed,  // a grayed item in a menu
+    kColourStatus,  // the bottom status line
 };
 
 struct Cell {
     uint16_t glyph = ' ';
     uint8_t attr = kAttrNone;
+    uint8_t colour = kColourDefault;
     bool operator==(const Cell&) const = default;
 };
 
@@ -69,6 +82,12 @@ public:
     void SetClip(const CellRect& clip);
     void ResetClip();
     CellRect Clip() const { return clip_; }
+    // The colour that writes give their cells until the next SetColour;
+    // Resize and Clear set it back to the default.
+    void SetColour(uint8_t colour) { colour_ = colour; }
+    uint8_t Colour() const { return colour_; }
+    // The cells, cursor and size of `other` (a copy of what was shown).
+    void CopyCells(const CellGrid& other);
 
     void Put(int row, int col, uint16_t glyph, uint8_t attr = kAttrNone);
     // Writes the bytes of `text` from `col` on; returns the column after the
@@ -107,6 +126,7 @@ private:
     int cols_;
     std::vector<Cell> cells_;
     CellRect clip_;
+    uint8_t colour_ = kColourDefault;
     bool cursorVisible_ = false;
     int cursorRow_ = 0;
     int cursorCol_ = 0;

@@ -1,27 +1,27 @@
-// The terminal front-end: ncurses copies the cell grid to the screen and
-// reads keys and the mouse; the drawing and the input logic live in
-// terminal_render.cpp and terminal_input.cpp.
+// The terminal front-end: painting and the input pump over a terminal
+// session (terminal_session.h). The picture is drawn by terminal_render.cpp
+// into a cell grid, input is decoded by key_decoder.cpp and applied by
+// terminal_input.cpp, prompts run with prompt_controller.cpp.
 //
-// Painting is a dirty flag: every change the window system reports sets it
-// and makes an eventfd readable once; that eventfd is one of the descriptors
-// of the idle wait, so the screen is drawn at most once per idle look, when
-// the program has nothing else to do.
+// Painting: every change the window system reports marks the picture dirty
+// and asks the paint pacer for a slot; a timerfd among the idle wait's
+// descriptors fires at that slot, so the screen is painted at most about 30
+// times a second, between the program's steps, never inside them. A paint
+// renders the grid and hands ncurses only the cells that differ from the
+// last paint.
 #include "platform/frontend/terminal/terminal_frontend.h"
 
 #include <curses.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
-#include <termios.h>
+#include <sys/timerfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,86 +29,30 @@
 #include "platform/base/event_wait.h"
 #include "platform/base/unique_fd.h"
 #include "platform/frontend/terminal/cell_grid.h"
+#include "platform/frontend/terminal/font_prompt.h"
+#include "platform/frontend/terminal/key_decoder.h"
+#include "platform/frontend/terminal/paint_pacer.h"
+#include "platform/frontend/terminal/prompt_controller.h"
 #include "platform/frontend/terminal/terminal_input.h"
 #include "platform/frontend/terminal/terminal_render.h"
+#include "platform/frontend/terminal/terminal_session.h"
+#include "platform/winsys/window_internal.h"
 #include "platform/winsys/window_view.h"
 
 namespace platform {
 namespace {
 
-// ---- State the signal handlers need (async-signal-safe use only) ----------------
+// How long an ESC waits for the rest of a sequence before it is the Escape
+// key (or Alt with the byte after it).
+constexpr int kEscapeDelayMs = 25;
 
-volatile sig_atomic_t g_wakeFd = -1;
-volatile sig_atomic_t g_savedStderr = -1;
-volatile sig_atomic_t g_errLogFd = -1;
-volatile sig_atomic_t g_terminalTaken = 0;
-struct termios g_savedTermios;
-struct sigaction g_oldWinch;
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-
-void WakeFromSignal() {
-    int fd = g_wakeFd;
-    if (fd >= 0) {
-        uint64_t one = 1;
-        ssize_t ignored = write(fd, &one, sizeof one);
-        (void)ignored;
-    }
+uint64_t NowMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-void OnWinch(int signo) {
-    int savedErrno = errno;
-    // ncurses' own handler notes the new size; getch then reports KEY_RESIZE.
-    if ((g_oldWinch.sa_flags & SA_SIGINFO) == 0 && g_oldWinch.sa_handler != SIG_DFL &&
-        g_oldWinch.sa_handler != SIG_IGN && g_oldWinch.sa_handler != nullptr) {
-        g_oldWinch.sa_handler(signo);
-    }
-    WakeFromSignal();
-    errno = savedErrno;
-}
-
-// A fatal signal: put the terminal back the way it was (mode, alternate
-// screen, mouse reporting, cursor) and standard error, then die of the
-// signal as before.
-void OnFatal(int signo) {
-    if (g_terminalTaken) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTermios);
-        static const char reset[] =
-            "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?25h\x1b[?1049l\r\n";
-        ssize_t ignored = write(STDOUT_FILENO, reset, sizeof reset - 1);
-        (void)ignored;
-    }
-    if (g_savedStderr >= 0) {
-        dup2(g_savedStderr, STDERR_FILENO);
-        // What standard error got meanwhile may say why the program died.
-        int log = g_errLogFd;
-        if (log >= 0 && lseek(log, 0, SEEK_SET) == 0) {
-            char buffer[1024];
-            ssize_t n;
-            while ((n = read(log, buffer, sizeof buffer)) > 0) {
-                ssize_t ignored = write(STDERR_FILENO, buffer, static_cast<size_t>(n));
-                (void)ignored;
-            }
-        }
-    }
-    signal(signo, SIG_DFL);
-    raise(signo);
-}
-
-void WriteAll(int fd, const char* data, size_t len) {
-    while (len > 0) {
-        ssize_t n = write(fd, data, len);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        data += n;
-        len -= static_cast<size_t>(n);
-    }
-}
-
-chtype ToCurses(const Cell& cell) {
+chtype ToCurses(const Cell& cell, const TerminalAbilities& abilities) {
     chtype ch;
     switch (cell.glyph) {
         case kGlyphHLine:
@@ -146,39 +90,35 @@ chtype ToCurses(const Cell& cell) {
     if (cell.attr & kAttrBold) {
         ch |= A_BOLD;
     }
-    if (cell.attr & kAttrReverse) {
+    // A title bar or the status line in colour is highlighted by its colour;
+    // reversed it would show the colours the wrong way round.
+    bool colourHighlight =
+        abilities.colour && (cell.colour == kColourTitle || cell.colour == kColourStatus);
+    if ((cell.attr & kAttrReverse) && !colourHighlight) {
         ch |= A_REVERSE;
     }
     if (cell.attr & kAttrUnderline) {
         ch |= A_UNDERLINE;
     }
-    if (cell.attr & kAttrDim) {
+    if (cell.attr & kAttrItalic) {
+        ch |= A_ITALIC;
+    }
+    if ((cell.attr & kAttrDim) && abilities.dim) {
         ch |= A_DIM;
+    }
+    if (abilities.colour && cell.colour != kColourDefault) {
+        ch |= COLOR_PAIR(cell.colour);
     }
     return ch;
 }
 
-MouseInput ToMouse(const MEVENT& ev, bool* ok) {
-    MouseInput m;
-    m.row = ev.y;
-    m.col = ev.x;
-    *ok = true;
-    if (ev.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED)) {
-        m.action = MouseAction::Press;
-    } else if (ev.bstate & BUTTON1_RELEASED) {
-        m.action = MouseAction::Release;
-    } else if (ev.bstate & BUTTON4_PRESSED) {
-        m.action = MouseAction::WheelUp;
-#ifdef BUTTON5_PRESSED
-    } else if (ev.bstate & BUTTON5_PRESSED) {
-        m.action = MouseAction::WheelDown;
-#endif
-    } else if (ev.bstate & REPORT_MOUSE_POSITION) {
-        m.action = MouseAction::Move;
-    } else {
-        *ok = false;
-    }
-    return m;
+// The colour pairs of the cell roles.
+void InitColours() {
+    init_pair(kColourTitle, COLOR_WHITE, COLOR_BLUE);
+    init_pair(kColourMenu, COLOR_BLACK, COLOR_CYAN);
+    init_pair(kColourDialog, COLOR_BLACK, COLOR_WHITE);
+    init_pair(kColourGrayed, COLOR_BLUE, COLOR_CYAN);
+    init_pair(kColourStatus, COLOR_BLACK, COLOR_GREEN);
 }
 
 std::vector<std::string> SplitLines(const char* text) {
@@ -199,13 +139,39 @@ std::vector<std::string> SplitLines(const char* text) {
     return lines;
 }
 
-// The fonts the font box offers: the terminal draws with its own font, so
-// the choice only tells the program what was picked.
-const char* const kFontChoices[] = {"Courier", "Fixedsys", "Terminal"};
+std::string Base64(const std::string& in) {
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        uint32_t v = (static_cast<unsigned char>(in[i]) << 16) |
+                     (static_cast<unsigned char>(in[i + 1]) << 8) |
+                     static_cast<unsigned char>(in[i + 2]);
+        out += kDigits[(v >> 18) & 63];
+        out += kDigits[(v >> 12) & 63];
+        out += kDigits[(v >> 6) & 63];
+        out += kDigits[v & 63];
+    }
+    if (i + 1 == in.size()) {
+        uint32_t v = static_cast<unsigned char>(in[i]) << 16;
+        out += kDigits[(v >> 18) & 63];
+        out += kDigits[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == in.size()) {
+        uint32_t v = (static_cast<unsigned char>(in[i]) << 16) |
+                     (static_cast<unsigned char>(in[i + 1]) << 8);
+        out += kDigits[(v >> 18) & 63];
+        out += kDigits[(v >> 12) & 63];
+        out += kDigits[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
 
 class TerminalFrontEnd : public FrontEnd {
 public:
-    TerminalFrontEnd() : grid_(24, 80) {}
+    TerminalFrontEnd() : grid_(24, 80), shown_(24, 80) {}
     ~TerminalFrontEnd() override { Restore(); }
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
@@ -232,192 +198,122 @@ public:
 private:
     static void OnInputReady(int fd, short revents, void* context);
     static void OnWakeReady(int fd, short revents, void* context);
+    static void OnTimer(int fd, short revents, void* context);
 
     void MarkDirty();
-    void DrainWake();
-    void Draw();
+    void ArmTimer();
+    void Paint();
     void Compose();
     void Show();
-    std::vector<int> ReadKeys(std::vector<MEVENT>* mice);
-    void HandleInput();
+    // Reads what standard input holds into decoded events; false when the
+    // terminal is gone.
+    bool ReadInput(std::vector<InputEvent>* events);
+    void HandleEvents(const std::vector<InputEvent>& events);
     void Resized();
+    void Copy(const std::string& text);
     // Runs a prompt box until a button is chosen (its index) or it is
-    // cancelled (-1). `view.input` holds the text typed.
-    int RunPrompt(PromptView& view);
+    // cancelled (-1); *view gets the final state (the text typed).
+    int RunPrompt(PromptView* view);
 
-    SCREEN* screen_ = nullptr;
+    TerminalSession session_;
     bool open_ = false;
     CellGrid grid_;
+    CellGrid shown_;  // what the terminal shows (the last paint)
     TerminalController controller_;
-    UniqueFd wake_;
-    UniqueFd errLog_;
-    int savedStderr_ = -1;
-    bool dirty_ = false;
-    bool wakePending_ = false;
+    KeyDecoder decoder_;
+    PaintPacer pacer_;
+    UniqueFd timer_;
+    uint64_t escapeDue_ = 0;  // when held input is flushed, 0 for never
     bool inInput_ = false;
+    bool inputGone_ = false;
     std::string status_;
 };
 
-TerminalFrontEnd* g_live = nullptr;
-
-void RestoreAtExit() {
-    if (g_live != nullptr) {
-        g_live->Restore();
-    }
-}
-
 bool TerminalFrontEnd::Open(std::string* error) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        *error = "standard input and output are not a terminal";
+    if (!session_.Open(error)) {
         return false;
     }
-    if (tcgetattr(STDIN_FILENO, &g_savedTermios) != 0) {
-        *error = std::string("cannot read the terminal's mode: ") + std::strerror(errno);
+    timer_ = UniqueFd(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+    if (!timer_.IsOpen()) {
+        *error = std::string("cannot make a timer: ") + std::strerror(errno);
+        session_.Close();
         return false;
     }
-    wake_ = UniqueFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-    if (!wake_.IsOpen()) {
-        *error = std::string("cannot make an eventfd: ") + std::strerror(errno);
-        return false;
-    }
-    screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) {
-        const char* term = std::getenv("TERM");
-        *error = std::string("cannot initialise the terminal (TERM=") + (term ? term : "") + ")";
-        return false;
-    }
-    set_term(screen_);
     open_ = true;
-    g_terminalTaken = 1;
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    set_escdelay(25);
-    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
-    mouseinterval(0);
-    // raw() turns signal keys off; Ctrl-C keeps closing the program the way
-    // the window's Close does (SIGINT).
-    struct termios mode;
-    if (tcgetattr(STDIN_FILENO, &mode) == 0) {
-        mode.c_lflag |= ISIG;
-        tcsetattr(STDIN_FILENO, TCSANOW, &mode);
-        def_prog_mode();
+    if (session_.Abilities().colour) {
+        InitColours();
     }
-
-    // Standard error into a temporary file for the session.
-    errLog_ = UniqueFd(open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (!errLog_.IsOpen()) {
-        char path[] = "/tmp/tavro-stderr-XXXXXX";
-        errLog_ = UniqueFd(mkostemp(path, O_CLOEXEC));
-        if (errLog_.IsOpen()) {
-            unlink(path);
-        }
-    }
-    if (errLog_.IsOpen()) {
-        fflush(stderr);
-        savedStderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        if (savedStderr_ >= 0 && dup2(errLog_.Get(), STDERR_FILENO) >= 0) {
-            g_savedStderr = savedStderr_;
-            g_errLogFd = errLog_.Get();
-        }
-    }
-
-    g_wakeFd = wake_.Get();
-    struct sigaction winch = {};
-    winch.sa_handler = OnWinch;
-    sigemptyset(&winch.sa_mask);
-    winch.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &winch, &g_oldWinch);
-    struct sigaction fatal = {};
-    fatal.sa_handler = OnFatal;
-    sigemptyset(&fatal.sa_mask);
-    fatal.sa_flags = SA_RESETHAND;
-    for (int signo : kFatalSignals) {
-        sigaction(signo, &fatal, nullptr);
-    }
-    g_live = this;
-    static bool atExitInstalled = false;
-    if (!atExitInstalled) {
-        atExitInstalled = true;
-        std::atexit(RestoreAtExit);
-    }
-
-    grid_.Resize(LINES, COLS);
+    SetLook(RenderLook{session_.Abilities().colour, session_.Abilities().dim});
+    grid_.Resize(session_.Rows(), session_.Cols());
+    shown_.Resize(session_.Rows(), session_.Cols());
+    clearok(curscr, TRUE);
     AddWaitFd(STDIN_FILENO, POLLIN, &OnInputReady, this);
-    AddWaitFd(wake_.Get(), POLLIN, &OnWakeReady, this);
+    AddWaitFd(session_.WakeFd(), POLLIN, &OnWakeReady, this);
+    AddWaitFd(timer_.Get(), POLLIN, &OnTimer, this);
     MarkDirty();
     return true;
 }
 
 void TerminalFrontEnd::Restore() {
-    if (g_live == this) {
-        g_live = nullptr;
-    }
     if (!open_) {
         return;
     }
     open_ = false;
     RemoveWaitFd(STDIN_FILENO);
-    RemoveWaitFd(wake_.Get());
-    g_wakeFd = -1;
-    sigaction(SIGWINCH, &g_oldWinch, nullptr);
-    mousemask(0, nullptr);
-    endwin();
-    delscreen(screen_);
-    screen_ = nullptr;
-    g_terminalTaken = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTermios);
-    for (int signo : kFatalSignals) {
-        signal(signo, SIG_DFL);
-    }
-    if (savedStderr_ >= 0) {
-        fflush(stderr);
-        dup2(savedStderr_, STDERR_FILENO);
-        g_savedStderr = -1;
-        g_errLogFd = -1;
-        close(savedStderr_);
-        savedStderr_ = -1;
-        // What was written to standard error meanwhile, now where it belongs.
-        if (errLog_.IsOpen() && lseek(errLog_.Get(), 0, SEEK_SET) == 0) {
-            char buffer[4096];
-            ssize_t n;
-            while ((n = read(errLog_.Get(), buffer, sizeof buffer)) > 0) {
-                WriteAll(STDERR_FILENO, buffer, static_cast<size_t>(n));
-            }
-        }
-    }
-    errLog_.Close();
+    RemoveWaitFd(session_.WakeFd());
+    RemoveWaitFd(timer_.Get());
+    timer_.Close();
+    SetLook(RenderLook{});
+    session_.Close();
 }
 
 // ---- Painting ------------------------------------------------------------------------
 
+void TerminalFrontEnd::ArmTimer() {
+    if (!open_) {
+        return;
+    }
+    uint64_t now = NowMs();
+    int64_t delay = pacer_.Delay(now);
+    if (escapeDue_ != 0) {
+        int64_t escape = escapeDue_ > now ? static_cast<int64_t>(escapeDue_ - now) : 0;
+        delay = delay < 0 ? escape : std::min(delay, escape);
+    }
+    struct itimerspec spec {};
+    if (delay >= 0) {
+        // A zero value would disarm the timer: "at once" is a microsecond.
+        int64_t ns = delay == 0 ? 1000 : delay * 1000000;
+        spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    timerfd_settime(timer_.Get(), 0, &spec, nullptr);
+}
+
 void TerminalFrontEnd::MarkDirty() {
-    dirty_ = true;
-    if (open_ && !wakePending_) {
-        wakePending_ = true;
-        uint64_t one = 1;
-        ssize_t ignored = write(wake_.Get(), &one, sizeof one);
-        (void)ignored;
+    if (!open_) {
+        return;
+    }
+    if (pacer_.Changed(NowMs()) >= 0) {
+        ArmTimer();
     }
 }
 
-void TerminalFrontEnd::DrainWake() {
-    uint64_t count;
-    while (read(wake_.Get(), &count, sizeof count) > 0) {
-    }
-    wakePending_ = false;
-}
-
-void TerminalFrontEnd::OnWakeReady(int /*fd*/, short /*revents*/, void* context) {
+void TerminalFrontEnd::OnTimer(int fd, short /*revents*/, void* context) {
     auto* self = static_cast<TerminalFrontEnd*>(context);
-    self->DrainWake();
-    // The wake also carries SIGWINCH: ncurses reports it as KEY_RESIZE.
-    self->HandleInput();
-    if (self->dirty_) {
-        self->Draw();
+    uint64_t expirations;
+    ssize_t ignored = read(fd, &expirations, sizeof expirations);
+    (void)ignored;
+    uint64_t now = NowMs();
+    if (self->escapeDue_ != 0 && now >= self->escapeDue_ && !self->inInput_) {
+        self->escapeDue_ = 0;
+        std::vector<InputEvent> events;
+        self->decoder_.Flush(&events);
+        self->HandleEvents(events);
     }
+    if (self->pacer_.TakeDue(now)) {
+        self->Paint();
+    }
+    self->ArmTimer();
 }
 
 void TerminalFrontEnd::Compose() {
@@ -426,17 +322,35 @@ void TerminalFrontEnd::Compose() {
     controller_.SetLayout(layout);
     if (!status_.empty() && grid_.Rows() > 0) {
         int row = grid_.Rows() - 1;
+        grid_.SetColour(kColourStatus);
         grid_.Fill(CellRect{row, 0, row, grid_.Cols() - 1}, kAttrReverse);
         grid_.PutText(row, 0, " " + status_, kAttrReverse);
+        grid_.SetColour(kColourDefault);
     }
 }
 
 void TerminalFrontEnd::Show() {
-    for (int r = 0; r < grid_.Rows(); ++r) {
-        for (int c = 0; c < grid_.Cols(); ++c) {
-            mvaddch(r, c, ToCurses(grid_.At(r, c)));
+    const TerminalAbilities& abilities = session_.Abilities();
+    if (shown_.Rows() != grid_.Rows() || shown_.Cols() != grid_.Cols()) {
+        shown_.Resize(grid_.Rows(), grid_.Cols());
+        clearok(curscr, TRUE);
+        for (int r = 0; r < grid_.Rows(); ++r) {
+            for (int c = 0; c < grid_.Cols(); ++c) {
+                mvaddch(r, c, ToCurses(grid_.At(r, c), abilities));
+            }
         }
     }
+    for (int r = 0; r < grid_.Rows(); ++r) {
+        for (int c = 0; c < grid_.Cols(); ++c) {
+            const Cell& cell = grid_.At(r, c);
+            if (!(cell == shown_.At(r, c))) {
+                // The last cell of the screen is written too: ncurses knows
+                // how to do it without scrolling.
+                mvaddch(r, c, ToCurses(cell, abilities));
+            }
+        }
+    }
+    shown_.CopyCells(grid_);
     if (grid_.CursorVisible()) {
         curs_set(1);
         move(grid_.CursorRow(), grid_.CursorCol());
@@ -446,225 +360,152 @@ void TerminalFrontEnd::Show() {
     refresh();
 }
 
-void TerminalFrontEnd::Draw() {
+void TerminalFrontEnd::Paint() {
     if (!open_) {
         return;
     }
-    dirty_ = false;
     Compose();
     Show();
 }
 
 // ---- Input ---------------------------------------------------------------------------
 
-std::vector<int> TerminalFrontEnd::ReadKeys(std::vector<MEVENT>* mice) {
-    std::vector<int> keys;
-    int k;
-    while ((k = getch()) != ERR) {
-        if (k == KEY_MOUSE) {
-            MEVENT ev{};
-            if (getmouse(&ev) != OK) {
-                continue;
-            }
-            mice->push_back(ev);
-        }
-        keys.push_back(k);
+bool TerminalFrontEnd::ReadInput(std::vector<InputEvent>* events) {
+    char buffer[4096];
+    // One read per readiness: the descriptor is shared with standard output,
+    // so it stays blocking and is read only when poll said it has input.
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+        return true;
     }
-    return keys;
+    if (n <= 0) {
+        return false;
+    }
+    decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), events);
+    escapeDue_ = decoder_.Pending() ? NowMs() + kEscapeDelayMs : 0;
+    ArmTimer();
+    return true;
 }
 
-void TerminalFrontEnd::Resized() {
-    grid_.Resize(LINES, COLS);
-    controller_.CloseMenu();
-    ScreenChanged();
-    MarkDirty();
+void TerminalFrontEnd::Copy(const std::string& text) {
+    // OSC 52: the terminal puts the text on its clipboard.
+    session_.WriteRaw("\x1b]52;c;" + Base64(text) + "\a");
+    status_ = "Copied " + std::to_string(text.size()) + " characters";
 }
 
-void TerminalFrontEnd::HandleInput() {
-    // A window procedure run from here may wait again; ncurses must not be
-    // read twice at once.
-    if (inInput_ || !open_) {
-        return;
-    }
-    inInput_ = true;
-    std::vector<MEVENT> mice;
-    std::vector<int> keys = ReadKeys(&mice);
-    size_t nextMouse = 0;
-    for (const InputEvent& event : TranslateKeys(keys)) {
-        if (event.kind == InputKind::Resize) {
-            Resized();
-            continue;
-        }
-        bool changed = false;
-        if (event.kind == InputKind::Mouse) {
-            if (nextMouse >= mice.size()) {
-                continue;
-            }
-            bool ok = false;
-            MouseInput m = ToMouse(mice[nextMouse++], &ok);
-            if (ok) {
-                changed = controller_.HandleMouse(m);
-            }
-        } else {
-            changed = controller_.HandleKey(event);
-        }
-        if (!status_.empty() && event.kind != InputKind::Mouse) {
+void TerminalFrontEnd::HandleEvents(const std::vector<InputEvent>& events) {
+    for (const InputEvent& event : events) {
+        bool changed = controller_.Handle(event);
+        std::string copied = controller_.TakeCopied();
+        if (!copied.empty()) {
+            Copy(copied);
+            changed = true;
+        } else if (!status_.empty() && event.kind != InputKind::Mouse) {
             status_.clear();
             changed = true;
+        }
+        if (controller_.TakeInterrupt()) {
+            // Ctrl+C with nothing to copy closes as an interrupt does.
+            raise(SIGINT);
         }
         if (changed) {
             MarkDirty();
         }
     }
-    inInput_ = false;
+}
+
+void TerminalFrontEnd::Resized() {
+    if (!session_.Resized()) {
+        return;
+    }
+    grid_.Resize(session_.Rows(), session_.Cols());
+    controller_.CloseMenu();
+    // The windows hear of it through the queue, between the program's steps.
+    PostScreenChanged();
+    MarkDirty();
+}
+
+void TerminalFrontEnd::OnWakeReady(int /*fd*/, short /*revents*/, void* context) {
+    auto* self = static_cast<TerminalFrontEnd*>(context);
+    self->session_.DrainWake();
+    self->Resized();
 }
 
 void TerminalFrontEnd::OnInputReady(int /*fd*/, short revents, void* context) {
-    if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        return;  // the terminal is gone; SIGHUP closes the program
+    auto* self = static_cast<TerminalFrontEnd*>(context);
+    // A prompt reads the terminal itself; the idle wait of a window
+    // procedure it runs must not read it too.
+    if (self->inInput_ || !self->open_) {
+        return;
     }
-    static_cast<TerminalFrontEnd*>(context)->HandleInput();
+    std::vector<InputEvent> events;
+    if ((revents & (POLLHUP | POLLERR | POLLNVAL)) || !self->ReadInput(&events)) {
+        // The terminal is gone; SIGHUP closes the program.
+        RemoveWaitFd(STDIN_FILENO);
+        self->inputGone_ = true;
+        return;
+    }
+    self->HandleEvents(events);
 }
 
 // ---- Prompts -------------------------------------------------------------------------
 
-int TerminalFrontEnd::RunPrompt(PromptView& view) {
-    if (!open_) {
+int TerminalFrontEnd::RunPrompt(PromptView* view) {
+    if (!open_ || inputGone_) {
         return -1;
     }
     bool wasInInput = inInput_;
     inInput_ = true;
-    int result = -1;
-    bool done = false;
-    view.inputCaret = std::min(view.inputCaret, view.input.size());
-    while (!done) {
+    controller_.CloseMenu();
+    PromptController prompt(*view);
+    decoder_ = KeyDecoder{};
+    while (!prompt.Done()) {
         Compose();
         ScreenLayout layout;
-        DrawPrompt(grid_, view, &layout);
+        DrawPrompt(grid_, prompt.View(), &layout);
         Show();
 
         pollfd fds[3] = {
-            {STDIN_FILENO, POLLIN, 0}, {wake_.Get(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-        int count = fds[2].fd >= 0 ? 3 : 2;
-        if (poll(fds, static_cast<nfds_t>(count), -1) < 0 && errno != EINTR) {
+            {STDIN_FILENO, POLLIN, 0}, {session_.WakeFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+        nfds_t count = fds[2].fd >= 0 ? 3 : 2;
+        int timeout = decoder_.Pending() ? kEscapeDelayMs : -1;
+        int ready = poll(fds, count, timeout);
+        if (ready < 0 && errno != EINTR) {
+            prompt.Cancel();
             break;
         }
         if (count == 3 && fds[2].revents != 0) {
-            break;  // a signal: the program is asked to close; cancel
-        }
-        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            prompt.Cancel();  // a signal: the program is asked to close
             break;
         }
         if (fds[1].revents != 0) {
-            DrainWake();
+            session_.DrainWake();
+            if (session_.Resized()) {
+                grid_.Resize(session_.Rows(), session_.Cols());
+                PostScreenChanged();
+            }
         }
-        std::vector<MEVENT> mice;
-        size_t nextMouse = 0;
-        bool inField = view.hasInput && view.selected < 0;
-        int buttons = static_cast<int>(view.buttons.size());
-        int lowest = view.hasInput ? -1 : 0;
-        for (const InputEvent& e : TranslateKeys(ReadKeys(&mice))) {
-            if (done) {
+        std::vector<InputEvent> events;
+        if (ready == 0) {
+            decoder_.Flush(&events);
+        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            prompt.Cancel();
+            break;
+        } else if (fds[0].revents & POLLIN) {
+            if (!ReadInput(&events)) {
+                prompt.Cancel();
                 break;
             }
-            inField = view.hasInput && view.selected < 0;
-            if (e.kind == InputKind::Resize) {
-                grid_.Resize(LINES, COLS);
-                ScreenChanged();
-                continue;
-            }
-            if (e.kind == InputKind::Mouse) {
-                bool ok = false;
-                MouseInput m =
-                    nextMouse < mice.size() ? ToMouse(mice[nextMouse++], &ok) : MouseInput{};
-                const HitRegion* hit =
-                    ok && m.action == MouseAction::Press ? HitTest(layout, m.row, m.col) : nullptr;
-                if (hit != nullptr && hit->kind == HitKind::PromptButton) {
-                    result = hit->index;
-                    done = true;
-                }
-                continue;
-            }
-            if (e.kind == InputKind::KeyDown) {
-                switch (e.code) {
-                    case VK_ESCAPE:
-                        result = -1;
-                        done = true;
-                        break;
-                    case VK_RETURN:
-                        result = std::max(view.selected, 0);
-                        done = true;
-                        break;
-                    case VK_TAB: {
-                        int span = buttons - lowest;
-                        int step = (e.modifiers & kKeyShift) ? -1 : 1;
-                        if (span > 0) {
-                            view.selected =
-                                lowest + ((view.selected - lowest + step) % span + span) % span;
-                        }
-                        break;
-                    }
-                    case VK_LEFT:
-                        if (inField) {
-                            view.inputCaret -= view.inputCaret > 0 ? 1 : 0;
-                        } else if (view.selected > 0) {
-                            --view.selected;
-                        }
-                        break;
-                    case VK_RIGHT:
-                        if (inField) {
-                            view.inputCaret += view.inputCaret < view.input.size() ? 1 : 0;
-                        } else if (view.selected + 1 < buttons) {
-                            ++view.selected;
-                        }
-                        break;
-                    case VK_HOME:
-                        view.inputCaret = 0;
-                        break;
-                    case VK_END:
-                        view.inputCaret = view.input.size();
-                        break;
-                    case VK_BACK:
-                        if (inField && view.inputCaret > 0) {
-                            view.input.erase(--view.inputCaret, 1);
-                        }
-                        break;
-                    case VK_DELETE:
-                        if (inField && view.inputCaret < view.input.size()) {
-                            view.input.erase(view.inputCaret, 1);
-                        }
-                        break;
-                    default:
-                        break;
-                }
-                continue;
-            }
-            int letter = e.code;
-            if (e.kind == InputKind::Char && inField) {
-                if (letter >= 0x20 && letter != 0x7F && letter <= 0xFF &&
-                    view.input.size() < 4095) {
-                    view.input.insert(view.inputCaret++, 1, static_cast<char>(letter));
-                }
-                continue;
-            }
-            // A button's mnemonic (with Alt while typing in the field).
-            if (e.kind == InputKind::Char || e.kind == InputKind::Alt) {
-                if (letter < 0x80) {
-                    letter = std::tolower(letter);
-                }
-                for (int i = 0; i < buttons; ++i) {
-                    if (MnemonicOf(view.buttons[static_cast<size_t>(i)]) == letter) {
-                        result = i;
-                        done = true;
-                        break;
-                    }
-                }
-            }
+        }
+        for (const InputEvent& e : events) {
+            prompt.Handle(e, layout);
         }
     }
+    escapeDue_ = 0;
+    *view = prompt.View();
     inInput_ = wasInInput;
     MarkDirty();
-    return result;
+    return prompt.Result();
 }
 
 bool TerminalFrontEnd::AskText(const char* prompt, const char* initial, char* out, size_t outSize) {
@@ -677,9 +518,10 @@ bool TerminalFrontEnd::AskText(const char* prompt, const char* initial, char* ou
     view.hasInput = true;
     view.input = initial ? initial : "";
     view.inputCaret = view.input.size();
+    view.inputSelected = !view.input.empty();
     view.buttons = {"&Ok", "&Cancel"};
     view.selected = -1;
-    if (RunPrompt(view) != 0) {
+    if (RunPrompt(&view) != 0) {
         return false;
     }
     size_t len = std::min(view.input.size(), outSize - 1);
@@ -691,30 +533,33 @@ bool TerminalFrontEnd::AskText(const char* prompt, const char* initial, char* ou
 bool TerminalFrontEnd::AskYesNo(const char* question) {
     PromptView view;
     view.caption = "Question";
+    view.icon = "?";
     view.lines = SplitLines(question);
     view.buttons = {"&Yes", "&No"};
     view.selected = 1;
-    return RunPrompt(view) == 0;
+    return RunPrompt(&view) == 0;
 }
 
 bool TerminalFrontEnd::AskRetryCancel(const char* text) {
     PromptView view;
     view.caption = "File not found";
+    view.icon = "!";
     view.lines = SplitLines(text);
     view.buttons = {"&Retry", "&Cancel"};
     view.selected = 0;
-    return RunPrompt(view) == 0;
+    return RunPrompt(&view) == 0;
 }
 
 int16_t TerminalFrontEnd::ShowMessageBox(HWND /*owner*/, const char* text, const char* caption,
                                          UINT type) {
     PromptView view;
     view.caption = caption ? caption : "";
+    view.icon = MessageBoxIcon(type);
     view.lines = SplitLines(text);
     bool retry = (type & 0x000F) == MB_RETRYCANCEL;
     view.buttons =
         retry ? std::vector<std::string>{"&Retry", "&Cancel"} : std::vector<std::string>{"&Ok"};
-    int chosen = RunPrompt(view);
+    int chosen = RunPrompt(&view);
     if (!retry) {
         return IDOK;
     }
@@ -725,54 +570,25 @@ bool TerminalFrontEnd::AskFont(CHOOSEFONT* cf) {
     if (cf == nullptr || cf->lpLogFont == nullptr) {
         return false;
     }
-    PromptView view;
-    view.caption = "Font";
-    view.lines = {"The terminal draws every text in its own font.",
-                  "The choice is kept for the display pane."};
-    int current = 0;
-    for (size_t i = 0; i < std::size(kFontChoices); ++i) {
-        view.buttons.push_back(kFontChoices[i]);
-        if (std::strcmp(cf->lpLogFont->lfFaceName, kFontChoices[i]) == 0) {
-            current = static_cast<int>(i);
-        }
-    }
-    view.buttons.push_back("&Cancel");
-    view.selected = current;
-    int chosen = RunPrompt(view);
-    if (chosen < 0 || chosen >= static_cast<int>(std::size(kFontChoices))) {
+    PromptView view = FontPrompt(*cf->lpLogFont);
+    int chosen = RunPrompt(&view);
+    if (!ApplyFontChoice(chosen, cf)) {
         return false;
     }
-    LOGFONT& lf = *cf->lpLogFont;
-    lf = LOGFONT{};
-    lf.lfHeight = 16;
-    lf.lfWidth = 8;
-    lf.lfWeight = 400;
-    lf.lfPitchAndFamily = 0x31;  // fixed pitch, modern family
-    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", kFontChoices[chosen]);
-    cf->iPointSize = 120;
-    status_ = std::string("Font: ") + kFontChoices[chosen] + " (the terminal keeps its own font)";
     MarkDirty();
     return true;
 }
 
 void TerminalFrontEnd::Diagnostic(const char* text) {
     std::string line = std::string("tavro: ") + (text ? text : "") + "\n";
-    WriteAll(STDERR_FILENO, line.data(), line.size());
+    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
     status_ = text ? text : "";
     MarkDirty();
 }
 
 void TerminalFrontEnd::TitleChanged(HWND /*hwnd*/, const char* title) {
-    if (open_) {
-        std::string sequence = "\x1b]0;";
-        for (const char* p = title ? title : ""; *p != '\0'; ++p) {
-            unsigned char c = static_cast<unsigned char>(*p);
-            sequence += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-        }
-        sequence += '\a';
-        fflush(stdout);
-        WriteAll(STDOUT_FILENO, sequence.data(), sequence.size());
-    }
+    session_.SetTitle(title ? title : "");
     MarkDirty();
 }
 

@@ -1,7 +1,6 @@
-// Key codes to events, and events to messages, menu actions and window moves.
+// Key and mouse events to messages, menu actions and window moves.
 #include "platform/frontend/terminal/terminal_input.h"
 
-#include <curses.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -16,44 +15,11 @@
 namespace platform {
 namespace {
 
-InputEvent Key(int vk, LPARAM modifiers = 0) {
-    return InputEvent{InputKind::KeyDown, vk, modifiers};
-}
-
-InputEvent Char(int ch) {
-    return InputEvent{InputKind::Char, ch, 0};
-}
-
-// A key that is both a key down and a character.
-void KeyAndChar(std::vector<InputEvent>& out, int vk, int ch, LPARAM modifiers = 0) {
-    out.push_back(Key(vk, modifiers));
-    out.push_back(Char(ch));
-}
-
-struct KeyMapping {
-    int key;
-    int vk;
-    LPARAM modifiers;
-};
-
-const KeyMapping kKeys[] = {
-    {KEY_UP, VK_UP, 0},
-    {KEY_DOWN, VK_DOWN, 0},
-    {KEY_LEFT, VK_LEFT, 0},
-    {KEY_RIGHT, VK_RIGHT, 0},
-    {KEY_SR, VK_UP, kKeyShift},
-    {KEY_SF, VK_DOWN, kKeyShift},
-    {KEY_SLEFT, VK_LEFT, kKeyShift},
-    {KEY_SRIGHT, VK_RIGHT, kKeyShift},
-    {KEY_HOME, VK_HOME, 0},
-    {KEY_END, VK_END, 0},
-    {KEY_SHOME, VK_HOME, kKeyShift},
-    {KEY_SEND, VK_END, kKeyShift},
-    {KEY_PPAGE, VK_PRIOR, 0},
-    {KEY_NPAGE, VK_NEXT, 0},
-    {KEY_DC, VK_DELETE, 0},
-    {KEY_SDC, VK_DELETE, kKeyShift},
-};
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+// The smallest a window is sized to: its caption's buttons and a line.
+constexpr int kMinWidth = 20 * kCellWidth;
+constexpr int kMinHeight = 4 * kCellHeight;
 
 bool IsClass(HWND hwnd, const char* name) {
     WindowView v;
@@ -79,20 +45,22 @@ bool Enabled(HWND hwnd) {
     return ViewWindow(hwnd, &v) && v.enabled;
 }
 
+bool Minimized(HWND hwnd) {
+    WindowView v;
+    return ViewWindow(hwnd, &v) && v.state == ShowState::Minimized;
+}
+
+RECT ShownRect(HWND hwnd) {
+    WindowView v;
+    return ViewWindow(hwnd, &v) ? v.windowRect : RECT{};
+}
+
 std::vector<MenuItemView> Titles(HWND hwnd) {
     WindowView v;
-    if (!ViewWindow(hwnd, &v) || v.menu == 0) {
+    if (!ViewWindow(hwnd, &v) || v.menu == 0 || v.state == ShowState::Minimized) {
         return {};
     }
     return ViewMenu(v.menu);
-}
-
-std::vector<MenuItemView> DropItems(const MenuTrack& menu) {
-    std::vector<MenuItemView> titles = Titles(menu.window);
-    if (menu.title < 0 || menu.title >= static_cast<int>(titles.size())) {
-        return {};
-    }
-    return ViewMenu(titles[static_cast<size_t>(menu.title)].submenu);
 }
 
 bool Choosable(const MenuItemView& item) {
@@ -108,72 +76,60 @@ int FirstItem(const std::vector<MenuItemView>& items) {
     return -1;
 }
 
-}  // namespace
+void PostPlace(HWND hwnd, UINT which, long a, long b) {
+    PostMessage(hwnd, kMsgPlaceWindow, static_cast<WPARAM>(which),
+                MAKELPARAM(static_cast<int16_t>(a), static_cast<int16_t>(b)));
+}
 
-std::vector<InputEvent> TranslateKeys(const std::vector<int>& keys) {
-    std::vector<InputEvent> out;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        int k = keys[i];
-        if (k == 27) {
-            if (i + 1 < keys.size() && keys[i + 1] >= 0 && keys[i + 1] < 0x80 &&
-                std::isalnum(keys[i + 1])) {
-                out.push_back(InputEvent{InputKind::Alt, std::tolower(keys[i + 1]), 0});
-                ++i;
-            } else {
-                KeyAndChar(out, VK_ESCAPE, 27);
-            }
+// The selected text of an edit control, its line ends as the clipboard
+// wants them (LF).
+std::string SelectedText(HWND edit) {
+    EditView e;
+    if (!ViewEdit(edit, &e) || e.selEnd <= e.selStart) {
+        return {};
+    }
+    std::string out;
+    for (size_t i = e.selStart; i < e.selEnd && i < e.text.size(); ++i) {
+        if (e.text[i] == '\r' && i + 1 < e.selEnd && e.text[i + 1] == '\n') {
             continue;
         }
-        if (k == KEY_RESIZE) {
-            out.push_back(InputEvent{InputKind::Resize, 0, 0});
-            continue;
-        }
-        if (k == KEY_MOUSE) {
-            out.push_back(InputEvent{InputKind::Mouse, 0, 0});
-            continue;
-        }
-        if (k >= KEY_F(1) && k <= KEY_F(12)) {
-            out.push_back(Key(VK_F1 + (k - KEY_F(1))));
-            continue;
-        }
-        if (k == KEY_ENTER || k == '\r' || k == '\n') {
-            KeyAndChar(out, VK_RETURN, '\r');
-            continue;
-        }
-        if (k == KEY_BACKSPACE || k == 0x7F || k == 0x08) {
-            KeyAndChar(out, VK_BACK, 0x08);
-            continue;
-        }
-        if (k == '\t') {
-            KeyAndChar(out, VK_TAB, '\t');
-            continue;
-        }
-        if (k == KEY_BTAB) {
-            KeyAndChar(out, VK_TAB, '\t', kKeyShift);
-            continue;
-        }
-        if (k == ' ') {
-            KeyAndChar(out, VK_SPACE, ' ');
-            continue;
-        }
-        const KeyMapping* mapping = std::find_if(std::begin(kKeys), std::end(kKeys),
-                                                 [k](const KeyMapping& m) { return m.key == k; });
-        if (mapping != std::end(kKeys)) {
-            out.push_back(Key(mapping->vk, mapping->modifiers));
-            continue;
-        }
-        if (k >= 0 && k <= 0xFF) {
-            out.push_back(Char(k));
-        }
+        out += e.text[i];
     }
     return out;
+}
+
+}  // namespace
+
+bool TerminalController::Handle(const InputEvent& event) {
+    if (event.kind == InputKind::Mouse) {
+        return HandleMouse(event.mouse);
+    }
+    return HandleKey(event);
+}
+
+std::string TerminalController::TakeCopied() {
+    std::string out;
+    out.swap(copied_);
+    return out;
+}
+
+bool TerminalController::TakeInterrupt() {
+    bool was = interrupt_;
+    interrupt_ = false;
+    return was;
 }
 
 // ---- Keys -------------------------------------------------------------------------
 
 bool TerminalController::HandleKey(const InputEvent& event) {
-    if (event.kind == InputKind::Resize || event.kind == InputKind::Mouse) {
+    if (event.kind == InputKind::Mouse) {
         return false;
+    }
+    if (track_.hwnd != 0) {
+        if (IsWindow(track_.hwnd)) {
+            return TrackKey(event);
+        }
+        track_ = TrackState{};
     }
     if (menu_.window != 0) {
         if (IsWindow(menu_.window) && Enabled(menu_.window)) {
@@ -186,14 +142,49 @@ bool TerminalController::HandleKey(const InputEvent& event) {
         return false;
     }
     swallowChar_ = false;
-    if (event.kind == InputKind::KeyDown && event.code == VK_F10) {
-        return OpenMenuBar();
+    if (CopyKey(event)) {
+        return false;
+    }
+    HWND active = ActiveWindow();
+    if (event.kind == InputKind::KeyDown) {
+        if (event.code == VK_F10 && event.modifiers == 0) {
+            return OpenMenuBar();
+        }
+        if (event.code == VK_F1 + 3 && (event.modifiers & kKeyAlt) && active != 0) {
+            SystemCommand(active, SC_CLOSE);
+            return false;
+        }
+        if (event.code == VK_RETURN && active != 0 && Minimized(active)) {
+            swallowChar_ = true;
+            SystemCommand(active, SC_RESTORE);
+            return false;
+        }
     }
     if (event.kind == InputKind::Alt) {
         return AltKey(event.code);
     }
     PostKey(event);
     return false;
+}
+
+bool TerminalController::CopyKey(const InputEvent& event) {
+    bool ctrlInsert = event.kind == InputKind::KeyDown && event.code == VK_INSERT &&
+                      (event.modifiers & kKeyControl);
+    bool ctrlC = event.kind == InputKind::Char && event.code == 3;
+    if (!ctrlInsert && !ctrlC) {
+        return false;
+    }
+    HWND focus = GetFocus();
+    std::string text;
+    if (focus != 0 && TopLevelOf(focus) == ActiveWindow() && IsClass(focus, "EDIT")) {
+        text = SelectedText(focus);
+    }
+    if (!text.empty()) {
+        copied_ = text;
+    } else if (ctrlC) {
+        interrupt_ = true;
+    }
+    return true;
 }
 
 void TerminalController::PostKey(const InputEvent& event) {
@@ -210,18 +201,22 @@ void TerminalController::PostKey(const InputEvent& event) {
     if (event.kind == InputKind::Char) {
         PostMessage(target, WM_CHAR, static_cast<WPARAM>(event.code), 1);
     } else {
-        PostMessage(target, WM_KEYDOWN, static_cast<WPARAM>(event.code), event.modifiers | 1);
+        LPARAM modifiers = event.modifiers & (kKeyShift | kKeyControl);
+        PostMessage(target, WM_KEYDOWN, static_cast<WPARAM>(event.code), modifiers | 1);
     }
 }
 
 bool TerminalController::AltKey(int letter) {
     HWND active = ActiveWindow();
+    if (active == 0) {
+        return false;
+    }
+    if (letter == ' ' || Minimized(active)) {
+        return OpenSystemMenu(active);
+    }
     std::vector<MenuItemView> titles = Titles(active);
     if (titles.empty()) {
         // A dialog: the letter presses the control it is the mnemonic of.
-        if (active == 0) {
-            return false;
-        }
         HWND focus = GetFocus();
         HWND target = focus != 0 && TopLevelOf(focus) == active ? focus : active;
         PostMessage(target, WM_SYSCHAR, static_cast<WPARAM>(letter), 1);
@@ -232,23 +227,31 @@ bool TerminalController::AltKey(int letter) {
             return OpenTitle(active, static_cast<int>(i));
         }
     }
-    for (const MenuItemView& title : titles) {
-        for (const MenuItemView& item : ViewMenu(title.submenu)) {
-            if (Choosable(item) && MnemonicOf(item.text) == letter) {
-                ChooseMenuItem(active, item.id);
-                return false;
-            }
-        }
-    }
     return false;
 }
 
 bool TerminalController::OpenMenuBar() {
     HWND active = ActiveWindow();
-    if (Titles(active).empty()) {
+    if (active == 0) {
         return false;
     }
+    if (Titles(active).empty()) {
+        return Minimized(active) ? OpenSystemMenu(active) : false;
+    }
     return OpenTitle(active, 0);
+}
+
+bool TerminalController::OpenSystemMenu(HWND hwnd) {
+    if (!IsWindow(hwnd)) {
+        return false;
+    }
+    menu_ = MenuTrack{};
+    menu_.window = hwnd;
+    menu_.system = true;
+    menu_.dropped = true;
+    menu_.item = -1;
+    MoveItem(1);  // the first enabled item
+    return true;
 }
 
 void TerminalController::CloseMenu() {
@@ -262,31 +265,57 @@ bool TerminalController::OpenTitle(HWND hwnd, int title) {
         return true;
     }
     int n = static_cast<int>(titles.size());
+    menu_ = MenuTrack{};
     menu_.window = hwnd;
     menu_.title = ((title % n) + n) % n;
     menu_.dropped = true;
-    menu_.item = FirstItem(DropItems(menu_));
+    menu_.item = FirstItem(DropItems());
     return true;
 }
 
+std::vector<MenuItemView> TerminalController::DropItems() const {
+    if (menu_.system) {
+        return SystemMenuItems(menu_.window);
+    }
+    std::vector<MenuItemView> titles = Titles(menu_.window);
+    if (menu_.title < 0 || menu_.title >= static_cast<int>(titles.size())) {
+        return {};
+    }
+    return ViewMenu(titles[static_cast<size_t>(menu_.title)].submenu);
+}
+
 void TerminalController::MoveItem(int step) {
-    std::vector<MenuItemView> items = DropItems(menu_);
+    std::vector<MenuItemView> items = DropItems();
     int n = static_cast<int>(items.size());
     if (n == 0) {
         return;
     }
     int index = menu_.item < 0 ? (step > 0 ? -1 : 0) : menu_.item;
+    // The system menu skips what does not apply; the menu bar's menus show
+    // grayed items under the cursor, as the original does.
     for (int tries = 0; tries < n; ++tries) {
         index = ((index + step) % n + n) % n;
-        if (!items[static_cast<size_t>(index)].separator) {
+        const MenuItemView& item = items[static_cast<size_t>(index)];
+        if (!item.separator && (!menu_.system || Choosable(item))) {
             menu_.item = index;
             return;
         }
     }
 }
 
+void TerminalController::SystemCommand(HWND hwnd, UINT command) {
+    if (command == SC_MOVE || command == SC_SIZE) {
+        track_ = TrackState{};
+        track_.hwnd = hwnd;
+        track_.size = command == SC_SIZE;
+        track_.start = track_.now = ShownRect(hwnd);
+        return;
+    }
+    PostMessage(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(command), 0);
+}
+
 bool TerminalController::ChooseItem(int index) {
-    std::vector<MenuItemView> items = DropItems(menu_);
+    std::vector<MenuItemView> items = DropItems();
     if (index < 0 || index >= static_cast<int>(items.size())) {
         return false;
     }
@@ -296,8 +325,13 @@ bool TerminalController::ChooseItem(int index) {
         return true;
     }
     HWND hwnd = menu_.window;
+    bool system = menu_.system;
     CloseMenu();
-    ChooseMenuItem(hwnd, item.id);
+    if (system) {
+        SystemCommand(hwnd, item.id);
+    } else {
+        ChooseMenuItem(hwnd, item.id);
+    }
     return true;
 }
 
@@ -308,7 +342,7 @@ bool TerminalController::MenuKey(const InputEvent& event) {
             return false;
         }
         int letter = event.code < 0x80 ? std::tolower(event.code) : event.code;
-        std::vector<MenuItemView> items = DropItems(menu_);
+        std::vector<MenuItemView> items = DropItems();
         for (size_t i = 0; i < items.size(); ++i) {
             if (!items[i].separator && MnemonicOf(items[i].text) == letter) {
                 return ChooseItem(static_cast<int>(i));
@@ -317,26 +351,41 @@ bool TerminalController::MenuKey(const InputEvent& event) {
         return false;
     }
     if (event.kind == InputKind::Alt) {
-        std::vector<MenuItemView> titles = Titles(menu_.window);
+        HWND hwnd = menu_.window;
+        if (event.code == ' ') {
+            return OpenSystemMenu(hwnd);
+        }
+        std::vector<MenuItemView> titles = Titles(hwnd);
         for (size_t i = 0; i < titles.size(); ++i) {
             if (MnemonicOf(titles[i].text) == event.code) {
-                return OpenTitle(menu_.window, static_cast<int>(i));
+                return OpenTitle(hwnd, static_cast<int>(i));
             }
         }
         CloseMenu();
-        AltKey(event.code);
         return true;
     }
     swallowChar_ = true;
+    int titleCount = static_cast<int>(Titles(menu_.window).size());
     switch (event.code) {
         case VK_ESCAPE:
         case VK_F10:
             CloseMenu();
             return true;
         case VK_LEFT:
-            return OpenTitle(menu_.window, menu_.title - 1);
-        case VK_RIGHT:
-            return OpenTitle(menu_.window, menu_.title + 1);
+        case VK_RIGHT: {
+            int step = event.code == VK_LEFT ? -1 : 1;
+            if (menu_.system) {
+                // From the system menu on to the menu bar's first or last menu.
+                return titleCount > 0 ? OpenTitle(menu_.window, step > 0 ? 0 : titleCount - 1)
+                                      : true;
+            }
+            int next = menu_.title + step;
+            if (next < 0 || next >= titleCount) {
+                // Past either end of the menu bar: the system menu.
+                return OpenSystemMenu(menu_.window);
+            }
+            return OpenTitle(menu_.window, next);
+        }
         case VK_UP:
         case VK_DOWN:
             if (!menu_.dropped) {
@@ -363,6 +412,64 @@ bool TerminalController::MenuKey(const InputEvent& event) {
     }
 }
 
+void TerminalController::PlaceTracked(const RECT& r) {
+    track_.now = r;
+    if (track_.size) {
+        PostPlace(track_.hwnd, SWP_NOMOVE, r.right - r.left, r.bottom - r.top);
+    } else {
+        PostPlace(track_.hwnd, SWP_NOSIZE, r.left, r.top);
+    }
+}
+
+bool TerminalController::TrackKey(const InputEvent& event) {
+    if (event.kind != InputKind::KeyDown) {
+        return false;  // the characters of Enter and Esc
+    }
+    RECT r = track_.now;
+    int dx = 0, dy = 0;
+    switch (event.code) {
+        case VK_LEFT:
+            dx = -kCellWidth;
+            break;
+        case VK_RIGHT:
+            dx = kCellWidth;
+            break;
+        case VK_UP:
+            dy = -kCellHeight;
+            break;
+        case VK_DOWN:
+            dy = kCellHeight;
+            break;
+        case VK_RETURN:
+            track_ = TrackState{};
+            swallowChar_ = true;
+            return true;
+        case VK_ESCAPE: {
+            RECT start = track_.start;
+            track_.size = false;
+            PlaceTracked(start);
+            track_.size = true;
+            PlaceTracked(start);
+            track_ = TrackState{};
+            swallowChar_ = true;
+            return true;
+        }
+        default:
+            return false;
+    }
+    if (track_.size) {
+        r.right = static_cast<int16_t>(std::max<long>(r.right + dx, r.left + kMinWidth));
+        r.bottom = static_cast<int16_t>(std::max<long>(r.bottom + dy, r.top + kMinHeight));
+    } else {
+        r.left = static_cast<int16_t>(r.left + dx);
+        r.right = static_cast<int16_t>(r.right + dx);
+        r.top = static_cast<int16_t>(r.top + dy);
+        r.bottom = static_cast<int16_t>(r.bottom + dy);
+    }
+    PlaceTracked(r);
+    return true;
+}
+
 // ---- Mouse ------------------------------------------------------------------------
 
 bool TerminalController::MenuMouse(const HitRegion* hit, const MouseInput& mouse) {
@@ -370,7 +477,7 @@ bool TerminalController::MenuMouse(const HitRegion* hit, const MouseInput& mouse
         if (mouse.action != MouseAction::Press) {
             return false;
         }
-        if (hit->hwnd == menu_.window && hit->index == menu_.title) {
+        if (!menu_.system && hit->hwnd == menu_.window && hit->index == menu_.title) {
             CloseMenu();
             return true;
         }
@@ -387,7 +494,12 @@ bool TerminalController::MenuMouse(const HitRegion* hit, const MouseInput& mouse
         return ChooseItem(hit->index);
     }
     if (mouse.action == MouseAction::Press) {
+        bool box = hit != nullptr && hit->kind == HitKind::SystemMenuBox && menu_.system &&
+                   hit->hwnd == menu_.window;
         CloseMenu();
+        if (hit != nullptr && hit->kind == HitKind::SystemMenuBox && !box) {
+            return OpenSystemMenu(hit->hwnd);
+        }
         return true;
     }
     return false;
@@ -398,7 +510,7 @@ void TerminalController::StartDrag(const HitRegion& hit, const MouseInput& mouse
     drag_.hwnd = hit.hwnd;
     drag_.row = mouse.row;
     drag_.col = mouse.col;
-    GetWindowRect(hit.hwnd, &drag_.rect);
+    drag_.rect = ShownRect(hit.hwnd);
     switch (hit.kind) {
         case HitKind::Caption:
             drag_.kind = DragKind::Move;
@@ -417,30 +529,22 @@ void TerminalController::Drag(const MouseInput& mouse) {
         drag_ = DragState{};
         return;
     }
-    int dx = (mouse.col - drag_.col) * 8;
-    int dy = (mouse.row - drag_.row) * 16;
+    long dx = static_cast<long>(mouse.col - drag_.col) * kCellWidth;
+    long dy = static_cast<long>(mouse.row - drag_.row) * kCellHeight;
     const RECT& r = drag_.rect;
     switch (drag_.kind) {
         case DragKind::Move:
-            SetWindowPos(drag_.hwnd, 0, static_cast<int16_t>(r.left + dx),
-                         static_cast<int16_t>(r.top + dy), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            PostPlace(drag_.hwnd, SWP_NOSIZE, r.left + dx, r.top + dy);
             break;
-        case DragKind::Size: {
-            // Never smaller than the caption's buttons and one line of text.
-            int width = std::max(r.right - r.left + dx, 20 * 8);
-            int height = std::max(r.bottom - r.top + dy, 4 * 16);
-            SetWindowPos(drag_.hwnd, 0, 0, 0, static_cast<int16_t>(width),
-                         static_cast<int16_t>(height), SWP_NOMOVE | SWP_NOZORDER);
+        case DragKind::Size:
+            PostPlace(drag_.hwnd, SWP_NOMOVE, std::max<long>(r.right - r.left + dx, kMinWidth),
+                      std::max<long>(r.bottom - r.top + dy, kMinHeight));
             break;
-        }
         case DragKind::Edit: {
-            RECT client{};
             WindowView v;
-            if (ViewWindow(drag_.hwnd, &v)) {
-                client = v.clientRect;
-            }
-            int x = mouse.col * 8 - client.left;
-            int y = mouse.row * 16 - client.top;
+            RECT client = ViewWindow(drag_.hwnd, &v) ? v.clientRect : RECT{};
+            int x = mouse.col * kCellWidth - client.left;
+            int y = mouse.row * kCellHeight - client.top;
             UINT msg = mouse.action == MouseAction::Release ? WM_LBUTTONUP : WM_MOUSEMOVE;
             PostMessage(drag_.hwnd, msg, MK_LBUTTON, MAKELPARAM(x, y));
             break;
@@ -458,6 +562,13 @@ bool TerminalController::HandleMouse(const MouseInput& mouse) {
         (mouse.action == MouseAction::Move || mouse.action == MouseAction::Release)) {
         Drag(mouse);
         return false;
+    }
+    if (mouse.button != 0 &&
+        (mouse.action == MouseAction::Press || mouse.action == MouseAction::Release)) {
+        return false;  // the middle and right buttons do nothing here
+    }
+    if (track_.hwnd != 0 && mouse.action == MouseAction::Press) {
+        track_ = TrackState{};  // a click ends a keyboard move where it is
     }
     const HitRegion* hit = HitTest(layout_, mouse.row, mouse.col);
     if (menu_.window != 0 &&
@@ -482,17 +593,19 @@ bool TerminalController::HandleMouse(const MouseInput& mouse) {
     }
     switch (region.kind) {
         case HitKind::CloseButton:
-            PostMessage(region.hwnd, WM_CLOSE, 0, 0);
+            SystemCommand(region.hwnd, SC_CLOSE);
             return false;
         case HitKind::MaximizeButton:
-            ShowWindow(region.hwnd, IsZoomed(region.hwnd) ? SW_RESTORE : SW_SHOWMAXIMIZED);
+            SystemCommand(region.hwnd, IsZoomed(region.hwnd) ? SC_RESTORE : SC_MAXIMIZE);
             return false;
         case HitKind::MinimizeButton:
-            ShowWindow(region.hwnd, SW_MINIMIZE);
+            SystemCommand(region.hwnd, SC_MINIMIZE);
             return false;
         case HitKind::Minimized:
-            ShowWindow(region.hwnd, SW_RESTORE);
+            SystemCommand(region.hwnd, SC_RESTORE);
             return false;
+        case HitKind::SystemMenuBox:
+            return OpenSystemMenu(region.hwnd);
         case HitKind::Caption:
             if (!IsZoomed(region.hwnd)) {
                 StartDrag(region, mouse);
@@ -507,9 +620,10 @@ bool TerminalController::HandleMouse(const MouseInput& mouse) {
             if (IsClass(region.hwnd, "EDIT")) {
                 WindowView v;
                 ViewWindow(region.hwnd, &v);
-                int x = mouse.col * 8 - v.clientRect.left;
-                int y = mouse.row * 16 - v.clientRect.top;
-                PostMessage(region.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+                int x = mouse.col * kCellWidth - v.clientRect.left;
+                int y = mouse.row * kCellHeight - v.clientRect.top;
+                WPARAM keys = MK_LBUTTON | ((mouse.modifiers & kKeyShift) ? MK_SHIFT : 0);
+                PostMessage(region.hwnd, WM_LBUTTONDOWN, keys, MAKELPARAM(x, y));
                 StartDrag(region, mouse);
             } else if (IsClass(region.hwnd, "BUTTON")) {
                 // Through the queue, so the click runs in the dialog's own

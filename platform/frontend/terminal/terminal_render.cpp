@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/winsys/edit_control.h"
+#include "platform/winsys/window_internal.h"
 #include "platform/winsys/window_view.h"
 
 namespace platform {
@@ -15,6 +16,36 @@ namespace {
 
 constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
+
+RenderLook g_look;
+
+// A grayed menu text: dim, or in brackets where the terminal has no dim and
+// no colour to tell it by.
+std::string GrayedText(const std::string& text, bool grayed) {
+    if (!grayed || g_look.dim || g_look.colour) {
+        return text;
+    }
+    return "[" + text + "]";
+}
+
+// The attributes the pane's font asks for.
+uint8_t FontAttr(HFONT font) {
+    LOGFONT lf{};
+    if (font == 0 || !GetFontLogFont(font, &lf)) {
+        return kAttrNone;
+    }
+    uint8_t attr = kAttrNone;
+    if (lf.lfWeight >= 600) {
+        attr |= kAttrBold;
+    }
+    if (lf.lfItalic) {
+        attr |= kAttrItalic;
+    }
+    if (lf.lfUnderline) {
+        attr |= kAttrUnderline;
+    }
+    return attr;
+}
 
 int FloorDiv(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -61,6 +92,7 @@ void DrawEdit(CellGrid& grid, const WindowView& v) {
     CellRect cells = PixelsToCells(v.clientRect);
     int lines = (v.clientRect.bottom - v.clientRect.top) / kEditLineHeight;
     int columns = (v.clientRect.right - v.clientRect.left) / kEditCharWidth;
+    uint8_t fontAttr = FontAttr(e.font);
     for (int i = 0; i < lines; ++i) {
         size_t line = e.firstLine + static_cast<size_t>(i);
         if (line >= e.text.LineCount()) {
@@ -76,7 +108,7 @@ void DrawEdit(CellGrid& grid, const WindowView& v) {
         for (size_t pos = start + e.firstColumn; pos < end; ++pos) {
             size_t width = e.text[pos] == '\t' ? kEditTabWidth - column % kEditTabWidth : 1;
             bool selected = pos >= e.selStart && pos < e.selEnd;
-            uint8_t attr = selected ? kAttrReverse : kAttrNone;
+            uint8_t attr = static_cast<uint8_t>(fontAttr | (selected ? kAttrReverse : kAttrNone));
             for (size_t k = 0; k < width; ++k) {
                 long c = static_cast<long>(column + k - offset);
                 if (c >= columns) {
@@ -223,6 +255,7 @@ void DrawChildren(CellGrid& grid, HWND parent, const CellRect& clip, ScreenLayou
 void DrawMenuBar(CellGrid& grid, const WindowView& v, int row, const CellRect& frame,
                  const MenuTrack& menu, ScreenLayout* layout) {
     grid.SetClip(CellRect{row, frame.left + 1, row, frame.right - 1});
+    grid.SetColour(kColourMenu);
     grid.Fill(CellRect{row, frame.left + 1, row, frame.right - 1});
     int col = frame.left + 1;
     std::vector<MenuItemView> titles = ViewMenu(v.menu);
@@ -239,6 +272,7 @@ void DrawMenuBar(CellGrid& grid, const WindowView& v, int row, const CellRect& f
         AddRegion(layout, CellRect{row, start, row, col - 1}.Intersect(grid.Clip()),
                   HitKind::MenuTitle, v.hwnd, static_cast<int>(i));
     }
+    grid.SetColour(kColourDefault);
     grid.ResetClip();
 }
 
@@ -263,8 +297,11 @@ void DrawTopLevel(CellGrid& grid, const WindowView& v, bool active, const MenuTr
         return;
     }
     AddRegion(layout, frame, HitKind::Window, v.hwnd);
+    uint8_t colour = v.isDialog ? kColourDialog : kColourDefault;
+    grid.SetColour(colour);
     grid.Fill(frame);
     grid.Frame(frame, active ? kAttrBold : kAttrNone);
+    grid.SetColour(kColourDefault);
 
     int row = frame.top + 1;
     if (HasCaption(v)) {
@@ -288,24 +325,37 @@ void DrawTopLevel(CellGrid& grid, const WindowView& v, bool active, const MenuTr
         }
         AddRegion(layout, CellRect{frame.top, frame.left, frame.top, frame.right}, HitKind::Caption,
                   v.hwnd);
+        int left = frame.left;  // the last column before the title's space
+        if ((v.style & WS_SYSMENU) || !v.isDialog) {
+            // The system-menu box; the frame's corner beside it opens it too.
+            grid.SetClip(CellRect{frame.top, frame.left, frame.top, frame.right - 1});
+            if (frame.left + 4 < frame.right) {
+                grid.PutText(frame.top, frame.left + 1, "[-]");
+                left = frame.left + 3;
+            }
+            AddRegion(layout, CellRect{frame.top, frame.left, frame.top, left},
+                      HitKind::SystemMenuBox, v.hwnd);
+        }
         grid.SetClip(CellRect{frame.top, frame.left + 1, frame.top, frame.right - 1});
         for (const Button& b : buttons) {
-            if (right - 2 <= frame.left + 1) {
+            if (right - 2 <= left + 1) {
                 break;
             }
             grid.PutText(frame.top, right - 2, b.glyph);
             AddRegion(layout, CellRect{frame.top, right - 2, frame.top, right}, b.kind, v.hwnd);
             right -= 3;
         }
-        int space = right - frame.left;  // columns between the left corner and the buttons
+        int space = right - left;  // columns between the system box and the buttons
         std::string title = " " + v.text + " ";
         int len = static_cast<int>(title.size());
-        int col = frame.left + 1 + std::max(0, (space - len) / 2);
-        grid.SetClip(CellRect{frame.top, frame.left + 1, frame.top, right});
+        int col = left + 1 + std::max(0, (space - len) / 2);
+        grid.SetClip(CellRect{frame.top, left + 1, frame.top, right});
         if (active) {
-            grid.AddAttr(CellRect{frame.top, frame.left + 1, frame.top, right}, kAttrReverse);
+            grid.SetColour(kColourTitle);
+            grid.AddAttr(CellRect{frame.top, left + 1, frame.top, right}, kAttrReverse);
         }
         grid.PutText(frame.top, col, title, active ? kAttrReverse | kAttrBold : kAttrNone);
+        grid.SetColour(kColourDefault);
         grid.ResetClip();
     }
     if (v.menu != 0) {
@@ -317,36 +367,61 @@ void DrawTopLevel(CellGrid& grid, const WindowView& v, bool active, const MenuTr
                   HitKind::SizeCorner, v.hwnd);
     }
     CellRect inside{row, frame.left + 1, frame.bottom - 1, frame.right - 1};
+    grid.SetColour(colour);
     DrawChildren(grid, v.hwnd, inside, layout);
+    grid.SetColour(kColourDefault);
     grid.ResetClip();
 }
 
-// The drop-down below its title in the menu bar.
+// Where a drop-down hangs: below its title in the menu bar, the system menu
+// below the caption's box or above a minimised window's strip. False when
+// that place is not on screen.
+bool DropDownAnchor(const MenuTrack& menu, const ScreenLayout& layout, int height, int* top,
+                    int* left) {
+    for (const HitRegion& r : layout.regions) {
+        if (r.hwnd != menu.window) {
+            continue;
+        }
+        bool match = menu.system
+                         ? (r.kind == HitKind::SystemMenuBox || r.kind == HitKind::Minimized)
+                         : (r.kind == HitKind::MenuTitle && r.index == menu.title);
+        if (!match) {
+            continue;
+        }
+        *left = r.rect.left;
+        *top = r.kind == HitKind::Minimized ? std::max(0, r.rect.top - height) : r.rect.top + 1;
+        return true;
+    }
+    return false;
+}
+
+// The open drop-down menu.
 void DrawDropDown(CellGrid& grid, const MenuTrack& menu, ScreenLayout* layout) {
     WindowView v;
-    if (!menu.dropped || !ViewWindow(menu.window, &v) || v.menu == 0) {
+    if (!menu.dropped || !ViewWindow(menu.window, &v)) {
         return;
     }
-    std::vector<MenuItemView> titles = ViewMenu(v.menu);
-    if (menu.title < 0 || menu.title >= static_cast<int>(titles.size())) {
-        return;
-    }
-    const HitRegion* title = nullptr;
-    for (const HitRegion& r : layout->regions) {
-        if (r.kind == HitKind::MenuTitle && r.hwnd == menu.window && r.index == menu.title) {
-            title = &r;
+    std::vector<MenuItemView> items;
+    if (menu.system) {
+        items = SystemMenuItems(menu.window);
+    } else {
+        std::vector<MenuItemView> titles =
+            v.menu != 0 ? ViewMenu(v.menu) : std::vector<MenuItemView>{};
+        if (menu.title < 0 || menu.title >= static_cast<int>(titles.size())) {
+            return;
         }
+        items = ViewMenu(titles[static_cast<size_t>(menu.title)].submenu);
     }
-    if (title == nullptr) {
+    int top = 0, left = 0;
+    if (items.empty() ||
+        !DropDownAnchor(menu, *layout, static_cast<int>(items.size()) + 2, &top, &left)) {
         return;
     }
-    std::vector<MenuItemView> items = ViewMenu(titles[static_cast<size_t>(menu.title)].submenu);
     int textWidth = 0;
     for (const MenuItemView& item : items) {
-        textWidth = std::max(textWidth, static_cast<int>(StripMnemonic(item.text).size()));
+        std::string shown = GrayedText(item.text, (item.state & MF_GRAYED) != 0);
+        textWidth = std::max(textWidth, static_cast<int>(StripMnemonic(shown).size()));
     }
-    int top = title->rect.top + 1;
-    int left = title->rect.left;
     CellRect box{top, left, top + static_cast<int>(items.size()) + 1, left + textWidth + 4};
     // Keep it on the screen when the title is near the right edge.
     if (box.right >= grid.Cols()) {
@@ -355,6 +430,7 @@ void DrawDropDown(CellGrid& grid, const MenuTrack& menu, ScreenLayout* layout) {
         box.right -= shift;
     }
     grid.ResetClip();
+    grid.SetColour(kColourMenu);
     grid.Fill(box);
     grid.Frame(box);
     AddRegion(layout, box, HitKind::MenuItem, menu.window, -1, 0);
@@ -369,23 +445,55 @@ void DrawDropDown(CellGrid& grid, const MenuTrack& menu, ScreenLayout* layout) {
             grid.Put(row, box.right, kGlyphTeeRight);
             continue;
         }
-        uint8_t attr = (item.state & MF_GRAYED) ? kAttrDim : kAttrNone;
+        bool grayed = (item.state & MF_GRAYED) != 0;
+        uint8_t attr = grayed ? kAttrDim : kAttrNone;
         if (menu.item == static_cast<int>(i)) {
             attr |= kAttrReverse;
         }
         CellRect line{row, box.left + 1, row, box.right - 1};
+        grid.SetColour(grayed ? kColourGrayed : kColourMenu);
         grid.Fill(line, attr);
         grid.SetClip(line);
         if (item.state & MF_CHECKED) {
             grid.Put(row, box.left + 1, kGlyphCheck, attr);
         }
-        grid.PutMnemonicText(row, box.left + 2, item.text, attr);
+        grid.PutMnemonicText(row, box.left + 2, GrayedText(item.text, grayed), attr);
+        grid.SetColour(kColourMenu);
         grid.ResetClip();
         AddRegion(layout, line, HitKind::MenuItem, menu.window, static_cast<int>(i), item.id);
     }
 }
 
 }  // namespace
+
+std::vector<MenuItemView> SystemMenuItems(HWND hwnd) {
+    WindowView v;
+    if (!ViewWindow(hwnd, &v)) {
+        return {};
+    }
+    bool normal = v.state == ShowState::Normal;
+    bool dialog = v.isDialog;
+    auto item = [](const char* text, UINT id, bool enabled) {
+        MenuItemView m;
+        m.text = text;
+        m.id = id;
+        m.state = enabled ? 0 : (MF_GRAYED | MF_DISABLED);
+        return m;
+    };
+    std::vector<MenuItemView> items;
+    items.push_back(item("&Restore", SC_RESTORE, !normal && !dialog));
+    items.push_back(item("&Move", SC_MOVE, normal));
+    items.push_back(item("&Size", SC_SIZE, normal && !dialog && (v.style & WS_THICKFRAME)));
+    items.push_back(item("Mi&nimize", SC_MINIMIZE,
+                         !dialog && (v.style & WS_MINIMIZEBOX) && v.state != ShowState::Minimized));
+    items.push_back(item("Ma&ximize", SC_MAXIMIZE,
+                         !dialog && (v.style & WS_MAXIMIZEBOX) && v.state != ShowState::Maximized));
+    MenuItemView separator;
+    separator.separator = true;
+    items.push_back(separator);
+    items.push_back(item("&Close", SC_CLOSE, true));
+    return items;
+}
 
 CellRect PixelsToCells(const RECT& r) {
     return CellRect{FloorDiv(r.top, kCellHeight), FloorDiv(r.left, kCellWidth),
@@ -418,7 +526,31 @@ void RenderScreen(CellGrid& grid, const MenuTrack& menu, ScreenLayout* layout) {
         }
     }
     DrawDropDown(grid, menu, out);
+    grid.SetColour(kColourDefault);
     grid.ResetClip();
+}
+
+void SetLook(const RenderLook& look) {
+    g_look = look;
+}
+
+const RenderLook& Look() {
+    return g_look;
+}
+
+std::string MessageBoxIcon(UINT type) {
+    switch (type & 0x00F0) {
+        case 0x0010:
+            return "X";
+        case 0x0020:
+            return "?";
+        case 0x0030:
+            return "!";
+        case 0x0040:
+            return "i";
+        default:
+            return "";
+    }
 }
 
 const HitRegion* HitTest(const ScreenLayout& layout, int row, int col) {
@@ -431,9 +563,10 @@ const HitRegion* HitTest(const ScreenLayout& layout, int row, int col) {
 }
 
 void DrawPrompt(CellGrid& grid, const PromptView& prompt, ScreenLayout* layout) {
+    int indent = prompt.icon.empty() ? 0 : 4;  // "(!) " before the lines
     int width = static_cast<int>(prompt.caption.size()) + 4;
     for (const std::string& line : prompt.lines) {
-        width = std::max(width, static_cast<int>(line.size()));
+        width = std::max(width, static_cast<int>(line.size()) + indent);
     }
     int buttonsWidth = 0;
     for (const std::string& b : prompt.buttons) {
@@ -451,6 +584,7 @@ void DrawPrompt(CellGrid& grid, const PromptView& prompt, ScreenLayout* layout) 
     int left = std::max(0, (grid.Cols() - width) / 2);
     CellRect box{top, left, top + height - 1, left + width - 1};
     grid.ResetClip();
+    grid.SetColour(kColourDialog);
     grid.Fill(box);
     grid.Frame(box, kAttrBold);
     std::string caption = " " + prompt.caption + " ";
@@ -460,8 +594,11 @@ void DrawPrompt(CellGrid& grid, const PromptView& prompt, ScreenLayout* layout) 
     CellRect inside{box.top + 1, box.left + 2, box.bottom - 1, box.right - 2};
     grid.SetClip(inside);
     int row = inside.top;
+    if (!prompt.icon.empty()) {
+        grid.PutText(row, inside.left, "(" + prompt.icon + ")", kAttrBold);
+    }
     for (const std::string& line : prompt.lines) {
-        grid.PutText(row++, inside.left, line);
+        grid.PutText(row++, inside.left + indent, line);
     }
     if (prompt.hasInput) {
         int fieldWidth = inside.right - inside.left + 1;
@@ -474,7 +611,8 @@ void DrawPrompt(CellGrid& grid, const PromptView& prompt, ScreenLayout* layout) 
         grid.Fill(field, kAttrUnderline);
         std::string_view shown(prompt.input);
         shown = shown.substr(std::min(first, shown.size()));
-        grid.PutText(field.top, field.left, shown, kAttrUnderline);
+        grid.PutText(field.top, field.left, shown,
+                     prompt.inputSelected ? kAttrReverse : kAttrUnderline);
         grid.SetCursor(field.top, field.left + static_cast<int>(prompt.inputCaret - first));
     }
     if (!prompt.buttons.empty()) {
@@ -492,6 +630,7 @@ void DrawPrompt(CellGrid& grid, const PromptView& prompt, ScreenLayout* layout) 
             grid.HideCursor();
         }
     }
+    grid.SetColour(kColourDefault);
     grid.ResetClip();
 }
 

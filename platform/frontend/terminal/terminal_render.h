@@ -19,6 +19,7 @@
 
 #include "platform/api/win_types.h"
 #include "platform/frontend/terminal/cell_grid.h"
+#include "platform/winsys/window_view.h"
 
 namespace platform {
 
@@ -28,7 +29,14 @@ struct MenuTrack {
     int title = -1;        // index of the top-level item shown selected
     bool dropped = false;  // its drop-down is open
     int item = -1;         // highlighted item of the drop-down, -1 none
+    bool system = false;   // the window's system menu rather than its menu bar
 };
+
+// The system menu of a window: Restore, Move, Size, Minimize, Maximize, a
+// separator and Close, each with its SC_ command as id and grayed where it
+// does not apply (Restore on a normal window, Size without a sizing frame,
+// Move and Size unless normal ...).
+std::vector<MenuItemView> SystemMenuItems(HWND hwnd);
 
 enum class HitKind {
     Window,  // anywhere on a window: absorbs the click
@@ -36,6 +44,7 @@ enum class HitKind {
     MinimizeButton,
     MaximizeButton,
     CloseButton,
+    SystemMenuBox,  // the box at the caption's left end
     SizeCorner,
     Minimized,     // the caption strip of a minimised window
     MenuTitle,     // index: the top-level item
@@ -56,6 +65,16 @@ struct ScreenLayout {
     std::vector<HitRegion> regions;  // in drawing order: later ones lie on top
 };
 
+// What the terminal can show, for the choices the drawing makes: with
+// colours the parts get their colour roles; without dim a grayed menu item is
+// shown in brackets ("[Send]") so it still differs from an enabled one.
+struct RenderLook {
+    bool colour = false;
+    bool dim = true;
+};
+void SetLook(const RenderLook& look);
+const RenderLook& Look();
+
 // The cells a pixel rectangle covers (a partly covered cell counts).
 CellRect PixelsToCells(const RECT& r);
 
@@ -75,16 +94,23 @@ const HitRegion* HitTest(const ScreenLayout& layout, int row, int col);
 // is reversed.
 struct PromptView {
     std::string caption;
+    std::string icon;  // a one-character picture ("!", "?", "i", "X"), or empty
     std::vector<std::string> lines;
     bool hasInput = false;
     std::string input;
     size_t inputCaret = 0;
+    bool inputSelected = false;  // the whole input is selected (shown reversed)
     std::vector<std::string> buttons;
     int selected = 0;
 };
 
 // Draws the prompt on top of what the grid holds; adds a PromptButton
-// region per button to `layout` (may be nullptr).
+// region per button to `layout` (may be nullptr). An icon stands as "(!)"
+// left of the lines.
 void DrawPrompt(CellGrid& grid, const PromptView& prompt, ScreenLayout* layout);
+
+// The icon a message box type asks for (MB_ICONHAND "X", MB_ICONQUESTION
+// "?", MB_ICONEXCLAMATION "!", MB_ICONASTERISK "i"), empty for none.
+std::string MessageBoxIcon(UINT type);
 
 }  // namespace platform

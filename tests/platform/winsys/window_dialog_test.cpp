@@ -253,14 +253,15 @@ TEST_F(DialogTest, TabMovesFocusAndFocusComesBackAfterTheDialog) {
         PostMessage(dlg, WM_KEYDOWN, VK_DOWN, 0);
         PostMessage(dlg, WM_KEYDOWN, VK_TAB, 0);  // from Two on to the next stop: Yes
         PostMessage(owner, WM_USER, 0, 0);
-        PostMessage(dlg, WM_KEYDOWN, VK_TAB, platform::kKeyShift);  // back to One
+        // Back into the group: at its checked button, Two.
+        PostMessage(dlg, WM_KEYDOWN, VK_TAB, platform::kKeyShift);
         PostMessage(owner, WM_USER, 0, 0);
         PostMessage(dlg, WM_KEYDOWN, VK_TAB, platform::kKeyShift);  // wraps to Cancel
         PostMessage(owner, WM_USER, 0, 0);
         PostMessage(dlg, WM_KEYDOWN, VK_ESCAPE, 0);
     };
     Run();
-    EXPECT_EQ(focusIds, (std::vector<int16_t>{kA1, kB1, kA1, IDCANCEL}));
+    EXPECT_EQ(focusIds, (std::vector<int16_t>{kA1, kB1, kA2, IDCANCEL}));
     EXPECT_EQ(GetFocus(), child);
 }
 

@@ -1,6 +1,5 @@
-// The terminal's input: key codes to events, and events and mouse clicks to
-// messages, menu actions and window changes.
-#include <curses.h>
+// The terminal's input applied: keys (as the bytes a terminal sends) and
+// mouse reports become messages, menu actions and window moves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,60 +17,6 @@ using platform::InputKind;
 using platform::MouseAction;
 using platform::MouseInput;
 
-std::string Describe(const std::vector<InputEvent>& events) {
-    std::string out;
-    for (const InputEvent& e : events) {
-        const char* kind = e.kind == InputKind::Char      ? "char"
-                           : e.kind == InputKind::KeyDown ? "key"
-                           : e.kind == InputKind::Alt     ? "alt"
-                           : e.kind == InputKind::Resize  ? "resize"
-                                                          : "mouse";
-        out += std::string(kind) + " " + std::to_string(e.code) +
-               (e.modifiers & platform::kKeyShift ? " shift" : "") + "; ";
-    }
-    return out;
-}
-
-TEST(TerminalKeys, TranslationTable) {
-    struct Case {
-        const char* name;
-        std::vector<int> keys;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"printable", {'a', 'Z', '~'}, "char 97; char 90; char 126; "},
-        {"8-bit byte", {0xE9}, "char 233; "},
-        {"control character", {3}, "char 3; "},
-        {"enter (CR, LF, keypad)",
-         {'\r', '\n', KEY_ENTER},
-         "key 13; char 13; key 13; char 13; key 13; char 13; "},
-        {"backspace forms",
-         {KEY_BACKSPACE, 0x7F, 0x08},
-         "key 8; char 8; key 8; char 8; key 8; char 8; "},
-        {"tab and back-tab", {'\t', KEY_BTAB}, "key 9; char 9; key 9 shift; char 9; "},
-        {"space", {' '}, "key 32; char 32; "},
-        {"arrows", {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT}, "key 38; key 40; key 37; key 39; "},
-        {"shifted arrows", {KEY_SR, KEY_SLEFT}, "key 38 shift; key 37 shift; "},
-        {"paging and delete",
-         {KEY_HOME, KEY_END, KEY_PPAGE, KEY_NPAGE, KEY_DC},
-         "key 36; key 35; key 33; key 34; key 46; "},
-        {"function keys", {KEY_F(1), KEY_F(10)}, "key 112; key 121; "},
-        {"escape alone", {27}, "key 27; char 27; "},
-        {"alt+letter", {27, 'x'}, "alt 120; "},
-        {"alt+upper-case letter", {27, 'F'}, "alt 102; "},
-        {"alt+digit", {27, '1'}, "alt 49; "},
-        {"escape then escape", {27, 27}, "key 27; char 27; key 27; char 27; "},
-        {"escape then arrow", {27, KEY_UP}, "key 27; char 27; key 38; "},
-        {"escape then punctuation", {27, '['}, "key 27; char 27; char 91; "},
-        {"resize and mouse", {KEY_RESIZE, KEY_MOUSE}, "resize 0; mouse 0; "},
-        {"unknown key code", {KEY_F(30), KEY_IC}, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Describe(platform::TranslateKeys(c.keys)), c.expected);
-    }
-}
-
 class TerminalControllerTest : public TerminalTest {
 protected:
     platform::TerminalController controller;
@@ -86,11 +31,31 @@ protected:
         Draw();
         return changed;
     }
-    void Keys(const std::vector<int>& keys) {
-        for (const InputEvent& e : platform::TranslateKeys(keys)) {
-            controller.HandleKey(e);
+    void Mouse(int row, int col, MouseAction action, LPARAM modifiers = 0) {
+        MouseInput m{row, col, action};
+        m.modifiers = modifiers;
+        controller.HandleMouse(m);
+    }
+    // Keys as a terminal sends them.
+    void Keys(const std::string& bytes) {
+        for (const InputEvent& e : platform::DecodeKeys(bytes)) {
+            controller.Handle(e);
         }
         Draw();
+    }
+    // Dispatches what input posted (moves, sizes, show-state changes), then
+    // draws again.
+    void Pump() {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            DispatchMessage(&msg);
+        }
+        Draw();
+    }
+    RECT WindowRect(HWND hwnd) {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        return r;
     }
     // The posted messages, in order ("command 103", "close", "char 97 to pane").
     std::vector<std::string> Posted() {
@@ -109,7 +74,12 @@ protected:
                     out.push_back("char " + std::to_string(msg.wParam) + to);
                     break;
                 case WM_KEYDOWN:
-                    out.push_back("key " + std::to_string(msg.wParam) + to);
+                    out.push_back("key " + std::to_string(msg.wParam) +
+                                  (msg.lParam & platform::kKeyShift ? " shift" : "") +
+                                  (msg.lParam & platform::kKeyControl ? " ctrl" : "") + to);
+                    break;
+                case WM_SYSCOMMAND:
+                    out.push_back("syscommand " + std::to_string(msg.wParam) + to);
                     break;
                 default:
                     out.push_back("message " + std::to_string(msg.message) + to);
@@ -125,32 +95,37 @@ using Strings = std::vector<std::string>;
 TEST_F(TerminalControllerTest, TypedKeysGoToTheFocusWindow) {
     SetFocus(pane);
     Draw();
-    Keys({'a', '\r', KEY_UP});
+    Keys("a\r\x1b[A");
     EXPECT_EQ(Posted(),
               (Strings{"char 97 to pane", "key 13 to pane", "char 13 to pane", "key 38 to pane"}));
 }
 
 TEST_F(TerminalControllerTest, F10OpensTheMenuAndArrowsEnterChoose) {
     Draw();
-    Keys({KEY_F(10)});
+    Keys("\x1b[21~");
     EXPECT_EQ(controller.Menu().window, main);
     EXPECT_EQ(controller.Menu().title, 0);
     EXPECT_TRUE(controller.Menu().dropped);
     EXPECT_NE(grid.Text().find("Open..."), std::string::npos);
 
     // Down skips the separator; Send is grayed: Enter on it does nothing.
-    Keys({KEY_DOWN});
+    Keys("\x1b[B");
     EXPECT_EQ(controller.Menu().item, 1);
-    Keys({'\r'});
+    Keys("\r");
     EXPECT_EQ(controller.Menu().window, main);
-    Keys({KEY_DOWN});
+    Keys("\x1b[B");
     EXPECT_EQ(controller.Menu().item, 3);
-    Keys({KEY_RIGHT});
+    Keys("\x1b[C");
     EXPECT_EQ(controller.Menu().title, 1);
     EXPECT_NE(grid.Text().find("Connect"), std::string::npos);
-    Keys({KEY_LEFT, KEY_LEFT});
-    EXPECT_EQ(controller.Menu().title, 2);  // wraps to Help
-    Keys({KEY_RIGHT, KEY_UP, '\r'});        // File, up from Open wraps to Exit
+    Keys("\x1b[D");
+    EXPECT_EQ(controller.Menu().title, 0);
+    // Left of the first menu is the system menu, and right of it the first.
+    Keys("\x1b[D");
+    EXPECT_TRUE(controller.Menu().system);
+    Keys("\x1b[C");
+    EXPECT_EQ(controller.Menu().title, 0);
+    Keys("\x1b[A\r");  // up from Open wraps to Exit
     EXPECT_EQ(controller.Menu().window, 0);
     // Nothing reached the window while the menu had the keys.
     EXPECT_EQ(Posted(), (Strings{"command 103"}));
@@ -158,19 +133,149 @@ TEST_F(TerminalControllerTest, F10OpensTheMenuAndArrowsEnterChoose) {
 
 TEST_F(TerminalControllerTest, EscapeClosesAndMnemonicsChoose) {
     Draw();
-    Keys({27, 'o'});  // Alt+O opens Options
+    Keys("\x1bo");  // Alt+O opens Options
     EXPECT_EQ(controller.Menu().title, 1);
-    Keys({27});
+    Keys("\x1b");
     EXPECT_EQ(controller.Menu().window, 0);
     EXPECT_EQ(grid.Text().find("Connect"), std::string::npos);
-    Keys({27, 'f', 'x'});  // Alt+F, then x for Exit
+    Keys(
+        "\x1b"
+        "fx");  // Alt+F, then x for Exit
     EXPECT_EQ(Posted(), (Strings{"command 103"}));
-    // Alt+letter that no title has: the first enabled item with it.
-    Keys({27, 'x'});
-    EXPECT_EQ(Posted(), (Strings{"command 103"}));
-    // A grayed item is never chosen that way.
-    Keys({27, 's'});
-    EXPECT_EQ(Posted(), Strings{});
+}
+
+// Alt+letter opens the menu with that mnemonic and does nothing else: there
+// is no accelerator table, so no item runs from the menu bar's closed state.
+TEST_F(TerminalControllerTest, AltLetterOnlyOpensMenus) {
+    const struct {
+        const char* keys;
+        int title;  // the menu open afterwards, -1 none
+    } cases[] = {
+        {"\x1b"
+         "f",
+         0},
+        {"\x1bO", 1},  // Alt+Shift+O
+        {"\x1bh", 2},
+        {"\x1bx", -1},  // Exit's letter
+        {"\x1b"
+         "c",
+         -1},           // Connect's
+        {"\x1bs", -1},  // Send's (grayed) and Settings'
+        {"\x1b"
+         "9",
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        controller.CloseMenu();
+        Draw();
+        Keys(c.keys);
+        EXPECT_EQ(controller.Menu().window != 0 ? controller.Menu().title : -1, c.title);
+        EXPECT_EQ(Posted(), Strings{});
+    }
+}
+
+TEST_F(TerminalControllerTest, SystemMenuByAltSpaceAndTheCaptionBox) {
+    SetWindowPos(main, 0, 80, 64, 400, 240, SWP_NOZORDER);
+    Draw();
+    Keys("\x1b ");
+    ASSERT_TRUE(controller.Menu().system);
+    std::string text = grid.Text();
+    SCOPED_TRACE(text);
+    // Below the caption's box: Restore grayed (the window is normal), the
+    // first enabled item highlighted.
+    int row = 64 / 16 + 1;
+    EXPECT_EQ(Row(row + 1).substr(10, 12), "| Restore   ");
+    EXPECT_TRUE(grid.At(row + 1, 12).attr & platform::kAttrDim);
+    EXPECT_EQ(Row(row + 2).substr(10, 12), "| Move      ");
+    EXPECT_TRUE(grid.At(row + 2, 12).attr & platform::kAttrReverse);
+    EXPECT_NE(text.find("Minimize"), std::string::npos);
+    EXPECT_NE(text.find("Maximize"), std::string::npos);
+    EXPECT_NE(text.find("Close"), std::string::npos);
+    Keys("x");  // Maximize
+    EXPECT_EQ(Posted(), (Strings{"syscommand " + std::to_string(SC_MAXIMIZE)}));
+    EXPECT_EQ(controller.Menu().window, 0);
+
+    // A click on the box at the caption's left opens it too; Close posts.
+    Draw();
+    const platform::HitRegion* box = platform::HitTest(layout, 64 / 16, 80 / 8 + 2);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->kind, platform::HitKind::SystemMenuBox);
+    Click(64 / 16, 80 / 8);  // the frame's corner
+    ASSERT_TRUE(controller.Menu().system);
+    Keys("c");
+    EXPECT_EQ(Posted(), (Strings{"syscommand " + std::to_string(SC_CLOSE)}));
+}
+
+TEST_F(TerminalControllerTest, SystemMenuCommandsRunThroughTheQueue) {
+    SetWindowPos(main, 0, 80, 64, 400, 240, SWP_NOZORDER);
+    Draw();
+    Keys("\x1b n");                // Alt+Space, Minimize
+    EXPECT_FALSE(IsIconic(main));  // not before the message is dispatched
+    Pump();
+    EXPECT_TRUE(IsIconic(main));
+    // Minimised: F10 and Alt+letter open the system menu, drawn above the
+    // caption strip; Enter on the window restores it.
+    Keys("\x1b[21~");
+    ASSERT_TRUE(controller.Menu().system);
+    EXPECT_NE(Row(21).find("Restore"), std::string::npos) << grid.Text();
+    Keys("\x1b");
+    Keys("\x1bh");
+    ASSERT_TRUE(controller.Menu().system);
+    Keys("\x1b");
+    Keys("\r");
+    EXPECT_EQ(Posted(), (Strings{"syscommand " + std::to_string(SC_RESTORE)}));
+    ShowWindow(main, SW_RESTORE);
+    Keys("\x1b x");
+    Pump();
+    EXPECT_TRUE(IsZoomed(main));
+    Keys("\x1b r");
+    Pump();
+    EXPECT_FALSE(IsZoomed(main));
+    RECT r = WindowRect(main);
+    EXPECT_EQ(r.left, 80);
+    EXPECT_EQ(r.right, 480);
+}
+
+TEST_F(TerminalControllerTest, MoveAndSizeWithTheKeyboard) {
+    SetWindowPos(main, 0, 80, 64, 400, 240, SWP_NOZORDER);
+    Draw();
+    // Move: three cells right, two down, Enter keeps it.
+    Keys("\x1b m");
+    EXPECT_EQ(controller.Tracking(), main);
+    Keys("\x1b[C\x1b[C\x1b[C\x1b[B\x1b[B");
+    Pump();
+    RECT r = WindowRect(main);
+    EXPECT_EQ(r.left, 80 + 3 * 8);
+    EXPECT_EQ(r.top, 64 + 2 * 16);
+    Keys("\r");
+    EXPECT_EQ(controller.Tracking(), 0);
+    EXPECT_EQ(Posted(), Strings{});  // Enter's character went nowhere
+
+    // Size: Esc puts the window back as it was.
+    Keys("\x1b s\x1b[D\x1b[D\x1b[A");
+    Pump();
+    r = WindowRect(main);
+    EXPECT_EQ(r.right - r.left, 400 - 2 * 8);
+    EXPECT_EQ(r.bottom - r.top, 240 - 16);
+    EXPECT_EQ(r.left, 104);
+    Keys("\x1b");
+    Pump();
+    r = WindowRect(main);
+    EXPECT_EQ(r.right - r.left, 400);
+    EXPECT_EQ(r.bottom - r.top, 240);
+    EXPECT_EQ(controller.Tracking(), 0);
+
+    // Never smaller than the caption's buttons and a line.
+    Keys("\x1b s");
+    for (int i = 0; i < 60; ++i) {
+        Keys("\x1b[D\x1b[A");
+    }
+    Keys("\r");
+    Pump();
+    r = WindowRect(main);
+    EXPECT_EQ(r.right - r.left, 20 * 8);
+    EXPECT_EQ(r.bottom - r.top, 4 * 16);
 }
 
 TEST_F(TerminalControllerTest, MouseOnMenuTitlesAndItems) {
@@ -204,33 +309,87 @@ TEST_F(TerminalControllerTest, CaptionButtonsDragsAndResizeCorner) {
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->kind, platform::HitKind::CloseButton);
     Click(0, 77);
-    EXPECT_EQ(Posted(), (Strings{"close"}));
+    EXPECT_EQ(Posted(), (Strings{"syscommand " + std::to_string(SC_CLOSE)}));
 
     Click(0, 74);  // maximise
+    Pump();
     EXPECT_TRUE(IsZoomed(main));
     Click(0, 74);  // restore
+    Pump();
     EXPECT_FALSE(IsZoomed(main));
     Click(0, 71);  // minimise
+    Pump();
     EXPECT_TRUE(IsIconic(main));
     Click(29, 2);  // the caption strip restores it
+    Pump();
     EXPECT_FALSE(IsIconic(main));
 
-    // Size from the bottom-right corner, then move by the caption.
+    // Size from the bottom-right corner, then move by the caption: the
+    // window follows the pointer as it goes, not only on release.
     SetWindowPos(main, 0, 0, 0, 320, 240, SWP_NOMOVE | SWP_NOZORDER);
     Draw();
-    controller.HandleMouse(MouseInput{14, 39, MouseAction::Press});
-    controller.HandleMouse(MouseInput{19, 49, MouseAction::Move});
-    controller.HandleMouse(MouseInput{20, 59, MouseAction::Release});
-    RECT r;
-    GetWindowRect(main, &r);
+    Mouse(14, 39, MouseAction::Press);
+    Mouse(19, 49, MouseAction::Move);
+    Pump();
+    RECT r = WindowRect(main);
+    EXPECT_EQ(r.right - r.left, 320 + 10 * 8);
+    EXPECT_EQ(r.bottom - r.top, 240 + 5 * 16);
+    Mouse(20, 59, MouseAction::Release);
+    Pump();
+    r = WindowRect(main);
     EXPECT_EQ(r.right - r.left, 320 + 20 * 8);
     EXPECT_EQ(r.bottom - r.top, 240 + 6 * 16);
-    Draw();
-    controller.HandleMouse(MouseInput{0, 10, MouseAction::Press});
-    controller.HandleMouse(MouseInput{3, 15, MouseAction::Release});
-    GetWindowRect(main, &r);
+    Mouse(0, 10, MouseAction::Press);
+    Mouse(2, 12, MouseAction::Move);
+    Pump();
+    EXPECT_EQ(WindowRect(main).left, 2 * 8);
+    Mouse(3, 15, MouseAction::Move);
+    Mouse(3, 15, MouseAction::Release);
+    Pump();
+    r = WindowRect(main);
     EXPECT_EQ(r.left, 5 * 8);
     EXPECT_EQ(r.top, 3 * 16);
+}
+
+// The whole path from a terminal's bytes: a drag in the pane selects, and
+// Ctrl+C copies the selection; with none it asks the program to close.
+TEST_F(TerminalControllerTest, SelectAndCopyFromThePane) {
+    Append("first line\r\nsecond line\r\n");
+    SetFocus(pane);
+    Draw();
+    // Press on "line" of the first row (row 2, column 7), drag to row 3
+    // column 7, release: SGR reports with button-event motion.
+    Keys("\x1b[<0;8;3M\x1b[<32;9;4M\x1b[<32;8;4M\x1b[<0;8;4m");
+    Pump();
+    Keys("\x03");
+    EXPECT_EQ(controller.TakeCopied(), "line\nsecond");
+    EXPECT_FALSE(controller.TakeInterrupt());
+    EXPECT_EQ(Posted(), Strings{});  // Ctrl+C did not reach the pane
+
+    // Shift+arrows select from the keyboard; Ctrl+Insert copies.
+    Keys("\x1b[1;5H\x1b[1;2C\x1b[1;2C");
+    EXPECT_EQ(Posted(),
+              (Strings{"key 36 ctrl to pane", "key 39 shift to pane", "key 39 shift to pane"}));
+    Keys("\x1b[1;5H\x1b[1;2C\x1b[1;2C");
+    Pump();
+    Keys("\x1b[2;5~");
+    EXPECT_EQ(controller.TakeCopied(), "fi");
+
+    // Shift+click extends the selection to the click.
+    Keys("\x1b[<4;4;4M\x1b[<4;4;4m");
+    Pump();
+    Keys("\x1b[2;5~");
+    EXPECT_EQ(controller.TakeCopied(), "first line\nse");
+
+    // Nothing selected: Ctrl+C is the interrupt, Ctrl+Insert nothing.
+    Keys("\x1b[1;5F");
+    Pump();
+    Keys("\x1b[2;5~");
+    EXPECT_EQ(controller.TakeCopied(), "");
+    EXPECT_FALSE(controller.TakeInterrupt());
+    Keys("\x03");
+    EXPECT_TRUE(controller.TakeInterrupt());
+    EXPECT_FALSE(controller.TakeInterrupt());
 }
 
 TEST_F(TerminalControllerTest, WheelScrollsThePane) {
@@ -311,8 +470,9 @@ BOOL KeyedDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         case WM_USER:
             // Down moves within the radio group and checks Two; Alt+C is
             // the Cancel button's mnemonic.
-            for (const InputEvent& e : platform::TranslateKeys({KEY_DOWN, 27, 'c'})) {
-                g_controller->HandleKey(e);
+            for (const InputEvent& e : platform::DecodeKeys("\x1b[B\x1b"
+                                                            "c")) {
+                g_controller->Handle(e);
             }
             return 1;
         case WM_COMMAND:
