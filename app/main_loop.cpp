@@ -84,6 +84,11 @@ static void FinishTransmit() {
     App.TxLineLen = EOF_FRAME_LEN;
 
     int16_t acknowledged = SendLineWaitAck();
+    if (acknowledged == SEND_INTERRUPTED) {
+        // The close that is queued ends the transfer as interrupted.
+        App.TransferFlags = savedFlags;
+        return;
+    }
 
     App.TransferFlags = (WORD)(savedFlags & ~TF_TRANSMIT);
     _lclose(App.hTxFile);
@@ -110,9 +115,15 @@ static void TransmitStep() {
         FinishTransmit();
         return;
     }
-    if (length > 0 && SendLineWaitAck()) {
-        ++App.TxLinesDone;
-        return;
+    if (length > 0) {
+        int16_t sent = SendLineWaitAck();
+        if (sent == SEND_INTERRUPTED) {
+            return;
+        }
+        if (sent == 1) {
+            ++App.TxLinesDone;
+            return;
+        }
     }
     // A refused line, or a file that cannot be read on, ends the transmit
     // as failed; the file stays open until the next Send closes it.
@@ -150,11 +161,26 @@ static void ReceiveStep() {
     }
 }
 
+// The program ends while a transfer is still in progress (a signal, or the
+// window closed): the transfer did not complete, and a script reading
+// standard error and the exit status learns so.
+static void TransferInterrupted() {
+    if (App.TransferFlags & TF_TRANSMIT) {
+        wsprintf(App.Scratch, "transmit of \"%s\" interrupted", App.FileTitle);
+    } else {
+        wsprintf(App.Scratch, "receive of \"%s\" interrupted", App.FileTitle);
+    }
+    RunFailed(EXIT_INTERRUPTED, App.Scratch);
+}
+
 int16_t MainLoop() {
     MSG msg;
     for (;;) {
         if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
+                if (App.TransferFlags & (TF_TRANSMIT | TF_RECEIVE)) {
+                    TransferInterrupted();
+                }
                 return App.ExitStatus;
             }
             TranslateMessage(&msg);

@@ -41,9 +41,17 @@ void LineAcknowledged() {
     }
 }
 
+// A close, the end of the session or the end of the program is queued (a
+// signal became one while the port was waited on, say): the loop must
+// deliver it now, not after the answer's timeout.
+bool CloseQueued() {
+    MSG msg;
+    return PeekMessage(&msg, 0, WM_CLOSE, WM_ENDSESSION, PM_NOREMOVE) != 0;
+}
+
 // Waits for the answer to the frame just written: 1 ACK, 0 NAK (the
 // attempt failed), -1 when the transfer is over without acknowledgement
-// (BEL, or no answer in time).
+// (BEL, or no answer in time), -2 when a close is queued.
 int16_t WaitForAnswer() {
     // The elapsed time is measured, not a deadline: a tick count that
     // wraps during the wait does not cut it short.
@@ -67,6 +75,9 @@ int16_t WaitForAnswer() {
             WORD error = static_cast<WORD>(GetCommError(App.CommId, nullptr));
             if (error != 0) {
                 ReportCommError(IDS_COMMREADERROR, static_cast<UINT>(IDS_COMMERRORBASE | error));
+            }
+            if (CloseQueued()) {
+                return -2;
             }
         }
         if (GetTickCount() - start >= waitMs) {
@@ -114,6 +125,9 @@ int16_t SendLineWaitAck() {
             App.TxFailure = TXF_NONE;
             LineAcknowledged();
             return 1;
+        }
+        if (answer == -2) {
+            return SEND_INTERRUPTED;
         }
         if (answer < 0) {
             return 0;

@@ -3,7 +3,13 @@
 
 #include "platform/api/win_types.h"
 
-// 1 when the frame was acknowledged, 0 when not. Input that arrived before
+// SendLineWaitAck: the program is being closed (a close, the end of the
+// session or the end of the program is queued); the frame's answer was not
+// waited for.
+#define SEND_INTERRUPTED (-1)
+
+// 1 when the frame was acknowledged, 0 when not, SEND_INTERRUPTED when the
+// wait was given up for a close. Input that arrived before
 // the frame is discarded first, so only a byte after it answers it. A NAK
 // or a short write costs one of the RetryCount attempts and the frame is
 // written again; BEL and no answer within the timeout end at once.

@@ -48,7 +48,8 @@ bool Take(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
         return true;
     }
     for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
-        if ((hwnd == 0 || it->hwnd == hwnd) && InFilter(it->message, filterMin, filterMax)) {
+        bool forWindow = hwnd == 0 || it->hwnd == hwnd || it->message == WM_QUIT;
+        if (forWindow && InFilter(it->message, filterMin, filterMax)) {
             *out = *it;
             if (remove) {
                 q.messages.erase(it);
@@ -75,6 +76,13 @@ void PurgeMessagesFor(HWND hwnd) {
 }  // namespace platform::detail
 
 namespace platform {
+
+void PostQuitBehindMessages(int16_t exitCode) {
+    // hwnd 0: no window is its target, and every look that takes any
+    // window's messages takes it.
+    detail::Q().messages.push_back(
+        MSG{0, WM_QUIT, static_cast<WPARAM>(exitCode), 0, GetTickCount(), {0, 0}});
+}
 
 bool MessageWaiting() {
     const detail::Queue& q = detail::Q();

@@ -1,5 +1,7 @@
 // What signals become in the window system: SIGINT and SIGHUP ask every
-// top-level window to close, SIGTERM ends the session.
+// top-level window to close, SIGTERM ends the session. Every one of them is
+// a posted message: the message loop delivers it between the program's
+// steps, never inside the platform call that was waiting when it came.
 #include "platform/winsys/signal_messages.h"
 
 #include <vector>
@@ -24,14 +26,13 @@ void CloseTopLevelWindows() {
     }
 }
 
-// Each window hears the end of the session before the loop ends.
+// Each window hears the end of the session before the loop ends: the quit
+// comes behind their WM_ENDSESSION.
 void EndSession() {
     for (HWND hwnd : TopLevelWindows()) {
-        if (IsWindow(hwnd)) {
-            SendMessage(hwnd, WM_ENDSESSION, 1, 0);
-        }
+        PostMessage(hwnd, WM_ENDSESSION, 1, 0);
     }
-    PostQuitMessage(0);
+    PostQuitBehindMessages(0);
 }
 
 void SignalsToMessages(bool closeWindows, bool endSession) {

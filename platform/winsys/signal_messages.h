@@ -2,6 +2,11 @@
 // to the top-level windows). The message queue installs it on its first look.
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 void InstallSignalMessages();
+// Queues WM_QUIT behind the messages already posted (PostQuitMessage puts
+// it ahead of them), so they are delivered first.
+void PostQuitBehindMessages(int16_t exitCode);
 }  // namespace platform

@@ -482,7 +482,8 @@ TEST_F(MainLoopTest, NoStepRunsWhileDisconnected) {
     sp::ScriptSend(1);
     sp::ScriptReceive(RX_END_OF_FILE);
 
-    EXPECT_EQ(RunLoop(), 0);
+    // The loop ends with both transfers still in progress: interrupted.
+    EXPECT_EQ(RunLoop(), EXIT_INTERRUPTED);
 
     EXPECT_TRUE(sp::Calls().empty());
     EXPECT_EQ(App.TransferFlags, TF_TRANSMIT | TF_RECEIVE);

@@ -301,20 +301,36 @@ TEST_F(EventWaitTest, InterruptWithNoWindowEndsTheLoop) {
     EXPECT_TRUE(HasQuit(TakeQueuedMessages()));
 }
 
-TEST_F(EventWaitTest, TerminateSendsEndSessionThenQuits) {
-    HWND hwnd = MakeTopLevel("main");
+TEST_F(EventWaitTest, TerminatePostsEndSessionThenQuits) {
+    HWND first = MakeTopLevel("first");
+    HWND second = MakeTopLevel("second");
     TakeQueuedMessages();
 
     platform::RaiseSignalForTest(SIGTERM);
-    MSG msg = {};
-    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
-    // WM_ENDSESSION went straight to the procedure, before WM_QUIT came out.
-    ASSERT_EQ(g_delivered.size(), 1u);
-    EXPECT_EQ(g_delivered[0].hwnd, hwnd);
-    EXPECT_EQ(g_delivered[0].message, WM_ENDSESSION);
-    EXPECT_EQ(g_delivered[0].wParam, 1);
-    EXPECT_EQ(msg.message, WM_QUIT);
-    EXPECT_EQ(CountMessages(TakeQueuedMessages(), hwnd, WM_ENDSESSION), 0);
+    std::vector<MSG> messages = TakeQueuedMessages();
+    // Posted, not sent: every window hears it from the loop, then the quit.
+    EXPECT_TRUE(g_delivered.empty());
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].hwnd, first);
+    EXPECT_EQ(messages[0].message, WM_ENDSESSION);
+    EXPECT_EQ(messages[0].wParam, 1);
+    EXPECT_EQ(messages[1].hwnd, second);
+    EXPECT_EQ(messages[1].message, WM_ENDSESSION);
+    EXPECT_EQ(messages[2].message, WM_QUIT);
+}
+
+// The end of a session delivers what was posted before it, then its own
+// messages, then the quit.
+TEST_F(EventWaitTest, EndSessionQuitWaitsBehindMessagesAlreadyPosted) {
+    HWND hwnd = MakeTopLevel("main");
+    TakeQueuedMessages();
+    PostMessage(hwnd, WM_USER, 0, 0);
+    platform::RaiseSignalForTest(SIGTERM);
+    std::vector<MSG> messages = TakeQueuedMessages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].message, WM_USER);
+    EXPECT_EQ(messages[1].message, WM_ENDSESSION);
+    EXPECT_EQ(messages[2].message, WM_QUIT);
 }
 
 TEST_F(EventWaitTest, SignalEndsAWaitInProgress) {
@@ -407,14 +423,14 @@ TEST_F(InstalledSignalsTest, SignalFromAnotherThreadEndsTheWait) {
     killer.join();
     EXPECT_TRUE(ready);
     EXPECT_LT(MillisSince(start), 5000);
-    // The wait only recorded the signal: no window heard of it yet.
+    // The wait only recorded the signal: no window heard of it, nothing is
+    // queued until the queue is looked at.
     EXPECT_TRUE(g_delivered.empty());
     EXPECT_TRUE(platform::SignalPending());
     std::vector<MSG> messages = TakeQueuedMessages();
     EXPECT_FALSE(platform::SignalPending());
-    ASSERT_EQ(g_delivered.size(), 1u);
-    EXPECT_EQ(g_delivered[0].hwnd, hwnd);
-    EXPECT_EQ(g_delivered[0].message, WM_ENDSESSION);
+    EXPECT_TRUE(g_delivered.empty());
+    EXPECT_EQ(CountMessages(messages, hwnd, WM_ENDSESSION), 1);
     EXPECT_TRUE(HasQuit(messages));
 }
 
