@@ -163,8 +163,12 @@ static void ReceiveStep() {
 
 // The program ends while a transfer is still in progress (a signal, or the
 // window closed): the transfer did not complete, and a script reading
-// standard error and the exit status learns so.
+// standard error and the exit status learns so. A run that had already
+// failed (the port could not be opened, say) keeps that status.
 static void TransferInterrupted() {
+    if (App.ExitStatus != EXIT_OK && App.ExitStatus != EXIT_INTERRUPTED) {
+        return;
+    }
     if (App.TransferFlags & TF_TRANSMIT) {
         wsprintf(App.Scratch, "transmit of \"%s\" interrupted", App.FileTitle);
     } else {
