@@ -36,9 +36,3 @@ int16_t GetCommError(int16_t id, COMSTAT* stat);
 // into Id, BaudRate, ByteSize, Parity and StopBits; 0 on success, nonzero
 // (and the record left usable) otherwise.
 int16_t BuildCommDCB(LPCSTR def, DCB* dcb);
-
-namespace platform {
-// Why the last OpenComm failed: device path, system error, hint. Empty after
-// a successful open.
-const char* CommLastOpenError();
-}  // namespace platform

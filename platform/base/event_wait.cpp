@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "platform/api/clock_api.h"
+#include "platform/testing/platform_testing.h"
 
 namespace platform {
 namespace {
@@ -314,6 +315,15 @@ void InstallSignalHandlers() {
 void RaiseSignalForTest(int signo) {
     EnsureSignalPipe();
     RecordSignal(signo);
+}
+
+void ResetSignalsAndActivity() {
+    for (std::atomic<sig_atomic_t>& flag : g_signalFlags) {
+        flag.store(0);
+    }
+    g_anySignal.store(0);
+    DrainSignalPipe();
+    g_activity.store(0);
 }
 
 }  // namespace platform

@@ -82,7 +82,5 @@ uint64_t ActivityCount();
 // to them and then makes WM_QUIT the next message. SIGPIPE is ignored. Safe
 // to call more than once.
 void InstallSignalHandlers();
-// For tests: records a signal as the handler would (async-signal-safe).
-void RaiseSignalForTest(int signo);
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "platform/api/file_api.h"
 #include "platform/base/unique_fd.h"
 #include "platform/frontend/frontend.h"
+#include "platform/testing/platform_testing.h"
 
 namespace platform {
 namespace {
@@ -258,4 +259,8 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
     }
     std::memcpy(buffer, dir, len + 1);
     return static_cast<UINT>(len);
+}
+
+void platform::CloseAllFiles() {
+    platform::HandleTable().clear();
 }

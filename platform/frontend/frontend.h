@@ -53,7 +53,7 @@ public:
     // as cancelled (IDCANCEL).
     virtual bool CanShowDialogs() { return false; }
     // The screen in pixels: a maximised window fills it (a terminal counts
-    // 8 x 16 pixels per character cell).
+    // one character cell per kCellWidth x kCellHeight pixels).
     virtual RECT ScreenRect() { return RECT{0, 0, 640, 480}; }
     // Whether windows are shown at all. Without a screen a window's rectangle
     // is always its placement (a maximised one does not take the made-up

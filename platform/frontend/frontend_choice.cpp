@@ -15,7 +15,7 @@
 #include "platform/frontend/console/console_frontend.h"
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/terminal/terminal_frontend.h"
-#include "platform/winsys/window_internal.h"
+#include "platform/winsys/winsys_for_platform.h"
 
 namespace platform {
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/serial/comm_lock.h"
 #include "platform/serial/comm_port.h"
 #include "platform/serial/comm_ports.h"
+#include "platform/testing/platform_testing.h"
 
 namespace platform::comm {
 

@@ -4,7 +4,7 @@
 // inside its own message handling, and the parent may change the control
 // (or destroy it) there. So no reference into the control's state is kept
 // across that call: the state is looked up again by handle afterwards.
-#include "platform/winsys/edit_control.h"
+#include "platform/winsys/winsys_internal.h"
 
 #include <strings.h>
 
@@ -15,8 +15,7 @@
 
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
-#include "platform/winsys/window_table.h"
-#include "platform/winsys/window_view.h"
+#include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
 namespace {
@@ -55,8 +54,8 @@ Visible VisibleCells(HWND hwnd) {
     if (!w) {
         return {1, 1};
     }
-    size_t lines = static_cast<size_t>(std::max(1, detail::ClientHeight(*w) / kEditLineHeight));
-    size_t columns = static_cast<size_t>(std::max(1, detail::ClientWidth(*w) / kEditCharWidth));
+    size_t lines = static_cast<size_t>(std::max(1, detail::ClientHeight(*w) / kCellHeight));
+    size_t columns = static_cast<size_t>(std::max(1, detail::ClientWidth(*w) / kCellWidth));
     return {lines, columns};
 }
 
@@ -283,8 +282,8 @@ size_t PositionAtPoint(HWND hwnd, const EditState& s, LPARAM lParam) {
     (void)hwnd;
     int x = std::max<int>(0, static_cast<int16_t>(LOWORD(lParam)));
     int y = std::max<int>(0, static_cast<int16_t>(HIWORD(lParam)));
-    size_t line = s.firstLine + static_cast<size_t>(y / kEditLineHeight);
-    size_t column = s.firstColumn + static_cast<size_t>(x / kEditCharWidth);
+    size_t line = s.firstLine + static_cast<size_t>(y / kCellHeight);
+    size_t column = s.firstColumn + static_cast<size_t>(x / kCellWidth);
     return s.text.PositionAt(line, column);
 }
 
@@ -317,7 +316,7 @@ LRESULT OnSetText(HWND hwnd, LPARAM lParam) {
 
 }  // namespace
 
-LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT detail::EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     EditState* s = StateOf(hwnd);
     if (!s) {
         return DefWindowProc(hwnd, msg, wParam, lParam);

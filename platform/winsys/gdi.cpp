@@ -3,8 +3,8 @@
 #include <map>
 
 #include "platform/api/window_api.h"
-#include "platform/winsys/window_internal.h"
-#include "platform/winsys/window_table.h"
+#include "platform/testing/platform_testing.h"
+#include "platform/winsys/winsys_internal.h"
 
 namespace platform::detail {
 namespace {

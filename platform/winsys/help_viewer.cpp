@@ -5,7 +5,8 @@
 
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
-#include "platform/winsys/window_view.h"
+#include "platform/testing/platform_testing.h"
+#include "platform/winsys/winsys_for_frontends.h"
 
 namespace {
 platform::HelpRequest g_lastRequest;
@@ -34,4 +35,8 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, LPARAM data) {
     text += helpFile ? helpFile : "";
     platform::ReportDiagnostic(text.c_str());
     return 0;
+}
+
+void platform::ResetHelpRequest() {
+    g_lastRequest = HelpRequest{};
 }

@@ -6,8 +6,8 @@
 
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
-#include "platform/winsys/window_table.h"
-#include "platform/winsys/window_view.h"
+#include "platform/winsys/winsys_for_frontends.h"
+#include "platform/winsys/winsys_internal.h"
 
 namespace platform::detail {
 namespace {

@@ -10,9 +10,9 @@
 #include "platform/api/clock_api.h"
 #include "platform/api/window_api.h"
 #include "platform/base/event_wait.h"
+#include "platform/testing/platform_testing.h"
 #include "platform/winsys/signal_messages.h"
-#include "platform/winsys/window_internal.h"
-#include "platform/winsys/window_table.h"
+#include "platform/winsys/winsys_internal.h"
 
 namespace platform::detail {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/api/window_api.h"
 #include "platform/base/event_wait.h"
-#include "platform/winsys/window_internal.h"
+#include "platform/winsys/winsys_internal.h"
 
 namespace platform {
 namespace {

@@ -12,9 +12,7 @@
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
-#include "platform/winsys/edit_control.h"
-#include "platform/winsys/window_internal.h"
-#include "platform/winsys/window_table.h"
+#include "platform/winsys/winsys_internal.h"
 
 namespace platform::detail {
 namespace {
@@ -37,7 +35,7 @@ std::vector<WindowClass>& UserClasses() {
 
 const std::vector<WindowClass>& BuiltinClasses() {
     static const std::vector<WindowClass> classes = {
-        {"EDIT", 0, &platform::EditWndProc, 0, 0, 0, 0, ""},
+        {"EDIT", 0, &platform::detail::EditWndProc, 0, 0, 0, 0, ""},
         {"BUTTON", 0, &ButtonWndProc, 0, 0, 0, 0, ""},
         {"STATIC", 0, &StaticWndProc, 0, 0, 0, 0, ""},
         {kDialogClass, 0, &DialogWndProc, 0, 0, 0, 0, ""},

@@ -22,7 +22,7 @@
 #include "platform/api/window_api.h"
 #include "platform/base/event_wait.h"
 #include "platform/frontend/frontend.h"
-#include "platform/winsys/window_internal.h"
+#include "platform/testing/platform_testing.h"
 #include "protocol/line_frame.h"
 #include "resources/resource_ids.h"
 #include "tests/app/scripted_protocol.h"
@@ -113,7 +113,7 @@ const char kReceiveError[] = "\r\n --- Error receiving \"%s\". ---\r\n\r\n";
 class MainLoopTest : public ::testing::Test {
 public:
     void SetUp() override {
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         App = AppState{};
         scripted_comm::Reset();
         sp::Reset();
@@ -143,7 +143,7 @@ public:
 
     void TearDown() override {
         EXPECT_EQ(sp::Unscripted(), 0) << "a stand-in was called beyond its script";
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         unsetenv("TAVRO_DIR");
     }
 
@@ -557,7 +557,7 @@ TEST_F(MainLoopTest, QuitWithAnyWParamEndsTheLoopWithTheRunsStatus) {
 class WinMainTest : public MainLoopTest {
 protected:
     void SetUp() override {
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         App = AppState{};
         scripted_comm::Reset();
         sp::Reset();

@@ -15,7 +15,7 @@
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
-#include "platform/winsys/window_internal.h"
+#include "platform/testing/platform_testing.h"
 #include "resources/resource_ids.h"
 #include "tests/fakes/scripted_comm.h"
 #include "tests/support/temp_dir.h"
@@ -25,7 +25,7 @@
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         App = AppState{};
         scripted_comm::Reset();
 
@@ -39,7 +39,7 @@ protected:
     }
 
     void TearDown() override {
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         scripted_comm::Reset();
         unsetenv("TAVRO_DIR");
         temp_.reset();

@@ -7,6 +7,7 @@
 
 #include "platform/api/comm_api.h"
 #include "platform/base/event_wait.h"
+#include "platform/testing/platform_testing.h"
 
 namespace scripted_comm {
 namespace {

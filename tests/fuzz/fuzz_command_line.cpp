@@ -22,7 +22,7 @@
 #include "platform/api/window_api.h"
 #include "platform/base/event_wait.h"
 #include "platform/frontend/frontend.h"
-#include "platform/winsys/window_internal.h"
+#include "platform/testing/platform_testing.h"
 #include "resources/resource_ids.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_temp_dir.h"
@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     setenv("TAVRO_DIR", dir.c_str(), 1);
 
     App = AppState{};
-    platform::ResetWindowSystem();
+    platform::ResetPlatform();
     HINSTANCE instance = platform::RegisterInstance(&TavroResources);
     FUZZ_CHECK(InitWindows(instance, 0) == 1, "InitWindows failed");
     App.hInst = instance;

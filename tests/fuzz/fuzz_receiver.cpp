@@ -24,7 +24,7 @@
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
-#include "platform/winsys/window_internal.h"
+#include "platform/testing/platform_testing.h"
 #include "protocol/line_frame.h"
 #include "protocol/line_receiver.h"
 #include "resources/resource_ids.h"
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     // takes echoes and error texts), the port open on the scripted peer.
     App = AppState{};
     scripted_comm::Reset();
-    platform::ResetWindowSystem();
+    platform::ResetPlatform();
     HINSTANCE instance = platform::RegisterInstance(&TavroResources);
     FUZZ_CHECK(InitWindows(instance, 0) == 1, "InitWindows failed");
     App.CommId = OpenComm("com1", 1024, 256);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/api/comm_api.h"
+#include "platform/testing/platform_testing.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pipe.h"
 #include "tests/support/temp_dir.h"

@@ -16,7 +16,7 @@
 #include "platform/api/file_api.h"
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
-#include "platform/winsys/window_internal.h"
+#include "platform/testing/platform_testing.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/whole_file.h"
 
@@ -30,14 +30,14 @@ class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         App = AppState{};
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         ASSERT_TRUE(temp_.ok());
         dir_ = temp_.path();
         setenv("TAVRO_DIR", dir_.c_str(), 1);
     }
 
     void TearDown() override {
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         unsetenv("TAVRO_DIR");
     }
 

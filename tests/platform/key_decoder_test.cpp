@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/frontend/terminal/key_decoder.h"
-#include "platform/winsys/window_view.h"
+#include "platform/winsys/winsys_for_frontends.h"
 
 namespace {
 

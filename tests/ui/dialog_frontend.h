@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/api/window_api.h"
-#include "platform/winsys/window_view.h"
+#include "platform/winsys/winsys_for_frontends.h"
 #include "tests/fakes/scripted_frontend.h"
 #include "tests/ui/ui_fixture.h"
 

@@ -2,7 +2,7 @@
 // characters, the full pane, the font and the size.
 #include <cstring>
 
-#include "platform/winsys/window_internal.h"
+#include "platform/testing/platform_testing.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/frontend/console/console_frontend.h"
+#include "platform/testing/platform_testing.h"
 #include "tests/ui/dialog_frontend.h"
 #include "ui/help_about.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/main_loop.h"
 #include "link/command_line.h"
-#include "platform/winsys/window_internal.h"
-#include "platform/winsys/window_view.h"
+#include "platform/testing/platform_testing.h"
+#include "platform/winsys/winsys_for_frontends.h"
 #include "tests/fakes/driven_clock.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -365,7 +365,7 @@ TEST_F(MainWindowTest, ExitWhileConnectedShowsTheClosingTextThenTheWindowGoes) {
 TEST_F(MainWindowTest, ExitWritesThePositionUnlessMinimised) {
     for (bool minimised : {true, false}) {
         SCOPED_TRACE(minimised ? "minimised" : "normal");
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         App = AppState{};
         ASSERT_EQ(InitWindows(TavroInstance(), 0), 1);
         char cmdLine[] = "";

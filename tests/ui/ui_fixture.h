@@ -22,7 +22,7 @@
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
-#include "platform/winsys/edit_control.h"
+#include "platform/winsys/winsys_for_frontends.h"
 #include "resources/resource_ids.h"
 #include "tests/fakes/program_fixture.h"
 #include "tests/fakes/scripted_comm.h"

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/winsys/winsys_for_frontends.h"
+
 namespace platform {
 namespace {
 
@@ -48,8 +50,8 @@ bool ApplyFontChoice(int chosen, CHOOSEFONT* cf) {
     }
     LOGFONT& lf = *cf->lpLogFont;
     lf = LOGFONT{};
-    lf.lfHeight = 16;
-    lf.lfWidth = 8;
+    lf.lfHeight = kCellHeight;
+    lf.lfWidth = kCellWidth;
     lf.lfWeight = chosen == kBold ? 700 : 400;
     lf.lfItalic = chosen == kItalic ? 1 : 0;
     lf.lfUnderline = chosen == kUnderline ? 1 : 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/winsys/window_view.h"
+#include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
 namespace {

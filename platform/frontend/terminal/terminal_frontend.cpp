@@ -36,8 +36,7 @@
 #include "platform/frontend/terminal/terminal_input.h"
 #include "platform/frontend/terminal/terminal_render.h"
 #include "platform/frontend/terminal/terminal_session.h"
-#include "platform/winsys/window_internal.h"
-#include "platform/winsys/window_view.h"
+#include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
 namespace {
@@ -191,8 +190,8 @@ public:
     void Diagnostic(const char* text) override;
     bool CanShowDialogs() override { return true; }
     RECT ScreenRect() override {
-        return RECT{0, 0, static_cast<int16_t>(std::min(grid_.Cols() * 8, 32767)),
-                    static_cast<int16_t>(std::min(grid_.Rows() * 16, 32767))};
+        return RECT{0, 0, static_cast<int16_t>(std::min(grid_.Cols() * kCellWidth, 32767)),
+                    static_cast<int16_t>(std::min(grid_.Rows() * kCellHeight, 32767))};
     }
 
 private:

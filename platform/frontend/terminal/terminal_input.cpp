@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "platform/api/window_api.h"
-#include "platform/winsys/edit_control.h"
-#include "platform/winsys/window_view.h"
+#include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
 namespace {
 
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
 // The smallest a window is sized to: its caption's buttons and a line.
 constexpr int kMinWidth = 20 * kCellWidth;
 constexpr int kMinHeight = 4 * kCellHeight;

@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/winsys/edit_control.h"
-#include "platform/winsys/window_internal.h"
-#include "platform/winsys/window_view.h"
+#include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
 namespace {
-
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
 
 RenderLook g_look;
 
@@ -90,8 +85,8 @@ void DrawEdit(CellGrid& grid, const WindowView& v) {
         return;
     }
     CellRect cells = PixelsToCells(v.clientRect);
-    int lines = (v.clientRect.bottom - v.clientRect.top) / kEditLineHeight;
-    int columns = (v.clientRect.right - v.clientRect.left) / kEditCharWidth;
+    int lines = (v.clientRect.bottom - v.clientRect.top) / kCellHeight;
+    int columns = (v.clientRect.right - v.clientRect.left) / kCellWidth;
     uint8_t fontAttr = FontAttr(e.font);
     for (int i = 0; i < lines; ++i) {
         size_t line = e.firstLine + static_cast<size_t>(i);

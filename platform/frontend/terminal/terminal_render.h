@@ -1,5 +1,5 @@
-// Draws the window system into a cell grid, one character cell for 8 x 16
-// pixels, and records where each part that reacts to the mouse was drawn.
+// Draws the window system into a cell grid, one character cell for
+// kCellWidth x kCellHeight pixels, and records where each part that reacts to the mouse was drawn.
 //
 // What is drawn, in creation order so later windows (dialogs) lie on top:
 // every top-level window on screen as a frame at its rectangle, its title
@@ -19,7 +19,7 @@
 
 #include "platform/api/win_types.h"
 #include "platform/frontend/terminal/cell_grid.h"
-#include "platform/winsys/window_view.h"
+#include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
 

@@ -17,7 +17,7 @@
 
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
-#include "platform/winsys/window_internal.h"
+#include "platform/testing/platform_testing.h"
 #include "tests/fakes/driven_clock.h"
 #include "tests/support/pipe.h"
 
@@ -105,13 +105,13 @@ bool HasQuit(const std::vector<MSG>& messages) {
 class EventWaitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         g_delivered.clear();
     }
     void TearDown() override {
         // Leave no signal behind for the next test.
         platform::DispatchPendingSignals();
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
     }
 
     HWND MakeTopLevel(const char* title) {
@@ -272,7 +272,7 @@ TEST_F(EventWaitTest, NoPendingSignalLeavesTheQueueEmpty) {
 TEST_F(EventWaitTest, InterruptAndHangUpPostCloseToEveryTopLevelWindow) {
     for (int signo : {SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signo));
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         HWND first = MakeTopLevel("first");
         HWND second = MakeTopLevel("second");
         HWND child = CreateWindow("EDIT", "", WS_CHILD, 0, 0, 10, 10, first, 1, 0, nullptr);

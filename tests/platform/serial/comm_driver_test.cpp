@@ -32,6 +32,7 @@
 #include "platform/serial/comm_kernel_termios.h"
 #include "platform/serial/comm_lock.h"
 #include "platform/serial/comm_port.h"
+#include "platform/testing/platform_testing.h"
 #include "tests/fakes/driven_clock.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pipe.h"

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "platform/api/window_api.h"
-#include "platform/winsys/window_internal.h"
+#include "platform/testing/platform_testing.h"
+#include "platform/winsys/winsys_for_frontends.h"
 #include "tests/platform/winsys/window_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -210,7 +211,7 @@ TEST_F(CommonDialogTest, FontsAndDisplayContexts) {
     EXPECT_EQ(DeleteObject(999), 0);
     EXPECT_EQ(platform::LiveFontCount(), 1u);
     EXPECT_FALSE(platform::GetFontLogFont(first, &back));
-    platform::ResetWindowSystem();
+    platform::ResetPlatform();
     EXPECT_EQ(platform::LiveFontCount(), 0u);
 }
 

@@ -1,14 +1,14 @@
 // The "EDIT" control: selection and caret, appending as the display pane
 // does, typing and keys, scrolling, fonts, and the capacity with its
 // EN_MAXTEXT notification answered from inside the insertion.
-#include "platform/winsys/edit_control.h"
+#include "platform/winsys/winsys_for_frontends.h"
+#include "platform/winsys/winsys_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/api/window_api.h"
-#include "platform/winsys/window_view.h"
 #include "tests/platform/winsys/window_test_support.h"
 
 namespace {
@@ -362,7 +362,7 @@ TEST_F(EditTest, SubclassedPaneDropsTypingAndKeepsKeys) {
     g_main = main;
     g_oldEdit = reinterpret_cast<WNDPROC>(
         SetWindowLong(edit, GWL_WNDPROC, reinterpret_cast<LPARAM>(&PaneProc)));
-    ASSERT_EQ(g_oldEdit, &platform::EditWndProc);
+    ASSERT_EQ(g_oldEdit, &platform::detail::EditWndProc);
     Append("abc\r\ndef");
     SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, 2));
     for (char c : std::string("x\b\r\t")) {

@@ -6,8 +6,9 @@
 #include <set>
 
 #include "platform/api/window_api.h"
-#include "platform/winsys/window_internal.h"
-#include "platform/winsys/window_view.h"
+#include "platform/testing/platform_testing.h"
+#include "platform/winsys/winsys_for_frontends.h"
+#include "platform/winsys/winsys_internal.h"
 #include "tests/platform/winsys/window_test_support.h"
 
 namespace {

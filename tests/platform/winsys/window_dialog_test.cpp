@@ -7,7 +7,7 @@
 
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
-#include "platform/winsys/window_view.h"
+#include "platform/winsys/winsys_for_frontends.h"
 #include "tests/platform/winsys/window_test_support.h"
 
 namespace {

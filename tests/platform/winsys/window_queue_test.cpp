@@ -6,7 +6,8 @@
 
 #include "platform/api/window_api.h"
 #include "platform/base/event_wait.h"
-#include "platform/winsys/window_internal.h"
+#include "platform/testing/platform_testing.h"
+#include "platform/winsys/winsys_internal.h"
 #include "tests/platform/winsys/window_test_support.h"
 
 namespace {
@@ -201,7 +202,7 @@ TEST_F(QueueTest, ResetForgetsMessagesAndQuit) {
     HWND a = MakeTopLevel();
     PostMessage(a, WM_USER, 0, 0);
     PostQuitMessage(0);
-    platform::ResetWindowSystem();
+    platform::ResetPlatform();
     EXPECT_FALSE(platform::MessageWaiting());
     EXPECT_FALSE(IsWindow(a));
     EXPECT_TRUE(platform::TopLevelWindows().empty());

@@ -14,7 +14,7 @@
 
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
-#include "platform/winsys/window_internal.h"
+#include "platform/testing/platform_testing.h"
 #include "tests/fakes/scripted_frontend.h"
 
 struct LoggedMessage {
@@ -87,7 +87,7 @@ protected:
     RecordingFrontEnd fe;
 
     void SetUp() override {
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         platform::SetFrontEnd(&fe);
         g_log.clear();
         g_hook = nullptr;
@@ -97,7 +97,7 @@ protected:
         ASSERT_NE(RegisterClass(&wc), 0);
     }
     void TearDown() override {
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         platform::SetFrontEnd(nullptr);
         g_hook = nullptr;
         g_log.clear();

@@ -19,7 +19,7 @@
 #include "platform/base/event_wait.h"
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/frontend_choice.h"
-#include "platform/winsys/window_internal.h"
+#include "platform/testing/platform_testing.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pipe.h"
 #include "tests/support/pty.h"
@@ -259,7 +259,7 @@ TEST(ConsoleFrontEndTest, SignalCancelsAPrompt) {
     EXPECT_STREQ(out, "unchanged");
     // The signal is still there for the window system to turn into a message.
     platform::DispatchPendingSignals();
-    platform::ResetWindowSystem();
+    platform::ResetPlatform();
 }
 
 // ---- Choice of front-end ----------------------------------------------------------

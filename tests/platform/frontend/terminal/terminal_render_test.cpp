@@ -5,7 +5,7 @@
 
 #include "platform/frontend/terminal/cell_grid.h"
 #include "platform/frontend/terminal/terminal_render.h"
-#include "platform/winsys/edit_control.h"
+#include "platform/winsys/winsys_for_frontends.h"
 #include "tests/platform/frontend/terminal/terminal_test_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/terminal/cell_grid.h"
 #include "platform/frontend/terminal/terminal_render.h"
-#include "platform/winsys/window_internal.h"
-#include "platform/winsys/window_view.h"
+#include "platform/testing/platform_testing.h"
+#include "platform/winsys/winsys_for_frontends.h"
 
 namespace terminal_test {
 
@@ -64,7 +64,7 @@ protected:
     HWND pane = 0;
 
     void SetUp() override {
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         platform::SetFrontEnd(&fe);
         instance = platform::RegisterInstance(&kResources);
         WNDCLASS wc{};
@@ -84,7 +84,7 @@ protected:
         ShowWindow(main, SW_SHOWNORMAL);
     }
     void TearDown() override {
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         platform::SetFrontEnd(nullptr);
     }
 

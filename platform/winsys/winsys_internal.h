@@ -1,5 +1,5 @@
-// The window table shared by the parts of the window system (windows, queue,
-// menus, controls, dialogs). Private to platform/.
+// For the window system's own files only (windows, queue, menus, controls,
+// dialogs, EDIT, GDI): the window table and what the parts share.
 //
 // A Window record lives until its window is destroyed. Code that calls a
 // window procedure (which may destroy any window) must not keep a Window*
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/api/win_types.h"
-#include "platform/winsys/window_view.h"
+#include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform::detail {
 
@@ -80,10 +80,27 @@ void ResetIcons();
 // group), in creation order.
 std::vector<HWND> ControlGroup(HWND control);
 
+// ---- EDIT ------------------------------------------------------------------------
+// The built-in "EDIT" control: a text of bytes with a caret, a selection and
+// a scroll position. Lines end in CR LF.
+//
+// Capacity (the constants are in winsys_for_frontends.h): kEditDefaultCapacity
+// characters unless EM_LIMITTEXT sets another (0 means kEditMaxCapacity). An insertion
+// (EM_REPLACESEL, typing) that would make the text longer first sends WM_COMMAND(id,
+// MAKELPARAM(edit, EN_MAXTEXT)) to the parent, from inside the call; the parent may change the
+// control there (empty it, say). Afterwards the text is inserted if it now
+// fits, otherwise nothing is inserted. WM_SETTEXT is not limited by the
+// capacity, only by kEditMaxCapacity (a longer text is refused with
+// EN_ERRSPACE to the parent).
+//
+// Each change is reported to the front-end as TextRemoved / TextInserted.
+
 // Built-in class procedures.
 LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// "EDIT" (what subclassing gets back from SetWindowLong).
+LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The class name of dialog windows.
 constexpr const char* kDialogClass = "#32770";
@@ -95,3 +112,10 @@ inline bool IsNamePointer(LPCSTR name) {
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+// The windows without a parent, in creation order.
+std::vector<HWND> TopLevelWindows();
+
+}  // namespace platform

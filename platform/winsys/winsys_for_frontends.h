@@ -1,26 +1,33 @@
-// What front-ends read to draw the window system, and the calls they make to
-// turn the user's input into messages. Program code never uses this header.
+// For the front-ends (console, terminal): what they read to draw the window
+// system, and the calls they make to turn the user's input into messages.
 //
 // Geometry: pixels. A top-level window with a caption has a frame: a border
 // of kFrameBorder pixels left, right and bottom, a caption of kCaptionHeight
 // pixels on top and, when it has a menu, a menu bar of kMenuBarHeight pixels
 // below the caption. Its client area is the rest, never negative. A child
-// window's client area is its whole rectangle. Dialog units are 2 pixels
-// each way (a terminal cell of 8 x 16 pixels is 4 x 8 dialog units).
+// window's client area is its whole rectangle. A character cell is
+// kCellWidth x kCellHeight pixels: the edit control counts its lines and
+// columns in cells, and a terminal draws one cell per character. Dialog
+// units are 2 pixels each way (a cell is 4 x 8 dialog units).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/api/resource_api.h"
 #include "platform/api/win_types.h"
+#include "platform/winsys/edit_text.h"
 
 namespace platform {
 
-constexpr int16_t kFrameBorder = 8;
-constexpr int16_t kCaptionHeight = 16;
-constexpr int16_t kMenuBarHeight = 16;
+constexpr int16_t kCellWidth = 8;
+constexpr int16_t kCellHeight = 16;
+// The frame is one cell wide, the caption and the menu bar one cell high.
+constexpr int16_t kFrameBorder = kCellWidth;
+constexpr int16_t kCaptionHeight = kCellHeight;
+constexpr int16_t kMenuBarHeight = kCellHeight;
 constexpr int16_t kPixelsPerDialogUnitX = 2;
 constexpr int16_t kPixelsPerDialogUnitY = 2;
 
@@ -114,17 +121,37 @@ const IconTemplate* IconResource(HICON icon);
 // ("E&xit" -> 'x'; "&&" is a plain '&').
 char MnemonicOf(std::string_view text);
 
-// ---- Help ----------------------------------------------------------------------
-// The last request WinHelp received, so that what the program asked the help
-// viewer for can be seen.
-struct HelpRequest {
-    unsigned serial = 0;  // requests so far; 0 = none yet
-    HWND hwnd = 0;
-    std::string file;  // empty for none
-    UINT command = 0;
-    LPARAM data = 0;
-    std::string keyword;  // HELP_PARTIALKEY: the text `data` points to
+// ---- Edit controls ---------------------------------------------------------------
+// What an edit control shows: its text, the selection and the scroll position.
+// The default capacity of a multi-line edit control, as on the original
+// platform.
+constexpr size_t kEditDefaultCapacity = 30000;
+// The most text a control holds at all: positions are 16-bit.
+constexpr size_t kEditMaxCapacity = 65535;
+
+struct EditView {
+    EditText text;
+    size_t anchor = 0;                // where the selection started
+    size_t caret = 0;                 // the active end of the selection
+    size_t selStart = 0, selEnd = 0;  // min and max of anchor and caret
+    size_t firstLine = 0;             // first line shown
+    size_t firstColumn = 0;           // first column shown
+    HFONT font = 0;
+    size_t capacity = kEditDefaultCapacity;
+    bool multiline = false;
+    bool readOnly = false;
 };
-HelpRequest LastHelpRequest();
+
+// Fills *view for an edit control; false (view untouched) for any other
+// window.
+bool ViewEdit(HWND edit, EditView* view);
+// Scrolls the view by whole lines and columns (mouse wheel, scroll bars);
+// the caret stays where it is. The first line and column stay within the text.
+void EditScroll(HWND edit, long lines, long columns);
+
+// ---- Fonts ---------------------------------------------------------------------
+// Copies the LOGFONT of a live font into *out; false (out untouched) for an
+// unknown handle.
+bool GetFontLogFont(HFONT font, LOGFONT* out);
 
 }  // namespace platform
