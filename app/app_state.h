@@ -76,6 +76,10 @@ struct AppState {
     // Lines of the current transmit acknowledged so far; the main loop's own
     // count, kept whatever the options, for the message of a failure.
     int32_t TxLinesDone = 0;
+    // The receive in progress (ui/received_file.h): the file it completes
+    // and the partial file that holds its lines until then.
+    char RxTargetPath[128] = "";
+    char RxPartPath[128 + 5] = "";
 };
 
 extern AppState App;

@@ -14,6 +14,7 @@
 #include "protocol/line_sender.h"
 #include "ui/display_pane.h"
 #include "ui/main_window.h"
+#include "ui/received_file.h"
 
 // Formats a status text about FileTitle into Scratch and appends it.
 static void ShowFileText(LPCSTR format) {
@@ -151,8 +152,12 @@ static void ReceiveStep() {
         return;
     }
     if (result == RX_SILENCE) {
-        // The lines received so far stay in the file, which stays open.
+        // The lines received so far stay in the partial file, which stays
+        // open; the target is as it was.
         ShowFileText("\r\n --- Error receiving \"%s\". ---\r\n\r\n");
+        if (App.hRxFile != -1) {
+            ShowKeptPartialFile();
+        }
         App.TransferFlags &= (WORD)~TF_RECEIVE;
         SetWindowText(App.hWndMain, APP_TITLE);
         wsprintf(App.Scratch, "receiving \"%s\" failed: nothing received for %ld s", App.FileTitle,

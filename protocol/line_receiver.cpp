@@ -21,6 +21,7 @@
 #include "protocol/line_frame.h"
 #include "resources/resource_ids.h"
 #include "ui/display_pane.h"
+#include "ui/received_file.h"
 
 #define DEFAULT_RX_TIMEOUT_SECS 30
 #define SECONDS_PER_DAY 86400
@@ -91,8 +92,11 @@ int16_t AcceptLine() {
 
     if ((App.TransferFlags & TF_RECEIVE) && App.hRxFile != -1) {
         if (App.RxLine[0] == CH_SUB) {
-            _lclose(App.hRxFile);
-            App.hRxFile = -1;
+            // The end of the file is acknowledged only once the file is
+            // in its place; otherwise the sender hears NAK.
+            if (!CompleteReceivedFile()) {
+                return RefuseLine();
+            }
             ResetLine();
             SendAnswer(CH_ACK);
             return RX_END_OF_FILE;

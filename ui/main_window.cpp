@@ -15,6 +15,7 @@
 #include "resources/resource_ids.h"
 #include "ui/display_pane.h"
 #include "ui/help_about.h"
+#include "ui/received_file.h"
 #include "ui/settings_dialog.h"
 
 #define MAIN_CLASS "TAVRO"
@@ -146,7 +147,16 @@ static void SendCommand(LPARAM lParam) {
 }
 
 static void ReceiveCommand(LPARAM lParam) {
+    // Without the port nothing can arrive: a copy whose port did not open
+    // touches no file (the port's failure is already the run's outcome).
+    if (!App.fConnected) {
+        return;
+    }
     if (App.hRxFile != -1) {
+        // A receive still running is given up: its lines stay where they are.
+        if (App.TransferFlags & TF_RECEIVE) {
+            ShowKeptPartialFile();
+        }
         _lclose(App.hRxFile);
         App.hRxFile = -1;
     }
@@ -155,19 +165,9 @@ static void ReceiveCommand(LPARAM lParam) {
         NoFileForTransfer(lParam, 0, "to receive into");
         return;
     }
-    BOOL absent = OpenFile(App.FilePath, &App.OpenFileStruct, OF_EXIST) == HFILE_ERROR;
-    UINT mode = OF_CREATE | OF_CANCEL | OF_PROMPT;
-    if (App.TransferFlags & TF_APPEND) {
-        mode = absent ? OF_CREATE : OF_READWRITE;
-    }
-    App.hRxFile = OpenFile(App.FilePath, &App.OpenFileStruct, mode);
-    if (App.hRxFile < 0) {
-        App.hRxFile = -1;
+    if (!OpenReceivedFile()) {
         NoFileForTransfer(lParam, 1, "to receive into");
         return;
-    }
-    if (App.TransferFlags & TF_APPEND) {
-        _llseek(App.hRxFile, 0, 2);
     }
     App.RxSum = 0;
     App.RxCount = 0;
@@ -177,6 +177,9 @@ static void ReceiveCommand(LPARAM lParam) {
     FlushComm(App.CommId, 1);
     SetTransferTitle("Receiving [");
     wsprintf(App.Scratch, "\r\n --- Waiting for file \"%s\". --- \r\n\r\n", App.FileTitle);
+    AppendText(App.Scratch);
+    wsprintf(App.Scratch, "\r\n --- Receiving into \"%s\" until the file is complete. ---\r\n\r\n",
+             App.RxPartPath);
     AppendText(App.Scratch);
     App.TransferFlags |= TF_RECEIVE;
     // The silence timeout counts from now.
@@ -243,11 +246,20 @@ static void CloseMessage() {
     DestroyWindow(App.hWndMain);
 }
 
+// A receive cut short by the end of the program keeps its lines in the
+// partial file; the target stays as it was.
+static void ShowInterruptedReceive() {
+    if ((App.TransferFlags & TF_RECEIVE) && App.hRxFile != -1) {
+        ShowKeptPartialFile();
+    }
+}
+
 static void DestroyMessage() {
     // A transfer still in progress did not complete: the run was cut short.
     if ((App.TransferFlags & (TF_TRANSMIT | TF_RECEIVE)) && App.ExitStatus == EXIT_OK) {
         App.ExitStatus = EXIT_INTERRUPTED;
     }
+    ShowInterruptedReceive();
     WinHelp(App.hWndMain, nullptr, HELP_QUIT, 0);
     SavePosition();
     SaveCommSettings();
@@ -257,6 +269,9 @@ static void DestroyMessage() {
 // WM_ENDSESSION: when the system really shuts down, the port is closed
 // without a message; the settings are written on WM_DESTROY only.
 static void EndSessionMessage(WPARAM ending) {
+    if (ending != 0) {
+        ShowInterruptedReceive();
+    }
     if (ending != 0 && App.fConnected) {
         SendMessage(App.hWndMain, WM_COMMAND, IDM_CONNECT, 1);
     }

@@ -9,10 +9,27 @@
 //   OF_CREATE      create, or cut an existing file to length 0 (read-write)
 //   OF_EXIST       probe: returns a non-negative value (and closes again) when
 //                  the file exists, -1 when not
-//   OF_PROMPT | OF_CANCEL  when the file cannot be found, the front-end asks
-//                  the user to retry or cancel
+//   OF_DELETE      removes the file; returns a non-negative value when it
+//                  was removed, -1 when not
+//   OF_SHARE_EXCLUSIVE  with a mode that opens: the file is locked for as
+//                  long as the handle stays open, and an open of the same
+//                  file with OF_SHARE_EXCLUSIVE fails meanwhile, from this
+//                  process or any other (nErrCode OF_ERR_SHARING). With
+//                  OF_CREATE the file is cut to length 0 only once the lock
+//                  is held, so a refused open changes nothing.
+//   OF_PROMPT | OF_CANCEL  when the file cannot be found (or, with OF_CREATE,
+//                  not created), the front-end asks the user to retry or
+//                  cancel
+// Only regular files are opened: a directory, a device, a FIFO or a socket
+// is refused (nErrCode OF_ERR_NOT_REGULAR), without waiting on it, and the
+// refusal is reported as a diagnostic naming the file and what it is. A
+// lock held elsewhere is reported the same way.
 // Returns a handle (>= 0) or -1; ofs->szPathName gets the path.
 HFILE OpenFile(LPCSTR path, OFSTRUCT* ofs, UINT mode);
+// OFSTRUCT.nErrCode after a refusal of OpenFile's own (otherwise it holds
+// the system's error number).
+#define OF_ERR_SHARING 0x0020
+#define OF_ERR_NOT_REGULAR 0x0100
 // Bytes read, 0 at end of file, -1 on error or a handle that is not open.
 int16_t _lread(HFILE file, void* buffer, UINT count);
 // Bytes written, -1 on error or a handle that is not open. A short count
@@ -23,6 +40,20 @@ int16_t _lwrite(HFILE file, const void* buffer, UINT count);
 LONG _llseek(HFILE file, LONG offset, int16_t origin);
 // 0, or -1 for a handle that is not open.
 HFILE _lclose(HFILE file);
+
+// Puts the file `replacement` in the place of `replaced` in one step: its
+// data are synced to the disk, it takes the permission bits of `replaced`
+// when that exists, and it is renamed over it, so that a reader finds the
+// old file or the new one, never a mix; then the directory is synced. Both
+// names must be in one file system (the same directory does it). A handle
+// open on `replacement` stays valid and keeps its lock. Returns nonzero on
+// success; on failure both files are as they were.
+BOOL ReplaceFile(LPCSTR replaced, LPCSTR replacement);
+// Appends the whole contents of the file `from` to the end of the file `to`
+// (created when absent) and syncs `to`. Returns nonzero on success; on
+// failure `to` is cut back to its former length, so it is as it was. `from`
+// is never changed.
+BOOL AppendFile(LPCSTR to, LPCSTR from);
 
 // The directory of the private-profile files (see profile functions).
 UINT GetWindowsDirectory(LPSTR buffer, UINT size);

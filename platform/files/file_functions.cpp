@@ -3,6 +3,7 @@
 // and the lowest free slot is used next.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,11 +57,14 @@ HFILE AddHandle(UniqueFd fd) {
     return static_cast<HFILE>(table.size() - 1);
 }
 
-// open(2) flags for an OF_ mode (OF_EXIST is handled apart).
+// open(2) flags for an OF_ mode (OF_EXIST and OF_DELETE are handled apart).
+// Every open is non-blocking, so a FIFO or a device is never waited on; a
+// locked create cuts the file only once it holds the lock.
 int OpenFlags(UINT mode) {
-    int flags = O_CLOEXEC | O_NOCTTY;
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (mode & OF_CREATE) {
-        return flags | O_RDWR | O_CREAT | O_TRUNC;
+        int truncate = (mode & OF_SHARE_EXCLUSIVE) ? 0 : O_TRUNC;
+        return flags | O_RDWR | O_CREAT | truncate;
     }
     if (mode & OF_READWRITE) {
         return flags | O_RDWR;
@@ -71,31 +75,133 @@ int OpenFlags(UINT mode) {
     return flags | O_RDONLY;
 }
 
-// One attempt: a handle, or -1 with errno set.
-HFILE TryOpen(const char* path, UINT mode) {
+// Why OpenFile refused a file that the system would have opened.
+enum class Refusal { None, NotRegular, Locked };
+
+// What a file that is not a regular one is, for the refusal's text.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a directory";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO (named pipe)";
+    }
+    if (S_ISCHR(mode)) {
+        return "a character device";
+    }
+    if (S_ISBLK(mode)) {
+        return "a block device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a plain file";
+}
+
+struct OpenAttempt {
+    Refusal refusal = Refusal::None;
+    mode_t kind = 0;  // the file's type when it is not a regular file
+};
+
+// A file that exists at path but is not a regular file: its type in
+// attempt. Used when open itself failed (a FIFO without a reader, a socket).
+bool NotRegularAtPath(const char* path, OpenAttempt* attempt) {
+    struct stat st {};
+    if (stat(path, &st) != 0 || S_ISREG(st.st_mode)) {
+        return false;
+    }
+    attempt->refusal = Refusal::NotRegular;
+    attempt->kind = st.st_mode;
+    return true;
+}
+
+// Whether fd is the file that path names now.
+bool StillAtPath(int fd, const char* path) {
+    struct stat held {};
+    struct stat named {};
+    return fstat(fd, &held) == 0 && stat(path, &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+// Locks the open file at path for this descriptor alone. A holder that
+// renamed or removed the file before letting go leaves the lock free on a
+// file that path no longer names: that file is not ours, and the caller
+// opens path again.
+enum class LockResult { Held, Busy, Moved, Failed };
+
+LockResult LockAtPath(int fd, const char* path) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK ? LockResult::Busy : LockResult::Failed;
+    }
+    return StillAtPath(fd, path) ? LockResult::Held : LockResult::Moved;
+}
+
+// One attempt: a handle, or -1 with errno set (EACCES and attempt->refusal
+// for a refusal of our own).
+HFILE TryOpen(const char* path, UINT mode, OpenAttempt* attempt) {
     if (mode & OF_EXIST) {
         struct stat st {};
         return stat(path, &st) == 0 ? 0 : -1;
     }
-    int fd = open(path, OpenFlags(mode), 0666);
-    if (fd < 0) {
-        return -1;
+    if (mode & OF_DELETE) {
+        return unlink(path) == 0 ? 0 : -1;
     }
-    UniqueFd owned(fd);
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        return -1;
+    // A few rounds at most: each Moved means another copy finished with
+    // the file in between.
+    for (int round = 0; round < 8; round++) {
+        int fd = open(path, OpenFlags(mode), 0666);
+        if (fd < 0) {
+            int err = errno;
+            if (NotRegularAtPath(path, attempt)) {
+                errno = EACCES;
+                return -1;
+            }
+            errno = err;
+            return -1;
+        }
+        UniqueFd owned(fd);
+        struct stat st {};
+        if (fstat(fd, &st) != 0) {
+            return -1;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            attempt->refusal = Refusal::NotRegular;
+            attempt->kind = st.st_mode;
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+            return -1;
+        }
+        // Reads and writes of a regular file wait for the disk as usual.
+        int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            return -1;
+        }
+        if (!(mode & OF_SHARE_EXCLUSIVE)) {
+            return AddHandle(std::move(owned));
+        }
+        LockResult lock = LockAtPath(fd, path);
+        if (lock == LockResult::Moved) {
+            continue;
+        }
+        if (lock == LockResult::Busy) {
+            attempt->refusal = Refusal::Locked;
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        if (lock == LockResult::Failed) {
+            return -1;
+        }
+        if ((mode & OF_CREATE) && ftruncate(fd, 0) != 0) {
+            return -1;
+        }
+        return AddHandle(std::move(owned));
     }
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return -1;
-    }
-    return AddHandle(std::move(owned));
+    errno = EAGAIN;
+    return -1;
 }
 
 // Whether a failure with err is one the user is asked about.
-bool Promptable(UINT mode, int err) {
-    if (!(mode & OF_PROMPT)) {
+bool Promptable(UINT mode, int err, const OpenAttempt& attempt) {
+    if (!(mode & OF_PROMPT) || attempt.refusal != Refusal::None) {
         return false;
     }
     return (mode & OF_CREATE) || err == ENOENT;
@@ -112,7 +218,7 @@ std::string PromptText(const char* path, UINT mode, int err) {
 // A file that could not be opened says why, for the user and for scripts:
 // the program itself only learns that the open failed.
 void ReportOpenFailure(const char* path, UINT mode, int err) {
-    if (mode & OF_EXIST) {
+    if (mode & (OF_EXIST | OF_DELETE)) {
         return;
     }
     const char* verb = (mode & OF_CREATE) ? "cannot create " : "cannot open ";
@@ -120,13 +226,37 @@ void ReportOpenFailure(const char* path, UINT mode, int err) {
     ReportDiagnostic(text.c_str());
 }
 
-void FillRecord(OFSTRUCT* ofs, const char* path, int err) {
+// The diagnostic for a refusal of our own.
+void ReportRefusal(const char* path, const OpenAttempt& attempt) {
+    std::string text;
+    if (attempt.refusal == Refusal::Locked) {
+        text = std::string(path) + " is locked: another copy of the program is writing into it";
+    } else {
+        text = std::string("cannot open ") + path + ": it is " + KindOf(attempt.kind) +
+               ", not a regular file";
+    }
+    ReportDiagnostic(text.c_str());
+}
+
+UINT ErrorCode(int err, const OpenAttempt& attempt) {
+    switch (attempt.refusal) {
+        case Refusal::Locked:
+            return OF_ERR_SHARING;
+        case Refusal::NotRegular:
+            return OF_ERR_NOT_REGULAR;
+        case Refusal::None:
+            break;
+    }
+    return static_cast<UINT>(err);
+}
+
+void FillRecord(OFSTRUCT* ofs, const char* path, UINT err) {
     if (ofs == nullptr) {
         return;
     }
     ofs->cBytes = static_cast<BYTE>(sizeof *ofs);
     ofs->fFixedDisk = 1;
-    ofs->nErrCode = static_cast<UINT>(err);
+    ofs->nErrCode = err;
     size_t len = std::strlen(path);
     if (len >= sizeof ofs->szPathName) {
         len = sizeof ofs->szPathName - 1;
@@ -135,22 +265,95 @@ void FillRecord(OFSTRUCT* ofs, const char* path, int err) {
     ofs->szPathName[len] = '\0';
 }
 
+std::string DirectoryOf(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        return ".";
+    }
+    if (slash == path) {
+        return "/";
+    }
+    return std::string(path, static_cast<size_t>(slash - path));
+}
+
+// Makes a rename or a new name in dir last across a crash.
+void SyncDirectory(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    fsync(fd);
+    close(fd);
+}
+
+// An open regular file at path for reading, or a closed UniqueFd.
+UniqueFd OpenRegularForReading(const char* path) {
+    UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.IsOpen() || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return UniqueFd();
+    }
+    return fd;
+}
+
+bool WriteAllAt(int fd, const char* data, size_t size, off_t at) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Copies all of in to out from offset at on; false on a read or write error.
+bool CopyAllTo(int in, int out, off_t at) {
+    std::vector<char> chunk(64 * 1024);
+    off_t from = 0;
+    for (;;) {
+        ssize_t n = pread(in, chunk.data(), chunk.size(), from);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        if (!WriteAllAt(out, chunk.data(), static_cast<size_t>(n), at + from)) {
+            return false;
+        }
+        from += n;
+    }
+}
+
 }  // namespace
 }  // namespace platform
 
 HFILE OpenFile(LPCSTR path, OFSTRUCT* ofs, UINT mode) {
     if (path == nullptr) {
-        platform::FillRecord(ofs, "", EINVAL);
+        platform::FillRecord(ofs, "", static_cast<UINT>(EINVAL));
         return -1;
     }
     for (;;) {
-        HFILE file = platform::TryOpen(path, mode);
+        platform::OpenAttempt attempt;
+        HFILE file = platform::TryOpen(path, mode, &attempt);
         int err = file < 0 ? errno : 0;
-        platform::FillRecord(ofs, path, err);
+        platform::FillRecord(ofs, path, platform::ErrorCode(err, attempt));
         if (file >= 0) {
             return file;
         }
-        if (!platform::Promptable(mode, err)) {
+        if (attempt.refusal != platform::Refusal::None) {
+            platform::ReportRefusal(path, attempt);
+            return -1;
+        }
+        if (!platform::Promptable(mode, err, attempt)) {
             platform::ReportOpenFailure(path, mode, err);
             return -1;
         }
@@ -263,4 +466,63 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
 
 void platform::CloseAllFiles() {
     platform::HandleTable().clear();
+}
+
+BOOL ReplaceFile(LPCSTR replaced, LPCSTR replacement) {
+    if (replaced == nullptr || replacement == nullptr) {
+        return 0;
+    }
+    platform::UniqueFd fd = platform::OpenRegularForReading(replacement);
+    if (!fd.IsOpen()) {
+        return 0;
+    }
+    struct stat old {};
+    if (stat(replaced, &old) == 0) {
+        // Only a file is replaced; a directory or a device in its place stays.
+        if (!S_ISREG(old.st_mode) || fchmod(fd.Get(), old.st_mode & 07777) != 0) {
+            return 0;
+        }
+    }
+    if (fsync(fd.Get()) != 0 || rename(replacement, replaced) != 0) {
+        return 0;
+    }
+    platform::SyncDirectory(platform::DirectoryOf(replaced));
+    return 1;
+}
+
+BOOL AppendFile(LPCSTR to, LPCSTR from) {
+    if (to == nullptr || from == nullptr) {
+        return 0;
+    }
+    platform::UniqueFd in = platform::OpenRegularForReading(from);
+    if (!in.IsOpen()) {
+        return 0;
+    }
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    bool created = false;
+    platform::UniqueFd out(open(to, flags));
+    if (!out.IsOpen() && errno == ENOENT) {
+        out = platform::UniqueFd(open(to, flags | O_CREAT | O_EXCL, 0666));
+        created = out.IsOpen();
+    }
+    struct stat st {};
+    if (!out.IsOpen() || fstat(out.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return 0;
+    }
+    off_t start = st.st_size;
+    if (platform::CopyAllTo(in.Get(), out.Get(), start) && fsync(out.Get()) == 0) {
+        if (created) {
+            platform::SyncDirectory(platform::DirectoryOf(to));
+        }
+        return 1;
+    }
+    // Undo: the file as it was, or no file when there was none.
+    if (created) {
+        unlink(to);
+        return 0;
+    }
+    if (ftruncate(out.Get(), start) == 0) {
+        fsync(out.Get());
+    }
+    return 0;
 }

@@ -383,11 +383,16 @@ TEST_F(MainLoopTest, SilenceEndsTheReceiveKeepingFileAndLine) {
     App.RxSum = 0x83;
     App.RxLine[0] = 'A';
     App.RxLine[1] = 'B';
+    std::snprintf(App.RxPartPath, sizeof App.RxPartPath, "%s", "/some/where/recv.txt.part");
     sp::ScriptReceive(RX_SILENCE);
 
     EXPECT_EQ(RunLoop(), EXIT_TRANSFER_FAILED);
 
-    EXPECT_EQ(frontEnd_.appended, Text(kReceiveError, "recv.txt"));
+    // The error, then where the lines received so far are.
+    EXPECT_EQ(frontEnd_.appended,
+              Text(kReceiveError, "recv.txt") +
+                  "\r\n --- The lines received so far are kept in \"/some/where/recv.txt.part\". "
+                  "---\r\n\r\n");
     EXPECT_EQ(Title(), APP_TITLE);
     EXPECT_EQ(App.TransferFlags, TF_EXITONDONE);
     EXPECT_EQ(App.hRxFile, file);

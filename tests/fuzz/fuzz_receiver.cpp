@@ -10,6 +10,8 @@
 // untouched, every answer is ACK or NAK and they are the ones a plain model
 // of the protocol gives, and the file holds exactly the lines the model
 // accepted, each with its CR LF (cut at a NUL inside the line).
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_temp_dir.h"
 #include "ui/main_window.h"
+#include "ui/received_file.h"
 
 namespace {
 
@@ -92,8 +95,11 @@ struct Model {
     }
 };
 
+// The lines the receive holds: in the partial file until the end of the
+// file has put it in g_path's place.
 std::string FileBytes() {
-    std::ifstream in(g_path, std::ios::binary);
+    std::string part = g_path + RX_PART_SUFFIX;
+    std::ifstream in(access(part.c_str(), F_OK) == 0 ? part : g_path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -111,20 +117,21 @@ void DrainMessages() {
     }
 }
 
-void OpenReceivedFile(uint8_t setup) {
+// Opens the received file as the Receive command does: the partial file
+// beside g_path.
+void OpenFileForReceive(uint8_t setup) {
     App.hRxFile = -1;
     if (setup & kNoFile) {
         return;
     }
-    OFSTRUCT ofs = {};
-    HFILE file = OpenFile(g_path.c_str(), &ofs, OF_CREATE);
-    FUZZ_CHECK(file != -1, "cannot create %s", g_path.c_str());
+    std::snprintf(App.FilePath, sizeof App.FilePath, "%s", g_path.c_str());
+    FUZZ_CHECK(OpenReceivedFile() == 1, "cannot create the partial file of %s", g_path.c_str());
     if (setup & kReadOnlyFile) {
-        _lclose(file);
-        file = OpenFile(g_path.c_str(), &ofs, OF_READ);
-        FUZZ_CHECK(file != -1, "cannot open %s", g_path.c_str());
+        _lclose(App.hRxFile);
+        OFSTRUCT ofs = {};
+        App.hRxFile = OpenFile(App.RxPartPath, &ofs, OF_READ);
+        FUZZ_CHECK(App.hRxFile != -1, "cannot open %s", App.RxPartPath);
     }
-    App.hRxFile = file;
 }
 
 }  // namespace
@@ -155,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scripted_comm::ClearWritten();
     scripted_comm::ClearCalls();
     scripted_comm::SetTransmitCharResult((setup & kRefuseAnswers) ? -1 : 0);
-    OpenReceivedFile(setup);
+    OpenFileForReceive(setup);
     // A short pane keeps each run quick; a full one is the pane's own test.
     SetWindowText(App.hWndEdit, "");
     App.TransferFlags = TF_RECEIVE;

@@ -554,7 +554,7 @@ TEST_F(TransferTest, CutCableEndsTheTransferAndLeavesTheProgramIdle) {
 
     // Cut the cable once part of the file has arrived.
     auto deadline = Clock::now() + 60s;
-    while (FileSize(rx / "out.txt") < 20000 && Clock::now() < deadline && sender.Running()) {
+    while (FileSize(rx / "out.txt.part") < 20000 && Clock::now() < deadline && sender.Running()) {
         std::this_thread::sleep_for(1ms);
     }
     ASSERT_TRUE(sender.Running()) << "the transfer ended before the cable was cut";
@@ -564,7 +564,11 @@ TEST_F(TransferTest, CutCableEndsTheTransferAndLeavesTheProgramIdle) {
     EXPECT_TRUE(WaitForText(rx / "stdout.log", "Error receiving \"out.txt\".", 10s)) << Log(rx);
     EXPECT_NE(Log(tx).find("CE_"), std::string::npos) << Log(tx);
     EXPECT_NE(Log(rx).find("CE_"), std::string::npos) << Log(rx);
-    EXPECT_LT(FileSize(rx / "out.txt"), FileSize(tx / "in.txt"));
+    // The lines that came are kept in the partial file, under the name the
+    // error names; no out.txt was made.
+    EXPECT_TRUE(WaitForText(rx / "stdout.log", "kept in \"out.txt.part\"", 10s)) << Log(rx);
+    EXPECT_LT(FileSize(rx / "out.txt.part"), FileSize(tx / "in.txt"));
+    EXPECT_FALSE(fs::exists(rx / "out.txt"));
 
     // Both stay open (the transfers failed) and idle.
     ASSERT_TRUE(sender.Running());

@@ -127,7 +127,7 @@ TEST_F(FrameExchangeTest, ReceiverAnswersTheFrameTable) {
     StartReceive("rx.txt");
     EXPECT_EQ(ReceiveAll("\x41\x42\x0D\x90\x43\x0D\x50\x1A\x0D\x27"), RX_END_OF_FILE);
     EXPECT_EQ(Hex(scripted_comm::Written()), "06 06 06");
-    EXPECT_EQ(Hex(FileBytes(PathOf("rx.txt"))), "41 42 0D 0A 43 0D 0A");
+    EXPECT_EQ(Hex(HeldBytes("rx.txt")), "41 42 0D 0A 43 0D 0A");
 }
 
 // A file of CR LF lines of up to MAX_LINE_DATA bytes without NUL or SUB
@@ -168,7 +168,7 @@ TEST_F(FrameExchangeTest, FileArrivesUnchanged) {
     EXPECT_EQ(result, RX_END_OF_FILE);
     EXPECT_EQ(taken, wire.size());
     EXPECT_EQ(scripted_comm::Written(), std::string(static_cast<size_t>(lines) + 1, '\x06'));
-    ExpectSameBytes(FileBytes(PathOf("rx.txt")), file);
+    ExpectSameBytes(HeldBytes("rx.txt"), file);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ protected:
         return result;
     }
 
-    std::string Received() const { return FileBytes(PathOf("rx.txt")); }
+    std::string Received() const { return HeldBytes("rx.txt"); }
     static std::string Answers() { return Hex(scripted_comm::Written()); }
 };
 
@@ -262,10 +262,12 @@ TEST_F(LineReceiverTest, PartlyWrittenLineIsCutBackBeforeTheNak) {
 // A line that does not reach the file is not acknowledged: the peer hears
 // NAK and the pane says why.
 TEST_F(LineReceiverTest, LineThatCannotBeWrittenIsRefused) {
+    // The partial file opened for reading only: every write fails.
+    StartReceive("full.txt");
+    _lclose(App.hRxFile);
     OFSTRUCT ofs = {};
-    App.hRxFile = OpenFile("/dev/full", &ofs, OF_READWRITE);
+    App.hRxFile = OpenFile(App.RxPartPath, &ofs, OF_READ);
     ASSERT_NE(App.hRxFile, -1);
-    BeginReceiveState("full.txt");
     App.TransferFlags |= TF_ECHO | TF_LINECOUNT;
     std::string title = MainTitle();
     EXPECT_EQ(Receive(Frame("AB")), RX_MESSAGE_WAITING);

@@ -25,6 +25,7 @@
 #include "tests/fakes/program_fixture.h"
 #include "tests/fakes/scripted_comm.h"
 #include "ui/main_window.h"
+#include "ui/received_file.h"
 
 class ProtocolFixture : public ProgramFixture {
 protected:
@@ -73,13 +74,22 @@ protected:
         return OpenFile(path.c_str(), &ofs, OF_READ);
     }
 
-    // Opens (creates) the received file as the Receive command does and
-    // starts the receive.
+    // Opens the received file (the partial file beside `name`) as the
+    // Receive command does and starts the receive.
     void StartReceive(const std::string& name) {
-        OFSTRUCT ofs = {};
-        App.hRxFile = OpenFile(PathOf(name).c_str(), &ofs, OF_CREATE);
-        ASSERT_NE(App.hRxFile, -1);
+        std::snprintf(App.FilePath, sizeof App.FilePath, "%s", PathOf(name).c_str());
+        ASSERT_EQ(OpenReceivedFile(), 1);
         BeginReceiveState(name);
+    }
+
+    // The lines a receive into `name` holds: in its partial file while the
+    // receive runs, in the file itself once it has completed.
+    std::string HeldBytes(const std::string& name) const {
+        std::string part = PathOf(name) + RX_PART_SUFFIX;
+        if (std::filesystem::exists(part)) {
+            return ReadWholeFile(part);
+        }
+        return ReadWholeFile(PathOf(name));
     }
 
     void BeginReceiveState(const std::string& title) {

@@ -117,7 +117,7 @@ TEST_F(ReceiverFuzzTest, RandomStreamsMatchTheModel) {
             _lclose(App.hRxFile);
             App.hRxFile = -1;
         }
-        EXPECT_EQ(Hex(FileBytes(PathOf("rx.txt"))), Hex(model.file));
+        EXPECT_EQ(Hex(HeldBytes("rx.txt")), Hex(model.file));
     }
 }
 

@@ -7,7 +7,9 @@
 #include "platform/testing/platform_testing.h"
 #include "platform/winsys/winsys_for_frontends.h"
 #include "tests/fakes/driven_clock.h"
+#include "app/exit_status.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/received_file.h"
 
 namespace {
 
@@ -163,6 +165,7 @@ TEST_F(MainWindowTest, FileDialogsCarryTheirTitles) {
         {IDM_SEND, "File to Transmit"},
         {IDM_RECEIVE, "File to Receive"},
     };
+    Command(IDM_CONNECT);  // Receive asks only with the port open
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         frontEnd_.prompts.clear();
@@ -253,8 +256,10 @@ TEST_F(MainWindowTest, ReceiveWithAPresetOpensItWithoutADialogAndFlushesBothQueu
     EXPECT_EQ(App.LineCount, 0);
     EXPECT_EQ(App.LastRxTime, 36005u);
     EXPECT_EQ(MainTitle(), "Receiving [in.txt]");
-    EXPECT_EQ(frontEnd_.appended,
-              std::string(kOpened) + "\r\n --- Waiting for file \"in.txt\". --- \r\n\r\n");
+    EXPECT_EQ(frontEnd_.appended, std::string(kOpened) +
+                                      "\r\n --- Waiting for file \"in.txt\". --- \r\n\r\n" +
+                                      "\r\n --- Receiving into \"" + PathOf("in.txt.part") +
+                                      "\" until the file is complete. ---\r\n\r\n");
     std::string id = std::to_string(App.CommId);
     EXPECT_EQ(scripted_comm::Calls(),
               (std::vector<std::string>{"FlushComm " + id + " 0", "FlushComm " + id + " 1"}));
@@ -283,6 +288,8 @@ TEST_F(MainWindowTest, SelectAFileNameSetsThePresetAndCancelLeavesIt) {
 }
 
 TEST_F(MainWindowTest, CancelledDialogsStartNothing) {
+    Command(IDM_CONNECT);
+    frontEnd_.appended.clear();
     for (WPARAM command : {IDM_SEND, IDM_RECEIVE}) {
         SCOPED_TRACE(command);
         size_t asked = frontEnd_.prompts.size();
@@ -308,6 +315,8 @@ TEST_F(MainWindowTest, SendWithAMissingPresetAsksRetryAndAfterCancelDoesNothing)
     EXPECT_FALSE(std::filesystem::exists(PathOf("missing.txt")));
 }
 
+// The lines go to the partial file; the target changes only when the file
+// is complete, and then in one step.
 TEST_F(MainWindowTest, ReceiveReplacesOrAppends) {
     const struct {
         const char* name;
@@ -320,6 +329,7 @@ TEST_F(MainWindowTest, ReceiveReplacesOrAppends) {
         {"append to an existing file", true, true, "old\r\nnew"},
         {"append, file absent", true, false, "new"},
     };
+    Command(IDM_CONNECT);
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,19 +337,107 @@ TEST_F(MainWindowTest, ReceiveReplacesOrAppends) {
         if (c.present) {
             WriteFile(name, "old\r\n");
         }
+        WriteFile(name + ".part", "left over from an earlier attempt");
         App.TransferFlags = c.append ? TF_APPEND : 0;
         Preset(name);
 
         Command(IDM_RECEIVE);
         ASSERT_TRUE(IsOpen(App.hRxFile));
-        EXPECT_TRUE(std::filesystem::exists(PathOf(name)));
-        EXPECT_EQ(std::filesystem::file_size(PathOf(name)), c.present && c.append ? 5u : 0u);
+        EXPECT_STREQ(App.RxPartPath, PathOf(name + ".part").c_str());
+        EXPECT_EQ(ReadFile(name + ".part"), "");
+        EXPECT_EQ(std::filesystem::exists(PathOf(name)), c.present);
         EXPECT_EQ(_lwrite(App.hRxFile, "new", 3), 3);
-        _lclose(App.hRxFile);
-        App.hRxFile = -1;
+        if (c.present) {
+            EXPECT_EQ(ReadFile(name), "old\r\n") << "the target changed before the end";
+        }
+
+        EXPECT_EQ(CompleteReceivedFile(), 1);
+        EXPECT_EQ(App.hRxFile, -1);
         EXPECT_EQ(ReadFile(name), c.after);
+        EXPECT_FALSE(std::filesystem::exists(PathOf(name + ".part")));
+        App.TransferFlags = 0;
     }
     EXPECT_TRUE(frontEnd_.prompts.empty());
+}
+
+// Replacing keeps the target's permission bits.
+TEST_F(MainWindowTest, ReplacedFileKeepsItsMode) {
+    Command(IDM_CONNECT);
+    WriteFile("mode.txt", "old\r\n");
+    std::filesystem::permissions(PathOf("mode.txt"), std::filesystem::perms(0640));
+    Preset("mode.txt");
+    Command(IDM_RECEIVE);
+    ASSERT_TRUE(IsOpen(App.hRxFile));
+    EXPECT_EQ(CompleteReceivedFile(), 1);
+    EXPECT_EQ(std::filesystem::status(PathOf("mode.txt")).permissions(),
+              std::filesystem::perms(0640));
+}
+
+// A copy whose port is not open touches no file at all.
+TEST_F(MainWindowTest, ReceiveWithoutThePortTouchesNoFile) {
+    WriteFile("keep.txt", "old\r\n");
+    Preset("keep.txt");
+    Command(IDM_RECEIVE, 1);
+    EXPECT_EQ(App.hRxFile, -1);
+    EXPECT_EQ(App.TransferFlags & TF_RECEIVE, 0);
+    EXPECT_EQ(ReadFile("keep.txt"), "old\r\n");
+    EXPECT_FALSE(std::filesystem::exists(PathOf("keep.txt.part")));
+    EXPECT_TRUE(frontEnd_.prompts.empty());
+}
+
+// Another receiver holds the partial file: this one is refused and changes
+// nothing, neither the target nor the other's lines.
+TEST_F(MainWindowTest, SecondReceiverIsRefused) {
+    Command(IDM_CONNECT);
+    WriteFile("shared.txt", "old\r\n");
+    WriteFile("shared.txt.part", "AB\r\n");
+    OFSTRUCT ofs = {};
+    HFILE other =
+        OpenFile(PathOf("shared.txt.part").c_str(), &ofs, OF_READWRITE | OF_SHARE_EXCLUSIVE);
+    ASSERT_GE(other, 0);
+    Preset("shared.txt");
+
+    Command(IDM_RECEIVE, 1);
+
+    EXPECT_EQ(App.hRxFile, -1);
+    EXPECT_EQ(App.TransferFlags & TF_RECEIVE, 0);
+    EXPECT_EQ(App.ExitStatus, EXIT_FILE_FAILED);
+    EXPECT_EQ(ReadFile("shared.txt"), "old\r\n");
+    EXPECT_EQ(ReadFile("shared.txt.part"), "AB\r\n");
+    ASSERT_FALSE(frontEnd_.diagnostics.empty());
+    EXPECT_NE(frontEnd_.diagnostics.back().find("shared.txt.part is locked"), std::string::npos)
+        << frontEnd_.diagnostics.back();
+    _lclose(other);
+}
+
+// A target that cannot take the lines at the end: the error names the
+// partial file, which keeps them; the target is as it was.
+TEST_F(MainWindowTest, TargetThatCannotTakeTheLinesKeepsThePartialFile) {
+    Command(IDM_CONNECT);
+    for (bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "replace");
+        std::string name = append ? "a.txt" : "r.txt";
+        App.TransferFlags = append ? TF_APPEND : 0;
+        Preset(name);
+        Command(IDM_RECEIVE);
+        ASSERT_TRUE(IsOpen(App.hRxFile));
+        EXPECT_EQ(_lwrite(App.hRxFile, "AB\r\n", 4), 4);
+        // Something that is not a file took the target's name meanwhile.
+        std::filesystem::create_directory(PathOf(name));
+        std::filesystem::create_directory(PathOf(name) + "/inside");
+        frontEnd_.appended.clear();
+
+        EXPECT_EQ(CompleteReceivedFile(), 0);
+
+        EXPECT_TRUE(IsOpen(App.hRxFile));
+        EXPECT_EQ(ReadFile(name + ".part"), "AB\r\n");
+        EXPECT_TRUE(std::filesystem::is_directory(PathOf(name) + "/inside"));
+        EXPECT_NE(frontEnd_.appended.find("kept in \"" + PathOf(name + ".part") + "\""),
+                  std::string::npos)
+            << frontEnd_.appended;
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
+    }
 }
 
 TEST_F(MainWindowTest, ExitWhileConnectedShowsTheClosingTextThenTheWindowGoes) {

@@ -6,7 +6,10 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -47,8 +50,11 @@ public:
         return retry;
     }
 
+    void Diagnostic(const char* text) override { diagnostics.push_back(text); }
+
     std::deque<bool> answers;
     std::vector<std::string> asked;
+    std::vector<std::string> diagnostics;
     std::function<void(size_t)> onAsk;
 };
 
@@ -216,10 +222,181 @@ TEST_F(FileFunctions, MissingFileFailsWithoutAskingWhenNoPromptIsWanted) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(FileFunctions, ADirectoryIsNotAFile) {
-    EXPECT_EQ(Open(dir_, OF_READ), -1);
-    EXPECT_EQ(ofs_.nErrCode, EISDIR);
-    EXPECT_EQ(Open(dir_, OF_CREATE), -1);
+// Only regular files open: anything else is refused at once (a FIFO is not
+// waited on), nothing is asked, and the diagnostic names the file and what
+// it is.
+TEST_F(FileFunctions, OnlyRegularFilesOpen) {
+    std::string fifo = Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string socketPath = Path("socket");
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const struct {
+        std::string path;
+        const char* kind;
+    } cases[] = {
+        {dir_, "a directory"},
+        {fifo, "a FIFO (named pipe)"},
+        {"/dev/null", "a character device"},
+        {"/dev/full", "a character device"},
+        {socketPath, "a socket"},
+    };
+    RetryFrontEnd frontEnd;
+    for (const auto& c : cases) {
+        for (UINT mode : {UINT(OF_READ), UINT(OF_READWRITE), UINT(OF_WRITE),
+                          UINT(OF_CREATE | OF_PROMPT | OF_CANCEL)}) {
+            SCOPED_TRACE(c.path + " mode " + std::to_string(mode));
+            frontEnd.diagnostics.clear();
+            EXPECT_EQ(Open(c.path, mode), -1);
+            EXPECT_EQ(ofs_.nErrCode, UINT(OF_ERR_NOT_REGULAR));
+            ASSERT_EQ(frontEnd.diagnostics.size(), 1u);
+            EXPECT_EQ(frontEnd.diagnostics[0],
+                      "cannot open " + c.path + ": it is " + c.kind + ", not a regular file");
+        }
+    }
+    EXPECT_TRUE(frontEnd.asked.empty());
+    close(sock);
+}
+
+// A file opened with OF_SHARE_EXCLUSIVE is held against every other such
+// open, in this process or another, until its handle closes; a refused
+// create leaves the holder's contents alone.
+TEST_F(FileFunctions, ExclusiveOpenLocksTheFile) {
+    RetryFrontEnd frontEnd;
+    std::string path = Path("held.part");
+    HFILE holder = Open(path, OF_CREATE | OF_SHARE_EXCLUSIVE);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(_lwrite(holder, "AB\r\n", 4), 4);
+
+    EXPECT_EQ(Open(path, OF_CREATE | OF_SHARE_EXCLUSIVE | OF_PROMPT | OF_CANCEL), -1);
+    EXPECT_EQ(ofs_.nErrCode, UINT(OF_ERR_SHARING));
+    EXPECT_EQ(ReadWholeFile(path), "AB\r\n");
+    EXPECT_TRUE(frontEnd.asked.empty());
+    ASSERT_EQ(frontEnd.diagnostics.size(), 1u);
+    EXPECT_EQ(frontEnd.diagnostics[0],
+              path + " is locked: another copy of the program is writing into it");
+
+    // Another process is refused the same way.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        OFSTRUCT ofs{};
+        _exit(OpenFile(path.c_str(), &ofs, OF_CREATE | OF_SHARE_EXCLUSIVE) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process got the file";
+    EXPECT_EQ(ReadWholeFile(path), "AB\r\n");
+
+    // A plain open is not locked out, and a closed holder frees the file.
+    HFILE reader = Open(path, OF_READ);
+    EXPECT_GE(reader, 0);
+    EXPECT_EQ(_lclose(holder), 0);
+    HFILE next = Open(path, OF_CREATE | OF_SHARE_EXCLUSIVE);
+    EXPECT_GE(next, 0);
+    EXPECT_EQ(ReadWholeFile(path), "") << "a held create cuts the file";
+}
+
+TEST_F(FileFunctions, DeleteRemovesTheFile) {
+    std::string path = Path("gone.txt");
+    WriteWholeFile(path, "x");
+    EXPECT_GE(Open(path, OF_DELETE), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(Open(path, OF_DELETE), -1);
+}
+
+TEST_F(FileFunctions, ReplaceFilePutsTheNewFileInPlace) {
+    const struct {
+        const char* name;
+        bool present;
+    } cases[] = {{"over an existing file", true}, {"no file there yet", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string target = Path("target.txt");
+        std::string part = Path("target.txt.part");
+        std::filesystem::remove(target);
+        if (c.present) {
+            WriteWholeFile(target, "old\r\n");
+            chmod(target.c_str(), 0640);
+        }
+        WriteWholeFile(part, "new\r\n");
+        chmod(part.c_str(), 0600);
+        HFILE held = Open(part, OF_READWRITE | OF_SHARE_EXCLUSIVE);
+        ASSERT_GE(held, 0);
+
+        EXPECT_NE(ReplaceFile(target.c_str(), part.c_str()), 0);
+
+        EXPECT_EQ(ReadWholeFile(target), "new\r\n");
+        EXPECT_FALSE(std::filesystem::exists(part));
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.present ? 0640u : 0600u);
+        // The handle still writes into the file, now under the target's name.
+        EXPECT_EQ(_llseek(held, 0, 2), 5);
+        EXPECT_EQ(_lwrite(held, "more", 4), 4);
+        EXPECT_EQ(ReadWholeFile(target), "new\r\nmore");
+        _lclose(held);
+    }
+}
+
+TEST_F(FileFunctions, ReplaceFileLeavesWhatIsNotAFile) {
+    std::string target = Path("adir");
+    std::filesystem::create_directory(target);
+    std::string part = Path("adir.part");
+    WriteWholeFile(part, "new\r\n");
+    EXPECT_EQ(ReplaceFile(target.c_str(), part.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+    EXPECT_EQ(ReadWholeFile(part), "new\r\n");
+    EXPECT_EQ(ReplaceFile(Path("x.txt").c_str(), Path("missing.part").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path("x.txt")));
+}
+
+TEST_F(FileFunctions, AppendFileAddsToTheEnd) {
+    std::string from = Path("lines.part");
+    std::string big(200000, 'q');
+    WriteWholeFile(from, big);
+    std::string to = Path("log.txt");
+    WriteWholeFile(to, "old\r\n");
+    EXPECT_NE(AppendFile(to.c_str(), from.c_str()), 0);
+    EXPECT_EQ(ReadWholeFile(to), "old\r\n" + big);
+    EXPECT_EQ(ReadWholeFile(from), big);
+
+    std::string fresh = Path("fresh.txt");
+    EXPECT_NE(AppendFile(fresh.c_str(), from.c_str()), 0);
+    EXPECT_EQ(ReadWholeFile(fresh), big);
+}
+
+// An append that fails part way is undone: the target as it was, and no
+// target at all when there was none.
+TEST_F(FileFunctions, AppendFileThatFailsLeavesTheTargetAsItWas) {
+    std::string from = Path("lines.part");
+    WriteWholeFile(from, std::string(5000, 'q'));
+    std::string to = Path("log.txt");
+    WriteWholeFile(to, "old\r\n");
+    std::string fresh = Path("fresh.txt");
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    BOOL appended = AppendFile(to.c_str(), from.c_str());
+    BOOL created = AppendFile(fresh.c_str(), from.c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(appended, 0);
+    EXPECT_EQ(ReadWholeFile(to), "old\r\n");
+    EXPECT_EQ(created, 0);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(AppendFile(Path("adir").c_str(), Path("missing").c_str()), 0);
+    std::filesystem::create_directory(Path("adir"));
+    EXPECT_EQ(AppendFile(Path("adir").c_str(), from.c_str()), 0);
 }
 
 TEST_F(FileFunctions, LongPathIsCutInTheRecord) {
@@ -303,10 +480,20 @@ TEST_F(FileFunctions, SeekOrigins) {
     }
 }
 
-TEST_F(FileFunctions, WriteToAFullDiskFails) {
-    HFILE h = Open("/dev/full", OF_READWRITE);
+// A file that takes no byte more (the disk full, a size limit reached).
+TEST_F(FileFunctions, WriteToAFullFileFails) {
+    HFILE h = Open(Path("full.txt"), OF_CREATE);
     ASSERT_GE(h, 0);
-    EXPECT_EQ(_lwrite(h, "data\r\n", 6), -1);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    int16_t written = _lwrite(h, "data\r\n", 6);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(written, -1);
 }
 
 // A file-size limit stops the write part way: the count tells what got in.

@@ -1,0 +1,86 @@
+// The received file: a locked partial file beside the target while lines
+// arrive, put in the target's place when the end-of-file frame comes.
+//
+// The partial file is "<target>.part": beside the target, so the final
+// rename stays in one directory and one file system; visible, so that a
+// receive that did not complete leaves an obvious file the user can find
+// under the name the error text gives; and with its own ending, so that it
+// never passes for a finished file of the target's kind (a script taking
+// *.txt does not pick it up).
+#include "ui/received_file.h"
+
+#include "app/app_state.h"
+#include "platform/api/file_api.h"
+#include "platform/api/window_api.h"
+#include "ui/display_pane.h"
+
+static_assert(sizeof App.RxTargetPath >= sizeof App.FilePath, "the target is a FilePath");
+static_assert(sizeof App.RxPartPath >= sizeof App.FilePath + sizeof RX_PART_SUFFIX - 1,
+              "a FilePath with the suffix fits");
+
+// Whether the target may be written: absent, or a file that opens for
+// writing. It is opened and closed again, never changed.
+static int16_t TargetWritable() {
+    if (OpenFile(App.RxTargetPath, &App.OpenFileStruct, OF_EXIST) == HFILE_ERROR) {
+        return 1;
+    }
+    HFILE probe = OpenFile(App.RxTargetPath, &App.OpenFileStruct, OF_READWRITE);
+    if (probe < 0) {
+        return 0;
+    }
+    _lclose(probe);
+    return 1;
+}
+
+int16_t OpenReceivedFile() {
+    wsprintf(App.RxTargetPath, "%s", App.FilePath);
+    wsprintf(App.RxPartPath, "%s" RX_PART_SUFFIX, App.FilePath);
+    App.hRxFile = -1;
+    if (!TargetWritable()) {
+        return 0;
+    }
+    // The lock keeps a second receiver out; the file is emptied only once
+    // it is held, so a refused copy changes nothing.
+    HFILE file = OpenFile(App.RxPartPath, &App.OpenFileStruct,
+                          OF_CREATE | OF_SHARE_EXCLUSIVE | OF_CANCEL | OF_PROMPT);
+    if (file < 0) {
+        return 0;
+    }
+    App.hRxFile = file;
+    return 1;
+}
+
+// Puts the partial file's lines into the target; 1 when they are there.
+static int16_t PlaceReceivedLines() {
+    if (!(App.TransferFlags & TF_APPEND)) {
+        return ReplaceFile(App.RxTargetPath, App.RxPartPath) ? 1 : 0;
+    }
+    if (!AppendFile(App.RxTargetPath, App.RxPartPath)) {
+        return 0;
+    }
+    // The lines are in the target now: a partial file left behind by a
+    // failed removal is emptied by the next receive, and must not count as
+    // a failure (a repeated end-of-file frame would append them twice).
+    OpenFile(App.RxPartPath, &App.OpenFileStruct, OF_DELETE);
+    return 1;
+}
+
+int16_t CompleteReceivedFile() {
+    if (!PlaceReceivedLines()) {
+        wsprintf(App.Scratch,
+                 "\r\n --- Error completing \"%s\": the lines are kept in \"%s\". ---\r\n\r\n",
+                 App.FileTitle, App.RxPartPath);
+        AppendText(App.Scratch);
+        return 0;
+    }
+    // Closed only now: the lock is held until the file is in place.
+    _lclose(App.hRxFile);
+    App.hRxFile = -1;
+    return 1;
+}
+
+void ShowKeptPartialFile() {
+    wsprintf(App.Scratch, "\r\n --- The lines received so far are kept in \"%s\". ---\r\n\r\n",
+             App.RxPartPath);
+    AppendText(App.Scratch);
+}
