@@ -232,12 +232,19 @@ protected:
 
     ChildProcess StartTavro(const fs::path& dir, const std::vector<std::string>& args,
                             const std::map<std::string, std::string>& ports) {
+        return StartTavroIn(dir, dir, args, ports);
+    }
+
+    // A copy working in `workDir` with its settings and logs in `dir`.
+    ChildProcess StartTavroIn(const fs::path& workDir, const fs::path& dir,
+                              const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& ports) {
         std::vector<std::string> argv = {TAVRO_BIN};
         argv.insert(argv.end(), args.begin(), args.end());
         std::map<std::string, std::string> env = ports;
         env["TAVRO_DIR"] = dir.string();
         env["TAVRO_UI"] = "console";
-        return SpawnProcess(argv, env, dir, dir / "stdout.log", dir / "stderr.log");
+        return SpawnProcess(argv, env, workDir, dir / "stdout.log", dir / "stderr.log");
     }
 
     // Starts the cable and waits for the two "A <path>" / "B <path>" lines.
@@ -428,7 +435,7 @@ TEST_F(TransferTest, ExitStatusesAndMessagesOfFailures) {
          "",
          false,
          4,
-         "cannot create nodir/out.txt: No such file or directory"},
+         "cannot create nodir/out.txt.part: No such file or directory"},
         {"line refused",
          {"in.txt", "/p1", "/x"},
          0x15,
@@ -584,6 +591,113 @@ TEST_F(TransferTest, CutCableEndsTheTransferAndLeavesTheProgramIdle) {
     for (ChildProcess* c : {&sender, &receiver}) {
         c->Signal(SIGINT);
         EXPECT_EQ(c->Wait(10s), 1);
+    }
+}
+
+// ---- The received file is never damaged -------------------------------------
+
+// A second receiver that cannot have the port touches no file: neither the
+// good copy already there nor the first receiver's lines. The first one
+// then completes as usual.
+TEST_F(TransferTest, ReceiverRefusedThePortTouchesNoFile) {
+    Cable cable;
+    ASSERT_TRUE(StartCable(&cable));
+    fs::path rx = Dir("rx");
+    fs::path tx = Dir("tx");
+    const std::string good = TextOfSize(200000, 5);
+    const std::string sent = TextOfSize(50000, 6);
+    WriteWholeFile(rx / "out.txt", good);
+    WriteWholeFile(tx / "in.txt", sent);
+
+    ChildProcess first = StartTavro(rx, {"out.txt", "/p1r", "/x"}, {{"TAVRO_COM1", cable.endA}});
+    ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file \"out.txt\"", 10s)) << Log(rx);
+    fs::path second = Dir("second");
+    ChildProcess refused =
+        StartTavroIn(rx, second, {"out.txt", "/p1r", "/x"}, {{"TAVRO_COM1", cable.endA}});
+    ASSERT_TRUE(WaitForText(second / "stdout.log", "Error opening communications port.", 10s))
+        << Log(second);
+    refused.Signal(SIGINT);
+    EXPECT_EQ(refused.Wait(10s), 3) << Log(second) << Errors(second);
+    EXPECT_TRUE(ReadWholeFile(rx / "out.txt") == good) << "the refused copy changed the target";
+    EXPECT_EQ(FileSize(rx / "out.txt.part"), 0u);
+
+    ChildProcess sender = StartTavro(tx, {"in.txt", "/p1", "/x"}, {{"TAVRO_COM1", cable.endB}});
+    EXPECT_EQ(sender.Wait(60s), 0) << Log(tx) << Errors(tx);
+    EXPECT_EQ(first.Wait(30s), 0) << Log(rx) << Errors(rx);
+    EXPECT_TRUE(ReadWholeFile(rx / "out.txt") == sent);
+    EXPECT_FALSE(fs::exists(rx / "out.txt.part"));
+}
+
+// Two receivers on two lines into one target: the second is refused with a
+// message and the first one's file arrives whole.
+TEST_F(TransferTest, SecondReceiverIntoOneTargetIsRefused) {
+    Cable cable;
+    ASSERT_TRUE(StartCable(&cable));
+    Pty otherLine;
+    ASSERT_TRUE(otherLine.ok());
+    fs::path rx = Dir("rx");
+    fs::path tx = Dir("tx");
+    fs::path second = Dir("second");
+    const std::string sent = TextOfSize(50000, 8);
+    WriteWholeFile(tx / "in.txt", sent);
+    ChildProcess first = StartTavro(rx, {"out.txt", "/p1r", "/x"}, {{"TAVRO_COM1", cable.endA}});
+    ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file \"out.txt\"", 10s)) << Log(rx);
+    ChildProcess refused = StartTavroIn(rx, second, {"out.txt", "/p1r", "/x"},
+                                        {{"TAVRO_COM1", otherLine.slavePath()}});
+    ASSERT_TRUE(WaitForText(second / "stderr.log", "out.txt.part is locked", 10s))
+        << Log(second) << Errors(second);
+    refused.Signal(SIGINT);
+    EXPECT_EQ(refused.Wait(10s), 4) << Log(second) << Errors(second);
+    EXPECT_EQ(Log(second).find("Waiting for file"), std::string::npos) << Log(second);
+
+    ChildProcess sender = StartTavro(tx, {"in.txt", "/p1", "/x"}, {{"TAVRO_COM1", cable.endB}});
+    EXPECT_EQ(sender.Wait(60s), 0) << Log(tx) << Errors(tx);
+    EXPECT_EQ(first.Wait(30s), 0) << Log(rx) << Errors(rx);
+    EXPECT_TRUE(ReadWholeFile(rx / "out.txt") == sent);
+}
+
+// A receive that fails part way leaves the target as it was and its lines
+// in the partial file; a retried append then adds the file once.
+TEST_F(TransferTest, FailedReceiveLeavesTheTargetAndARetriedAppendAddsTheFileOnce) {
+    for (const char* option : {"r", "a"}) {
+        SCOPED_TRACE(option);
+        fs::path rx = Dir(std::string("rx-") + option);
+        fs::path tx = Dir(std::string("tx-") + option);
+        const std::string before = "kept line 1\r\nkept line 2\r\n";
+        const std::string sent = TextOfSize(60000, 9);
+        WriteWholeFile(rx / "out.txt", before);
+        WriteWholeFile(tx / "in.txt", sent);
+
+        // The cable comes apart after about a third of the file.
+        Cable cut;
+        ASSERT_TRUE(StartCable(&cut, {"--hangup-after", "20000"}));
+        ChildProcess receiver =
+            StartTavro(rx, {"out.txt", std::string("/p1d2x") + option}, {{"TAVRO_COM1", cut.endA}});
+        ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file", 10s)) << Log(rx);
+        ChildProcess sender = StartTavro(tx, {"in.txt", "/p1x"}, {{"TAVRO_COM1", cut.endB}});
+        ASSERT_TRUE(WaitForText(rx / "stdout.log", "kept in \"out.txt.part\"", 30s))
+            << Log(rx) << Errors(rx);
+        EXPECT_TRUE(ReadWholeFile(rx / "out.txt") == before);
+        size_t kept = FileSize(rx / "out.txt.part");
+        EXPECT_GT(kept, 0u);
+        EXPECT_LT(kept, sent.size());
+        receiver.Signal(SIGINT);
+        sender.Signal(SIGINT);
+        EXPECT_NE(receiver.Wait(10s), 0);
+        sender.Wait(10s);
+        cut.process.Kill();
+        EXPECT_TRUE(ReadWholeFile(rx / "out.txt") == before);
+
+        // The retry's logs start empty, so its start is not read from the
+        // first attempt's.
+        fs::remove(rx / "stdout.log");
+        fs::remove(tx / "stdout.log");
+        Cable cable;
+        ASSERT_TRUE(StartCable(&cable));
+        RunTransfer(cable.endA, cable.endB, option, rx, tx);
+        const std::string expected = std::string(option) == "a" ? before + sent : sent;
+        EXPECT_TRUE(ReadWholeFile(rx / "out.txt") == expected);
+        EXPECT_FALSE(fs::exists(rx / "out.txt.part"));
     }
 }
 
