@@ -98,12 +98,11 @@ const StringEntry kStrings[] = {
     {IDS_COMMERRORBASE | CE_OOP, "CE_OOP"},         {IDS_COMMERRORBASE | CE_MODE, "CE_MODE"},
 };
 
-// A 16-colour 32 x 32 picture drawn as text for front-ends: two plugs joined
-// by a line.
+// A 16-colour 32 x 32 picture drawn as text for front-ends, in the 4 x 2
+// character cells it covers: a serial plug.
 const LPCSTR kIconRows[] = {
-    "  ____        ____  ",
-    " |DB9 |------|DB9 | ",
-    " |____|      |____| ",
+    "|::|",
+    "\\__/",
 };
 
 const IconTemplate kIcons[] = {

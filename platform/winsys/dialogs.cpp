@@ -12,6 +12,7 @@
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
+#include "platform/winsys/dialog_layout.h"
 #include "platform/winsys/winsys_for_frontends.h"
 #include "platform/winsys/winsys_internal.h"
 
@@ -257,8 +258,13 @@ struct Placement {
     long left, top, width, height;
 };
 
-// Dialog units become pixels; the template's size is the client area, the
-// frame is added around it, and the dialog is kept on the screen.
+long AlignDown(long v, long step) {
+    return v >= 0 ? v / step * step : -((-v + step - 1) / step) * step;
+}
+
+// The template's size is the client area in cells (dialog_layout.h), the
+// frame is added around it, and the dialog is kept on the screen with its
+// corner on a cell's corner, so its controls fall on whole cells.
 Placement PlaceDialog(const DialogTemplate& t, HWND owner) {
     RECT screen = ScreenRect();
     long originX = screen.left, originY = screen.top;
@@ -271,12 +277,16 @@ Placement PlaceDialog(const DialogTemplate& t, HWND owner) {
     long border = kFrameBorder;
     long top = caption ? kCaptionHeight : kFrameBorder;
     Placement p;
-    p.width = static_cast<long>(t.cx) * kPixelsPerDialogUnitX + 2 * border;
-    p.height = static_cast<long>(t.cy) * kPixelsPerDialogUnitY + top + border;
-    p.left = originX + static_cast<long>(t.x) * kPixelsPerDialogUnitX;
-    p.top = originY + static_cast<long>(t.y) * kPixelsPerDialogUnitY;
+    p.width = DialogColumns(t.cx) * long{kCellWidth} + 2 * border;
+    p.height = DialogRows(t.cy) * long{kCellHeight} + top + border;
+    p.left = originX + static_cast<long>(t.x / kDialogUnitsPerColumn) * kCellWidth;
+    p.top = originY + static_cast<long>(t.y / kDialogUnitsPerRow) * kCellHeight;
     p.left = std::max<long>(screen.left, std::min<long>(p.left, screen.right - p.width));
     p.top = std::max<long>(screen.top, std::min<long>(p.top, screen.bottom - p.height));
+    p.left = std::max<long>(AlignDown(screen.left + kCellWidth - 1, kCellWidth),
+                            AlignDown(p.left, kCellWidth));
+    p.top = std::max<long>(AlignDown(screen.top + kCellHeight - 1, kCellHeight),
+                           AlignDown(p.top, kCellHeight));
     return p;
 }
 
@@ -294,12 +304,13 @@ HWND BuildDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPRO
     d->dlgProc = proc;
     for (int16_t i = 0; i < t.itemCount; ++i) {
         const DialogItemTemplate& item = t.items[i];
+        DialogCellBox cells = DialogItemCells(item);
         HWND control =
             CreateWindow(item.className, item.text, item.style | WS_CHILD,
-                         static_cast<int16_t>(item.x * kPixelsPerDialogUnitX),
-                         static_cast<int16_t>(item.y * kPixelsPerDialogUnitY),
-                         static_cast<int16_t>(item.cx * kPixelsPerDialogUnitX),
-                         static_cast<int16_t>(item.cy * kPixelsPerDialogUnitY), dialog,
+                         static_cast<int16_t>(cells.left * kCellWidth),
+                         static_cast<int16_t>(cells.top * kCellHeight),
+                         static_cast<int16_t>(cells.cols * kCellWidth),
+                         static_cast<int16_t>(cells.rows * kCellHeight), dialog,
                          static_cast<HMENU>(static_cast<uint16_t>(item.id)), instance, nullptr);
         if (control == 0) {
             DestroyWindow(dialog);

@@ -8,7 +8,7 @@
 // window's client area is its whole rectangle. A character cell is
 // kCellWidth x kCellHeight pixels: the edit control counts its lines and
 // columns in cells, and a terminal draws one cell per character. Dialog
-// units are 2 pixels each way (a cell is 4 x 8 dialog units).
+// templates are laid out on whole cells (dialog_layout.h).
 #pragma once
 
 #include <cstddef>
@@ -28,8 +28,6 @@ constexpr int16_t kCellHeight = 16;
 constexpr int16_t kFrameBorder = kCellWidth;
 constexpr int16_t kCaptionHeight = kCellHeight;
 constexpr int16_t kMenuBarHeight = kCellHeight;
-constexpr int16_t kPixelsPerDialogUnitX = 2;
-constexpr int16_t kPixelsPerDialogUnitY = 2;
 
 enum class ShowState { Normal, Minimized, Maximized };
 

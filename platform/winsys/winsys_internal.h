@@ -61,7 +61,7 @@ void SendSize(HWND hwnd);
 // A rectangle moved and, when it is larger, shrunk so that it lies on the
 // screen (its title bar and buttons reachable).
 RECT FitToScreen(const RECT& r, const RECT& screen);
-// The user's placement messages (see window_view.h); false for any other
+// The user's placement messages (see winsys_for_frontends.h); false for any other
 // message.
 bool UserPlacementMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 

@@ -184,8 +184,8 @@ void DrawButton(CellGrid& grid, const WindowView& v, ScreenLayout* layout) {
 }
 
 // The picture of an SS_ICON static: the icon of the window that owns the
-// dialog (the program's icon), when it has one.
-void DrawIcon(CellGrid& grid, const WindowView& v, const CellRect& cells) {
+// dialog (the program's icon), when it has one, in the control's cells.
+void DrawIcon(CellGrid& grid, const WindowView& v, const CellRect& cells, ScreenLayout* layout) {
     WindowView dialog, owner;
     if (!ViewWindow(v.parent, &dialog) || !ViewWindow(dialog.owner, &owner)) {
         return;
@@ -194,16 +194,20 @@ void DrawIcon(CellGrid& grid, const WindowView& v, const CellRect& cells) {
     if (icon == nullptr) {
         return;
     }
+    CellRect clip = grid.Clip();
+    grid.SetClip(cells.Intersect(clip));
     for (int16_t i = 0; i < icon->rowCount; ++i) {
         grid.PutText(cells.top + i, cells.left, icon->rows[i]);
     }
+    grid.SetClip(clip);
+    AddRegion(layout, cells.Intersect(clip), HitKind::Control, v.hwnd);
 }
 
-void DrawStatic(CellGrid& grid, const WindowView& v) {
+void DrawStatic(CellGrid& grid, const WindowView& v, ScreenLayout* layout) {
     CellRect cells = PixelsToCells(v.windowRect);
     UINT type = static_cast<UINT>(v.style & 0x0F);
     if (type == SS_ICON) {
-        DrawIcon(grid, v, cells);
+        DrawIcon(grid, v, cells, layout);
         return;
     }
     // The text's own line is cleared first: a picture beside it (the icon)
@@ -214,7 +218,9 @@ void DrawStatic(CellGrid& grid, const WindowView& v) {
     if (type == SS_CENTER) {
         col += std::max(0, (cells.right - cells.left + 1 - static_cast<int>(shown.size())) / 2);
     }
-    grid.PutMnemonicText(cells.top, col, v.text, v.enabled ? kAttrNone : kAttrDim);
+    int end = grid.PutMnemonicText(cells.top, col, v.text, v.enabled ? kAttrNone : kAttrDim);
+    AddRegion(layout, CellRect{cells.top, col, cells.top, end - 1}.Intersect(grid.Clip()),
+              HitKind::Control, v.hwnd);
 }
 
 void DrawChildren(CellGrid& grid, HWND parent, const CellRect& clip, ScreenLayout* layout) {
@@ -238,7 +244,7 @@ void DrawChildren(CellGrid& grid, HWND parent, const CellRect& clip, ScreenLayou
         } else if (ClassIs(v, "BUTTON")) {
             DrawButton(grid, v, layout);
         } else if (ClassIs(v, "STATIC")) {
-            DrawStatic(grid, v);
+            DrawStatic(grid, v, layout);
         }
     }
     grid.SetClip(clip);
@@ -578,6 +584,7 @@ void DrawPrompt(CellGrid& grid, const PromptView& prompt, ScreenLayout* layout) 
     int top = std::max(0, (grid.Rows() - height) / 2);
     int left = std::max(0, (grid.Cols() - width) / 2);
     CellRect box{top, left, top + height - 1, left + width - 1};
+    AddRegion(layout, box, HitKind::Window, 0);
     grid.ResetClip();
     grid.SetColour(kColourDialog);
     grid.Fill(box);

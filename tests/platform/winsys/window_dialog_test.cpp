@@ -135,14 +135,19 @@ TEST_F(DialogTest, BuildsControlsFromTheTemplate) {
     EXPECT_TRUE(dialogView.isDialog);
     EXPECT_EQ(dialogView.text, "Test Settings");
     EXPECT_EQ(dialogView.owner, owner);
-    // Dialog units are 2 pixels; the template gives the client area.
-    EXPECT_EQ(dialogView.clientRect.right - dialogView.clientRect.left, 264);
-    EXPECT_EQ(dialogView.clientRect.bottom - dialogView.clientRect.top, 192);
+    // The template gives the client area, in cells of 3 x 8 dialog units
+    // (8 x 16 pixels): 132 x 96 units are 44 x 12 cells.
+    EXPECT_EQ(dialogView.clientRect.right - dialogView.clientRect.left, 44 * 8);
+    EXPECT_EQ(dialogView.clientRect.bottom - dialogView.clientRect.top, 12 * 16);
+    // On a cell's corner, wherever the owner is.
+    EXPECT_EQ(dialogView.clientRect.left % 8, 0);
+    EXPECT_EQ(dialogView.clientRect.top % 16, 0);
     ASSERT_EQ(controls.size(), 9u);
     EXPECT_EQ(controls[1].id, kA1);
     EXPECT_EQ(controls[1].className, "BUTTON");
-    EXPECT_EQ(controls[1].windowRect.left - dialogView.clientRect.left, 18);
-    EXPECT_EQ(controls[1].windowRect.right - controls[1].windowRect.left, 60);
+    // x 9, width 30: from column 3 (9 / 3) to before column 13 (39 / 3).
+    EXPECT_EQ(controls[1].windowRect.left - dialogView.clientRect.left, 3 * 8);
+    EXPECT_EQ(controls[1].windowRect.right - controls[1].windowRect.left, 10 * 8);
     EXPECT_EQ(controls[8].id, -1);
     EXPECT_EQ(controls[8].className, "STATIC");
     EXPECT_FALSE(ownerEnabled);

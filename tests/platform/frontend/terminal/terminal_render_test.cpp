@@ -177,7 +177,7 @@ TEST_F(TerminalTest, DialogShowsGroupRadioButtonsPushButtonsAndFocus) {
     EXPECT_TRUE(find("(*) Two", &row, &col));
     ASSERT_TRUE(find("[ Ok ]", &row, &col));
     EXPECT_TRUE(g.At(row, col + 2).attr & kAttrBold);  // the default button
-    ASSERT_TRUE(find("[Cancel]", &row, &col));         // narrower than "[ Cancel ]"
+    ASSERT_TRUE(find("[ Cancel ]", &row, &col));
     EXPECT_FALSE(g.At(row, col + 1).attr & kAttrBold);
     EXPECT_TRUE(find("Hello", &row, &col));
 }
