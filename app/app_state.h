@@ -80,6 +80,10 @@ struct AppState {
     // and the partial file that holds its lines until then.
     char RxTargetPath[128] = "";
     char RxPartPath[128 + 5] = "";
+    // A stored "Settings" text that could not be read: written back as it
+    // stood at the end of the run unless the settings were changed (dialog,
+    // port or rate on the command line). Empty otherwise.
+    char KeptSettings[32] = "";
 };
 
 extern AppState App;

@@ -15,7 +15,7 @@
 #include "resources/resource_ids.h"
 #include "ui/display_pane.h"
 
-#define NO_RATE_GIVEN 0xFFFF
+#define NO_RATE_GIVEN 0xFFFFFFFFu
 
 // The command line is a list of words, one for each argument: words are
 // separated by blanks and tabs, and a word in double quotes is taken whole,
@@ -298,7 +298,7 @@ static void SetPreset(LPCSTR nameText) {
 struct StartRequest {
     RECT placement;
     int16_t showState;
-    WORD rateGiven;
+    DWORD rateGiven;
     int16_t transmit;
     int16_t receive;
 };
@@ -317,7 +317,7 @@ static void ApplyOptions(LPSTR options, int16_t len, StartRequest* req) {
                 App.TransferFlags |= TF_APPEND;
                 break;
             case 'B':
-                req->rateGiven = ReadDecimalWord(&options[i + 1]);
+                req->rateGiven = ReadDecimalLong(&options[i + 1]);
                 break;
             case 'C':
                 App.TransferFlags |= TF_CONNECT;
@@ -360,6 +360,22 @@ static void ApplyOptions(LPSTR options, int16_t len, StartRequest* req) {
                 break;
         }
     }
+}
+
+// CommDcb from the stored Settings text. A text that cannot be read leaves
+// the default parameters (COM2 at 9600 bit/s, 8N1) rather than an empty
+// record, says so, and is kept to be written back as it stood.
+static void BuildPortParameters(LPCSTR settingsText) {
+    if (BuildCommDCB(settingsText, &App.CommDcb) == 0) {
+        return;
+    }
+    AppendText("\r\n --- Error building communication parameters. ---\r\n\r\n");
+    BuildCommDCB(SETTINGS_DEFAULT, &App.CommDcb);
+    std::strcpy(App.KeptSettings, settingsText);
+    char text[SETTINGS_VALUE_SIZE + 96];
+    wsprintf(text, "the stored port settings \"%s\" cannot be read; using %s", settingsText,
+             SETTINGS_DEFAULT);
+    OutputDebugString(text);
 }
 
 static void FillFileDialogRecord() {
@@ -435,9 +451,7 @@ int16_t StartRun(LPCSTR lpCmdLine, int16_t nCmdShow) {
     PaneFitToClient();
     SetFocus(App.hWndEdit);
 
-    if (BuildCommDCB(settingsText, &App.CommDcb) != 0) {
-        AppendText("\r\n --- Error building communication parameters. ---\r\n\r\n");
-    }
+    BuildPortParameters(settingsText);
     PrepareCommDcb(req.rateGiven);
     FillFileDialogRecord();
 

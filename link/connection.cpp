@@ -14,14 +14,16 @@
 
 static const char* const PortNames[4] = {"com1", "com2", "com3", "com4"};
 
-void PrepareCommDcb(WORD rateGiven) {
+void PrepareCommDcb(DWORD rateGiven) {
     if (App.CommId == -1) {
         App.CommId = App.CommDcb.Id;
     } else {
         App.CommDcb.Id = (BYTE)(App.CommId & 0xFF);
+        App.KeptSettings[0] = '\0';
     }
-    if (rateGiven != 0xFFFF) {
+    if (rateGiven != 0xFFFFFFFFu) {
         App.CommDcb.BaudRate = rateGiven;
+        App.KeptSettings[0] = '\0';
     }
 
     App.CommDcb.CtsTimeout = 1000;

@@ -3,9 +3,10 @@
 
 #include "platform/api/win_types.h"
 
-// Applies the command line's port (CommId, -1 = none given) and rate (-1 =
-// none given) and the fixed line discipline to CommDcb.
-void PrepareCommDcb(WORD rateGiven);
+// Applies the command line's port (CommId, -1 = none given) and rate in bits
+// per second (0xFFFFFFFF, that is -1, = none given) and the fixed line
+// discipline to CommDcb.
+void PrepareCommDcb(DWORD rateGiven);
 
 // IDM_CONNECT: connects when disconnected, else disconnects (with the
 // closing message unless lParam is nonzero).

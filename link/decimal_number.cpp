@@ -5,7 +5,11 @@ static int16_t IsWhiteSpace(char c) {
 }
 
 WORD ReadDecimalWord(LPCSTR text) {
-    WORD value = 0;
+    return (WORD)(ReadDecimalLong(text) & 0xFFFF);
+}
+
+DWORD ReadDecimalLong(LPCSTR text) {
+    DWORD value = 0;
     int16_t negative = 0;
     while (IsWhiteSpace(*text)) {
         text++;
@@ -15,10 +19,10 @@ WORD ReadDecimalWord(LPCSTR text) {
         text++;
     }
     for (; *text >= '0' && *text <= '9'; text++) {
-        value = (WORD)(value * 10 + (WORD)(*text - '0'));
+        value = value * 10 + (DWORD)(*text - '0');
     }
     if (negative) {
-        value = (WORD)(0 - value);
+        value = 0 - value;
     }
     return value;
 }

@@ -8,3 +8,7 @@
 // digits gives 0. The result is the low 16 bits of the value; an over-long
 // number wraps instead of overflowing.
 WORD ReadDecimalWord(LPCSTR text);
+
+// The same number, its low 32 bits: the rate of the command line's B
+// option, where rates reach millions of bits per second.
+DWORD ReadDecimalLong(LPCSTR text);

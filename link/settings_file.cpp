@@ -18,13 +18,13 @@
 #define RETRIES_KEY "Retries"
 #define MOST_TX_ATTEMPTS 100
 #define POSITION_KEY "Position"
-#define SETTINGS_DEFAULT "com2:96,n,8,1"
+#define SETTINGS_DEFAULT_TEXT SETTINGS_DEFAULT
 #define POSITION_DEFAULT "20 20 400 300"
 
 static const char* const PortPieces[4] = {"com1:", "com2:", "com3:", "com4:"};
 
 struct RateCode {
-    UINT rate;
+    DWORD rate;
     const char* text;
 };
 
@@ -48,7 +48,7 @@ static void ReadRetries() {
 }
 
 void ReadSettings(LPSTR settingsText, LPSTR positionText) {
-    GetPrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, SETTINGS_DEFAULT, settingsText,
+    GetPrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, SETTINGS_DEFAULT_TEXT, settingsText,
                             SETTINGS_VALUE_SIZE, SETTINGS_FILE);
     GetPrivateProfileString(SETTINGS_SECTION, POSITION_KEY, POSITION_DEFAULT, positionText,
                             SETTINGS_VALUE_SIZE, SETTINGS_FILE);
@@ -111,19 +111,43 @@ void SavePosition() {
     WritePrivateProfileString(SETTINGS_SECTION, POSITION_KEY, App.Scratch, SETTINGS_FILE);
 }
 
-static const char* RatePiece(UINT rate) {
+// Whether a rate written as its number would read back as a rate code
+// ("12" is 1200).
+static int16_t ReadsAsCode(DWORD rate) {
     for (const RateCode& code : RateCodes) {
-        if (code.rate == rate) {
-            return code.text;
+        if (ReadDecimalLong(code.text) == rate) {
+            return 1;
         }
     }
-    return "96,";
+    return 0;
+}
+
+// The rate piece: the two-digit code of a rate that has one, else the rate
+// itself in bits per second, so every rate the port takes comes back as it
+// was ("115200,", "57600,", "110,"). A rate of 0, or one whose number is a
+// code (12 bit/s), is stored as "96,".
+static void AddRatePiece(LPSTR text, DWORD rate) {
+    for (const RateCode& code : RateCodes) {
+        if (code.rate == rate) {
+            std::strcat(text, code.text);
+            return;
+        }
+    }
+    if (rate == 0 || ReadsAsCode(rate)) {
+        std::strcat(text, "96,");
+        return;
+    }
+    wsprintf(text + std::strlen(text), "%lu,", (LONG)rate);
 }
 
 void SaveCommSettings() {
     const DCB* dcb = &App.CommDcb;
+    if (App.KeptSettings[0] != '\0') {
+        WritePrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, App.KeptSettings, SETTINGS_FILE);
+        return;
+    }
     std::strcpy(App.Scratch, dcb->Id <= 3 ? PortPieces[dcb->Id] : PortPieces[0]);
-    std::strcat(App.Scratch, RatePiece(dcb->BaudRate));
+    AddRatePiece(App.Scratch, dcb->BaudRate);
     std::strcat(App.Scratch, dcb->Parity <= 2 ? ParityPieces[dcb->Parity] : ParityPieces[0]);
     std::strcat(App.Scratch, dcb->ByteSize == 7 ? "7," : "8,");
     std::strcat(App.Scratch, dcb->StopBits == TWOSTOPBITS ? "2," : "1");

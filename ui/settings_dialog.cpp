@@ -39,7 +39,7 @@ static const ButtonValue StopButtons[] = {
 #define COUNT(table) ((int16_t)(sizeof table / sizeof table[0]))
 
 // The button of `value` in the table; `fallback` when the table has none.
-static int16_t ButtonOf(const ButtonValue* table, int16_t count, UINT value, int16_t fallback) {
+static int16_t ButtonOf(const ButtonValue* table, int16_t count, DWORD value, int16_t fallback) {
     for (int16_t i = 0; i < count; ++i) {
         if (table[i].value == value) {
             return table[i].id;
@@ -82,6 +82,8 @@ static void StoreChoices(HWND hDlg) {
     App.CommDcb.Parity = (BYTE)MarkedValue(hDlg, ParityButtons, COUNT(ParityButtons), 0);
     App.CommDcb.StopBits = (BYTE)MarkedValue(hDlg, StopButtons, COUNT(StopButtons), 0);
     App.CommId = App.CommDcb.Id;
+    // The user's choice replaces a stored text that could not be read.
+    App.KeptSettings[0] = '\0';
 }
 
 static BOOL SettingsCommandMessage(HWND hDlg, WPARAM id) {

@@ -411,10 +411,12 @@ struct COMSTAT {
     UINT cbOutQue;
 };
 
-// The port parameter record. BaudRate is the rate in bits per second.
+// The port parameter record. BaudRate is the rate in bits per second, 32
+// bits wide so that every rate a Linux port driver takes fits (the
+// original's 16-bit field ends at 65535).
 struct DCB {
     BYTE Id;
-    UINT BaudRate;
+    DWORD BaudRate;
     BYTE ByteSize;
     BYTE Parity;
     BYTE StopBits;

@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 #include "platform/api/comm_api.h"
+#include "platform/frontend/frontend.h"
 #include "platform/serial/comm_kernel_termios.h"
 #include "platform/serial/comm_port.h"
 #include "platform/serial/comm_termios.h"
@@ -31,6 +33,25 @@ bool ModemControl(int fd, unsigned long request, int bits) {
     return ioctl(fd, request, &bits) == 0;
 }
 
+std::string PortName(const Port& p) {
+    return "COM" + std::to_string(p.id + 1) + " (" + p.path + ")";
+}
+
+// A refused record says why, naming the port and its device: the program
+// only learns that the parameters were refused.
+int16_t Refuse(const Port& p, int16_t code, const DCB& dcb) {
+    std::string text;
+    if (code == IE_BAUDRATE) {
+        text = PortName(p) + " does not take the rate " + std::to_string(dcb.BaudRate) + " bit/s";
+    } else if (code == IE_BYTESIZE) {
+        text = PortName(p) + " does not take " + std::to_string(dcb.ByteSize) + " data bits";
+    } else {
+        text = PortName(p) + " does not take the port parameters";
+    }
+    platform::ReportDiagnostic(text.c_str());
+    return code;
+}
+
 }  // namespace
 
 int16_t SetCommState(const DCB* dcb) {
@@ -53,7 +74,7 @@ int16_t SetCommState(const DCB* dcb) {
     }
     LineSettings s;
     if (int16_t refused = DcbToTermios(*dcb, base, &s)) {
-        return refused;
+        return Refuse(*p, refused, *dcb);
     }
     KernelTermios before{};
     bool haveBefore = ReadKernelTermios(p->Fd(), &before);
@@ -75,7 +96,7 @@ int16_t SetCommState(const DCB* dcb) {
     if (!applied) {
         int err = errno;
         undo();
-        return (err == EINVAL && !s.standardRate) ? IE_BAUDRATE : IE_DEFAULT;
+        return Refuse(*p, (err == EINVAL && !s.standardRate) ? IE_BAUDRATE : IE_DEFAULT, *dcb);
     }
 
     // Read back: the device may have changed what it cannot do.
@@ -89,9 +110,10 @@ int16_t SetCommState(const DCB* dcb) {
         actual = SpeedRate(cfgetospeed(&back));
     }
     uint32_t diff = actual > s.rate ? actual - s.rate : s.rate - actual;
-    if (actual == 0 || diff * 100 > s.rate * kRateTolerancePercent) {
+    if (actual == 0 ||
+        static_cast<uint64_t>(diff) * 100 > static_cast<uint64_t>(s.rate) * kRateTolerancePercent) {
         undo();
-        return IE_BAUDRATE;
+        return Refuse(*p, IE_BAUDRATE, *dcb);
     }
     // A pty forces 8 data bits without parity; a real device must keep them.
     tcflag_t cflagChecked = CSTOPB | CRTSCTS;
@@ -101,12 +123,12 @@ int16_t SetCommState(const DCB* dcb) {
     tcflag_t iflagChecked = INPCK | PARMRK | IXON | IXOFF;
     if ((back.c_cflag & CSIZE) != (s.tio.c_cflag & CSIZE) && !p->pty) {
         undo();
-        return IE_BYTESIZE;
+        return Refuse(*p, IE_BYTESIZE, *dcb);
     }
     if ((back.c_cflag & cflagChecked) != (s.tio.c_cflag & cflagChecked) ||
         (back.c_iflag & iflagChecked) != (s.tio.c_iflag & iflagChecked)) {
         undo();
-        return IE_DEFAULT;
+        return Refuse(*p, IE_DEFAULT, *dcb);
     }
 
     // Modem lines; a pty has none, which is no error.

@@ -126,7 +126,7 @@ int16_t DcbToTermios(const DCB& dcb, const termios& base, LineSettings* out) {
 }
 
 void TermiosToDcb(const termios& t, uint32_t rate, DCB* dcb) {
-    dcb->BaudRate = rate <= 0xFFFF ? static_cast<UINT>(rate) : 0;
+    dcb->BaudRate = rate;
     dcb->ByteSize = (t.c_cflag & CSIZE) == CS7 ? 7 : 8;
     if (!(t.c_cflag & PARENB)) {
         dcb->Parity = NOPARITY;

@@ -59,7 +59,7 @@ int16_t DcbToTermios(const DCB& dcb, const termios& base, LineSettings* out);
 
 // The DCB fields a termios record decides (BaudRate, ByteSize, Parity,
 // StopBits, the flow-control flags) filled from t; `rate` is the device's
-// rate in bits per second (rates above 65535 are stored as 0).
+// rate in bits per second.
 void TermiosToDcb(const termios& t, uint32_t rate, DCB* dcb);
 
 // Entries of the driver's receive queue: a data byte (0..255), or a byte that

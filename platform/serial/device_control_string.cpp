@@ -5,7 +5,7 @@
 //   [ "com" 1..4 [":"] ] rate [ "," parity [ "," data [ "," stop [ "," ] ] ] ]
 //   rate    a two-digit code of the settings file (11 110, 30 300, 60 600,
 //           12 1200, 24 2400, 48 4800, 96 9600, 19 19200, 38 38400) or the
-//           rate itself in bits per second, 1 to 65535 (the field is 16-bit)
+//           rate itself in bits per second, 1 to 99999999
 //   parity  N none, O odd, E even, M mark, S space
 //   data    7 or 8
 //   stop    1, 1.5 or 2
@@ -20,7 +20,7 @@ namespace {
 
 struct RateCode {
     uint16_t code;
-    UINT rate;
+    DWORD rate;
 };
 
 constexpr RateCode kRateCodes[] = {
@@ -88,10 +88,12 @@ private:
     const char* p_;
 };
 
-bool ParseRate(Scanner& s, UINT* rate) {
+constexpr int kMostRateDigits = 8;
+
+bool ParseRate(Scanner& s, DWORD* rate) {
     uint32_t value = 0;
     int digits = 0;
-    if (!s.Number(&value, &digits, 5)) {
+    if (!s.Number(&value, &digits, kMostRateDigits)) {
         return false;
     }
     if (digits == 2) {
@@ -102,10 +104,10 @@ bool ParseRate(Scanner& s, UINT* rate) {
             }
         }
     }
-    if (value == 0 || value > 0xFFFF) {
+    if (value == 0) {
         return false;
     }
-    *rate = static_cast<UINT>(value);
+    *rate = value;
     return true;
 }
 

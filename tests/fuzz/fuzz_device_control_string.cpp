@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                text.data());
     FUZZ_CHECK(dcb.Parity <= SPACEPARITY, "Parity %u for \"%s\"", dcb.Parity, text.data());
     FUZZ_CHECK(dcb.StopBits <= TWOSTOPBITS, "StopBits %u for \"%s\"", dcb.StopBits, text.data());
-    FUZZ_CHECK(dcb.BaudRate != 0 && dcb.BaudRate <= 0xFFFF, "BaudRate %u for \"%s\"",
+    FUZZ_CHECK(dcb.BaudRate != 0 && dcb.BaudRate <= 99999999u, "BaudRate %u for \"%s\"",
                static_cast<unsigned>(dcb.BaudRate), text.data());
     DCB expected = WithParsedFields(before, dcb);
     FUZZ_CHECK(std::memcmp(&dcb, &expected, sizeof dcb) == 0,

@@ -37,7 +37,7 @@ struct StartCase {
     const char* cmdLine;
     WORD flags;
     int16_t commId;  // after start-up: -1 given as none settles to the stored Id
-    UINT baudRate;
+    DWORD baudRate;
     DWORD timeoutSecs;
     const char* presetPath;
     const char* presetTitle;
@@ -73,9 +73,14 @@ const StartCase kStartCases[] = {
     {"/b9600t", 0, 1, 9600, 0, "", "", kSend, kStoredDefault, Shown::Normal, "com2:19,n,8,1"},
     {"/b2400", 0, 1, 2400, 0, "", "", kNothing},
     {"/b", 0, 1, 0, 0, "", "", kNothing},
-    {"/b65535", 0, 1, 19200, 0, "", "", kNothing, kStoredDefault, Shown::Normal, "com2:19,n,8,1"},
+    // Rates are 32-bit: /b-1 is the one "no rate"; every other number is a rate.
+    {"/b65535", 0, 1, 65535, 0, "", "", kNothing, kStoredDefault, Shown::Normal, "com2:19,n,8,1"},
     {"/b-1", 0, 1, 19200, 0, "", "", kNothing, kStoredDefault, Shown::Normal, "com2:19,n,8,1"},
-    {"/b70000", 0, 1, 4464, 0, "", "", kNothing},
+    {"/b70000", 0, 1, 70000, 0, "", "", kNothing},
+    {"/b115200", 0, 1, 115200, 0, "", "", kNothing},
+    {"/b4000000/x", TF_EXITONDONE, 1, 4000000, 0, "", "", kNothing},
+    {"/b57600", 0, 1, 57600, 0, "", "", kNothing, kStoredDefault, Shown::Normal, "com2:110,n,8,1"},
+    {"", 0, 1, 115200, 0, "", "", kNothing, kStoredDefault, Shown::Normal, "com2:115200,N,8,1"},
     {"/d60", TF_TIMEOUT, 1, 9600, 60, "", "", kNothing},
     {"/d0", TF_TIMEOUT, 1, 9600, 0, "", "", kNothing},
     {"/d65535", TF_TIMEOUT, 1, 9600, 0xFFFFFFFF, "", "", kNothing},
@@ -219,12 +224,48 @@ TEST_F(CommandLineTest, StartRunAppliesTheLineDiscipline) {
     EXPECT_EQ(App.CommDcb.fRtsflow, 1u);
 }
 
+// A stored text that cannot be read: the pane and the diagnostic line say
+// so, the run goes on with the default parameters (not an empty record),
+// and at the end the text is written back as it stood, unless the command
+// line changed port or rate.
 TEST_F(CommandLineTest, UnreadableSettingsAreReportedAndTheRunGoesOn) {
-    WriteSetting("Settings", "bogus");
-    StartRun("data.txt", SW_SHOWNORMAL);
-    EXPECT_NE(PaneText().find("\r\n --- Error building communication parameters. ---\r\n\r\n"),
-              std::string::npos);
-    EXPECT_EQ(DrainCommands(), kSend);
+    struct Case {
+        const char* stored;
+        const char* cmdLine;
+        BYTE id;
+        DWORD rate;
+        const char* savedBack;
+    };
+    const Case cases[] = {
+        {"bogus", "data.txt", 1, 9600, "bogus"},
+        {"com2:96,n,8,1 junk", "data.txt", 1, 9600, "com2:96,n,8,1 junk"},
+        {"com3:96,q,8,1", "data.txt /p3", 2, 9600, "com3:96,N,8,1"},
+        {"com3:0,n,8,1", "/b2400", 1, 2400, "com2:24,N,8,1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + ", command line " + c.cmdLine);
+        TearDown();
+        SetUp();
+        WriteSetting("Settings", c.stored);
+        frontEnd_.diagnostics.clear();
+        StartRun(c.cmdLine, SW_SHOWNORMAL);
+        EXPECT_NE(PaneText().find("\r\n --- Error building communication parameters. ---\r\n\r\n"),
+                  std::string::npos);
+        ASSERT_EQ(frontEnd_.diagnostics.size(), 1u);
+        EXPECT_EQ(frontEnd_.diagnostics[0], std::string("the stored port settings \"") + c.stored +
+                                                "\" cannot be read; using com2:96,n,8,1");
+        EXPECT_EQ(App.CommDcb.Id, c.id);
+        EXPECT_EQ(App.CommDcb.BaudRate, c.rate);
+        EXPECT_EQ(App.CommDcb.ByteSize, 8);
+        EXPECT_EQ(App.CommDcb.Parity, NOPARITY);
+        EXPECT_EQ(App.CommDcb.StopBits, ONESTOPBIT);
+        DrainCommands();
+        SaveCommSettings();
+        char saved[64];
+        GetPrivateProfileString(SETTINGS_SECTION, "Settings", "", saved, sizeof saved,
+                                SETTINGS_FILE);
+        EXPECT_STREQ(saved, c.savedBack);
+    }
 }
 
 TEST_F(CommandLineTest, StoredSettingsWithoutErrorShowNothing) {

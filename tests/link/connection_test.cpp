@@ -27,7 +27,7 @@ protected:
         App.CommDcb.Id = (BYTE)port;
         App.CommDcb.BaudRate = 9600;
         App.CommDcb.ByteSize = 8;
-        PrepareCommDcb(0xFFFF);
+        PrepareCommDcb(0xFFFFFFFFu);
     }
 
     static void SendConnect(LPARAM lParam) {
@@ -197,22 +197,27 @@ TEST_F(ConnectionTest, PortNumberOutsideTheRangeOpensCom1) {
 struct PrepareCase {
     int16_t commIdGiven;
     BYTE idBefore;
-    WORD rateGiven;
+    DWORD rateGiven;
     int16_t commId;
     BYTE id;
-    UINT baudRate;
+    DWORD baudRate;
 };
 
+constexpr DWORD kNoRate = 0xFFFFFFFFu;
+
 const PrepareCase kPrepareCases[] = {
-    {-1, 1, 0xFFFF, 1, 1, 9600},        // nothing given: the stored port and rate
-    {-1, 200, 0xFFFF, 200, 200, 9600},  // CommId takes any Id, 0..255
-    {0, 1, 0xFFFF, 0, 0, 9600},
+    {-1, 1, kNoRate, 1, 1, 9600},        // nothing given: the stored port and rate
+    {-1, 200, kNoRate, 200, 200, 9600},  // CommId takes any Id, 0..255
+    {0, 1, kNoRate, 0, 0, 9600},
     {3, 1, 19200, 3, 3, 19200},
     {4, 1, 0, 4, 4, 0},
     {35, 0, 110, 35, 35, 110},
     {0x0123, 0, 0xFFFE, 0x0123, 0x23, 0xFFFE},
-    {-49, 1, 0xFFFF, -49, 0xCF, 9600},
-    {-2, 1, 0xFFFF, -2, 0xFE, 9600},
+    {0, 0, 0xFFFF, 0, 0, 0xFFFF},
+    {0, 0, 115200, 0, 0, 115200},
+    {0, 0, 4000000, 0, 0, 4000000},
+    {-49, 1, kNoRate, -49, 0xCF, 9600},
+    {-2, 1, kNoRate, -2, 0xFE, 9600},
 };
 
 TEST(PrepareCommDcb, AppliesPortAndRateGiven) {
@@ -260,7 +265,7 @@ TEST(PrepareCommDcb, WritesTheLineDiscipline) {
         App = AppState{};
         std::memset(&App.CommDcb, fill, sizeof App.CommDcb);
         App.CommId = -1;
-        PrepareCommDcb(0xFFFF);
+        PrepareCommDcb(0xFFFFFFFFu);
         for (const DisciplineField& f : kDiscipline) {
             SCOPED_TRACE(std::string(f.name) + " with the record filled with " +
                          std::to_string(fill));
@@ -281,7 +286,7 @@ TEST(PrepareCommDcb, LeavesTheOtherFieldsAsTheyWere) {
     App.CommDcb.fPeChar = 1;
     App.CommDcb.XonChar = 0x11;
     App.CommDcb.EofChar = 0x1A;
-    PrepareCommDcb(0xFFFF);
+    PrepareCommDcb(0xFFFFFFFFu);
     EXPECT_EQ(App.CommDcb.BaudRate, 2400u);
     EXPECT_EQ(App.CommDcb.ByteSize, 7);
     EXPECT_EQ(App.CommDcb.Parity, EVENPARITY);

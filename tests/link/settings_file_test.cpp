@@ -147,7 +147,7 @@ TEST_F(SettingsFileTest, RetriesGivesTheAttemptsPerFrame) {
 
 struct DcbCase {
     BYTE id;
-    UINT rate;
+    DWORD rate;
     BYTE parity;
     BYTE byteSize;
     BYTE stopBits;
@@ -164,8 +164,16 @@ TEST_F(SettingsFileTest, CommSettingsAreWrittenFromThePieces) {
         {0, 2400, NOPARITY, 8, ONESTOPBIT, "com1:24,N,8,1"},
         {0, 4800, NOPARITY, 8, ONESTOPBIT, "com1:48,N,8,1"},
         {0, 38400, NOPARITY, 8, ONESTOPBIT, "com1:38,N,8,1"},
-        {0, 110, NOPARITY, 8, ONESTOPBIT, "com1:96,N,8,1"},
-        {0, 57600, NOPARITY, 8, ONESTOPBIT, "com1:96,N,8,1"},
+        // Rates without a code are stored as their number.
+        {0, 110, NOPARITY, 8, ONESTOPBIT, "com1:110,N,8,1"},
+        {0, 14400, NOPARITY, 8, ONESTOPBIT, "com1:14400,N,8,1"},
+        {0, 57600, NOPARITY, 8, ONESTOPBIT, "com1:57600,N,8,1"},
+        {0, 115200, NOPARITY, 8, ONESTOPBIT, "com1:115200,N,8,1"},
+        {1, 4000000, EVENPARITY, 7, TWOSTOPBITS, "com2:4000000,E,7,2,"},
+        {0, 50, NOPARITY, 8, ONESTOPBIT, "com1:50,N,8,1"},
+        // A rate that would read as a code, and none at all, stay "96,".
+        {0, 12, NOPARITY, 8, ONESTOPBIT, "com1:96,N,8,1"},
+        {0, 0, NOPARITY, 8, ONESTOPBIT, "com1:96,N,8,1"},
         {4, 9600, NOPARITY, 8, ONESTOPBIT, "com1:96,N,8,1"},
         {255, 9600, NOPARITY, 8, ONESTOPBIT, "com1:96,N,8,1"},
         {1, 9600, MARKPARITY, 8, ONESTOPBIT, "com2:96,N,8,1"},
@@ -196,15 +204,21 @@ TEST_F(SettingsFileTest, CommSettingsAreWrittenFromThePieces) {
 TEST_F(SettingsFileTest, WrittenSettingsReadBackOnTheNextRun) {
     struct Case {
         BYTE id;
-        UINT rate;
+        DWORD rate;
         BYTE parity;
         BYTE byteSize;
         BYTE stopBits;
-        UINT rateBack;
+        DWORD rateBack;
         BYTE stopBack;
     } cases[] = {
         {0, 19200, EVENPARITY, 7, TWOSTOPBITS, 19200, TWOSTOPBITS},
-        {1, 110, NOPARITY, 8, ONESTOPBIT, 9600, ONESTOPBIT},
+        {1, 110, NOPARITY, 8, ONESTOPBIT, 110, ONESTOPBIT},
+        {1, 14400, NOPARITY, 8, ONESTOPBIT, 14400, ONESTOPBIT},
+        {1, 57600, NOPARITY, 8, ONESTOPBIT, 57600, ONESTOPBIT},
+        {0, 115200, NOPARITY, 8, ONESTOPBIT, 115200, ONESTOPBIT},
+        {0, 921600, ODDPARITY, 8, TWOSTOPBITS, 921600, TWOSTOPBITS},
+        {0, 4000000, NOPARITY, 8, ONESTOPBIT, 4000000, ONESTOPBIT},
+        {0, 12, NOPARITY, 8, ONESTOPBIT, 9600, ONESTOPBIT},
         {3, 38400, ODDPARITY, 8, ONE5STOPBITS, 38400, ONESTOPBIT},
         {2, 300, NOPARITY, 8, TWOSTOPBITS, 300, TWOSTOPBITS},
     };

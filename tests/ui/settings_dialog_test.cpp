@@ -233,6 +233,9 @@ TEST_F(SettingsDialogTest, OnlyOkAndConnectStore) {
         SCOPED_TRACE(c.name);
         SetPort(1, 2400, 1, 2, 7);
         App.CommId = -1;  // as a failed open leaves it
+        // An unreadable stored text waits to be written back unless the
+        // user changes the settings.
+        std::strcpy(App.KeptSettings, "bogus");
         DCB before = App.CommDcb;
         RunSettings([&](HWND d) {
             DialogFrontEnd::Clicks({IDC_COM4, IDC_BAUD19200, IDC_EVEN, IDC_STOP1})(d);
@@ -241,10 +244,12 @@ TEST_F(SettingsDialogTest, OnlyOkAndConnectStore) {
         if (c.stores) {
             EXPECT_EQ(DcbText(App.CommDcb), DcbText(Confirmed(before, 3, 19200, 2, 0)));
             EXPECT_EQ(App.CommId, 3);
+            EXPECT_STREQ(App.KeptSettings, "");
         } else {
             EXPECT_EQ(DcbText(App.CommDcb), DcbText(before));
             EXPECT_EQ(App.CommDcb.ByteSize, 7);
             EXPECT_EQ(App.CommId, -1);
+            EXPECT_STREQ(App.KeptSettings, "bogus");
         }
         EXPECT_FALSE(AnyDialog());
         DispatchQueued();

@@ -616,16 +616,23 @@ TEST_F(CommDriver, SettingsReachTheDevice) {
     int held = open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(held, 0);
     struct Case {
-        UINT rate;
+        DWORD rate;
         BYTE stopBits;
         bool ctsFlow;
         const char* speed;
         bool standard;
     };
     const Case cases[] = {
-        {9600, ONESTOPBIT, true, "9600", true},      {19200, TWOSTOPBITS, true, "19200", true},
-        {12345, TWOSTOPBITS, false, "12345", false}, {300, ONESTOPBIT, false, "300", true},
+        {9600, ONESTOPBIT, true, "9600", true},
+        {19200, TWOSTOPBITS, true, "19200", true},
+        {12345, TWOSTOPBITS, false, "12345", false},
+        {300, ONESTOPBIT, false, "300", true},
         {57600, ONESTOPBIT, true, "57600", true},
+        // Past 16 bits: set exactly through termios2 and read back unchanged.
+        {115200, ONESTOPBIT, true, "115200", false},
+        {250000, ONESTOPBIT, false, "250000", false},
+        {921600, ONESTOPBIT, true, "921600", false},
+        {4000000, TWOSTOPBITS, true, "4000000", false},
     };
     int16_t id = OpenComm("com1", 1024, 256);
     ASSERT_EQ(id, 0) << platform::CommLastOpenError();
@@ -684,12 +691,25 @@ TEST_F(CommDriver, RefusedSettingsChangeNothing) {
         {"parity 7", [](DCB* d) { d->Parity = 7; }, IE_DEFAULT},
         {"port not open", [](DCB* d) { d->Id = 2; }, IE_NOPEN},
     };
+    // Each refusal of an open port names the port, its device and what it
+    // did not take.
+    const char* reasons[] = {"does not take the rate 0 bit/s", "does not take 6 data bits",
+                             "does not take the port parameters", nullptr};
+    int at = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        diagnostics_.texts.clear();
         DCB d = ProgramDcb(0);
         d.BaudRate = 2400;
         c.change(&d);
         EXPECT_EQ(SetCommState(&d), c.result);
+        const char* reason = reasons[at++];
+        if (reason) {
+            ASSERT_EQ(diagnostics_.texts.size(), 1u);
+            EXPECT_EQ(diagnostics_.texts[0], "COM1 (" + slave_ + ") " + reason);
+        } else {
+            EXPECT_TRUE(diagnostics_.texts.empty());
+        }
         termios after{};
         ASSERT_EQ(tcgetattr(master_, &after), 0);
         EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));

@@ -13,19 +13,19 @@ namespace {
 
 struct Fields {
     int id;
-    int rate;
+    long rate;
     int byteSize;
     int parity;
     int stopBits;
 };
 
 Fields Of(const DCB& d) {
-    return {d.Id, d.BaudRate, d.ByteSize, d.Parity, d.StopBits};
+    return {d.Id, static_cast<long>(d.BaudRate), d.ByteSize, d.Parity, d.StopBits};
 }
 
 std::string Show(const Fields& f) {
     char text[96];
-    std::snprintf(text, sizeof text, "Id %d rate %d bits %d parity %d stop %d", f.id, f.rate,
+    std::snprintf(text, sizeof text, "Id %d rate %ld bits %d parity %d stop %d", f.id, f.rate,
                   f.byteSize, f.parity, f.stopBits);
     return text;
 }
@@ -62,6 +62,13 @@ TEST(DeviceControlString, AcceptedStrings) {
         {"com1:110,n,8,1", {0, 110, 8, 0, 0}},
         {"com1:57600,n,8,1", {0, 57600, 8, 0, 0}},
         {"com1:65535,n,8,1", {0, 65535, 8, 0, 0}},
+        // Rates past the original's 16 bits, as the settings file stores them.
+        {"com1:115200,N,8,1", {0, 115200, 8, 0, 0}},
+        {"com2:230400,n,8,1", {1, 230400, 8, 0, 0}},
+        {"com1:921600,E,7,2,", {0, 921600, 7, 2, 2}},
+        {"com1:4000000,N,8,1", {0, 4000000, 8, 0, 0}},
+        {"com1:12000000,N,8,1", {0, 12000000, 8, 0, 0}},
+        {"250000", {9, 250000, 5, 9, 9}},
         {"com2:14400,m,8,1", {1, 14400, 8, 3, 0}},
         {"com2:9600,S,8,1", {1, 9600, 8, 4, 0}},
         {"com2:9600, e, 7, 2", {1, 9600, 7, 2, 2}},  // blanks after commas
@@ -96,10 +103,8 @@ TEST(DeviceControlString, RefusedStringsLeaveTheRecordUnchanged) {
         "lpt1:96,n,8,1",
         "com1:",
         "com1:0,n,8,1",
-        "com1:115200,n,8,1",  // the field is 16-bit
-        "115200",
-        "com1:65536,n,8,1",
-        "com1:1234567,n,8,1",
+        "com1:123456789,n,8,1",  // more than 8 digits
+        "com1:00000000000,n,8,1",
         "com1:96,x,8,1",
         "com1:96,n,9,1",
         "com1:96,n,6,1",
