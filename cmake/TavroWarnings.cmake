@@ -2,6 +2,12 @@
 # asked for.
 function(tavro_target_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # g++ 12 reports overlaps that cannot happen inside std::string's own
+  # copies when it inlines them at -O2 and above (a known false positive of
+  # that release, fixed in 13); the warning stays on for every other compiler.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(TAVRO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
