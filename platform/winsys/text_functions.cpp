@@ -207,5 +207,7 @@ void OutputDebugString(LPCSTR text) {
 }
 
 BOOL HasScreen() {
-    return platform::CurrentFrontEnd().CanShowDialogs() ? 1 : 0;
+    // The null front-end shows windows nowhere and asks nothing.
+    platform::FrontEnd& frontEnd = platform::CurrentFrontEnd();
+    return frontEnd.HasScreen() && frontEnd.CanShowDialogs() ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -69,11 +70,51 @@ char FirstLetter(const std::string& answer) {
 }  // namespace
 
 ConsoleFrontEnd::ConsoleFrontEnd(int outFd, int errFd, std::string terminalPath)
-    : outFd_(outFd), errFd_(errFd), terminalPath_(std::move(terminalPath)) {}
+    : outFd_(outFd),
+      errFd_(errFd),
+      terminalPath_(std::move(terminalPath)),
+      outIsTerminal_(isatty(outFd) == 1) {}
 
 ConsoleFrontEnd::~ConsoleFrontEnd() {
+    std::string out;
+    if (heldC2_) {
+        out += '\xC2';
+    }
     if (heldCr_) {
-        WriteAll(outFd_, "\r", 1);
+        out += outIsTerminal_ ? "^M" : "\r";
+    }
+    WriteAll(outFd_, out);
+}
+
+void ConsoleFrontEnd::AddShown(unsigned char c, std::string* out) {
+    if (!outIsTerminal_) {
+        *out += static_cast<char>(c);
+        return;
+    }
+    if (heldC2_) {
+        heldC2_ = false;
+        if (c >= 0x80 && c <= 0x9F) {
+            *out += "\\xc2";
+            AddShown(c, out);
+            return;
+        }
+        *out += '\xC2';
+    }
+    char hex[8];
+    if (c == 0xC2) {
+        heldC2_ = true;
+    } else if (c == '\t' || c == '\n') {
+        *out += static_cast<char>(c);
+    } else if (c < 0x20) {
+        *out += '^';
+        *out += static_cast<char>(c + 0x40);
+    } else if (c == 0x7F) {
+        *out += "^?";
+    } else if (c >= 0x80 && c <= 0x9F) {
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        *out += hex;
+    } else {
+        *out += static_cast<char>(c);
     }
 }
 
@@ -85,20 +126,20 @@ void ConsoleFrontEnd::TextInserted(HWND /*edit*/, size_t /*pos*/, const char* te
     std::string out;
     out.reserve(len + 1);
     for (size_t i = 0; i < len; ++i) {
-        char c = text[i];
+        unsigned char c = static_cast<unsigned char>(text[i]);
         if (heldCr_) {
             heldCr_ = false;
             if (c == '\n') {
-                out += '\n';
+                AddShown('\n', &out);
                 continue;
             }
-            out += '\r';
+            AddShown('\r', &out);
         }
         if (c == '\r') {
             heldCr_ = true;
             continue;
         }
-        out += c;
+        AddShown(c, &out);
     }
     WriteAll(outFd_, out);
 }

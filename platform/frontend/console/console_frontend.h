@@ -32,7 +32,12 @@ public:
     // Only insertions at the end are written. CR LF becomes "\n", also when
     // the CR ends one append and the LF starts the next: a CR at the end of
     // an append is held back until the next byte shows whether it is alone;
-    // a lone CR is then written as it is.
+    // a lone CR is then written as it is. When `outFd` is a terminal, no
+    // control byte of the text reaches it as one (an echoed line may hold
+    // any byte): C0 controls but tab and the line end, and DEL, are written
+    // in caret notation (^[, ^M, ^?), C1 controls (0x80 to 0x9F, also as
+    // UTF-8 C2 80 to C2 9F) as \x9b. A file or pipe gets the bytes as they
+    // are.
     void TextInserted(HWND edit, size_t pos, const char* text, size_t len, bool atEnd) override;
     // Removed text is not shown: what was written stays written.
     void TextRemoved(HWND edit, size_t pos, size_t len) override;
@@ -67,10 +72,15 @@ private:
     // without a line (end of input, a signal, an error).
     bool AskLine(const std::string& prompt, std::string* answer);
 
+    // Adds one byte of pane text to out, in its safe form on a terminal.
+    void AddShown(unsigned char c, std::string* out);
+
     int outFd_;
     int errFd_;
     std::string terminalPath_;
+    bool outIsTerminal_;
     bool heldCr_ = false;
+    bool heldC2_ = false;  // a UTF-8 lead byte C2 waits for the next byte
 };
 
 // The console front-end: appended pane text to standard output (CR LF as a

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -69,12 +70,40 @@ void AddRegion(ScreenLayout* layout, const CellRect& rect, HitKind kind, HWND hw
 
 constexpr size_t kEditTabWidth = 8;
 
+// How a byte of an edit control's text shows (a tab apart): a control byte
+// in caret notation (^[ for ESC, ^M, ^? for DEL) and a C1 control as \x9b,
+// so a received line's escape sequences are seen for what they are and
+// none reaches the terminal. Other bytes show as themselves. Returns the
+// length written to form (at most 4).
+size_t ShownForm(unsigned char c, char form[5]) {
+    if (c < 0x20 || c == 0x7F) {
+        form[0] = '^';
+        form[1] = static_cast<char>(c == 0x7F ? '?' : c + 0x40);
+        return 2;
+    }
+    if (c >= 0x80 && c <= 0x9F) {
+        std::snprintf(form, 5, "\\x%02x", c);
+        return 4;
+    }
+    form[0] = static_cast<char>(c);
+    return 1;
+}
+
+// The columns the byte at pos takes when it starts at `column`.
+size_t ShownWidth(const std::string& text, size_t pos, size_t column) {
+    if (text[pos] == '\t') {
+        return kEditTabWidth - column % kEditTabWidth;
+    }
+    char form[5];
+    return ShownForm(static_cast<unsigned char>(text[pos]), form);
+}
+
 // The screen column of the character at pos in the line that starts at
-// lineStart, with tabs expanded.
+// lineStart, with tabs expanded and control bytes in their shown form.
 size_t DisplayColumn(const std::string& text, size_t lineStart, size_t pos) {
     size_t column = 0;
     for (size_t i = lineStart; i < pos && i < text.size(); ++i) {
-        column += text[i] == '\t' ? kEditTabWidth - column % kEditTabWidth : 1;
+        column += ShownWidth(text, i, column);
     }
     return column;
 }
@@ -101,7 +130,11 @@ void DrawEdit(CellGrid& grid, const WindowView& v) {
         size_t offset = DisplayColumn(e.text.bytes(), start, start + e.firstColumn);
         size_t column = offset;
         for (size_t pos = start + e.firstColumn; pos < end; ++pos) {
-            size_t width = e.text[pos] == '\t' ? kEditTabWidth - column % kEditTabWidth : 1;
+            size_t width = ShownWidth(e.text.bytes(), pos, column);
+            char form[5];
+            if (e.text[pos] != '\t') {
+                ShownForm(static_cast<unsigned char>(e.text[pos]), form);
+            }
             bool selected = pos >= e.selStart && pos < e.selEnd;
             uint8_t attr = static_cast<uint8_t>(fontAttr | (selected ? kAttrReverse : kAttrNone));
             for (size_t k = 0; k < width; ++k) {
@@ -109,9 +142,8 @@ void DrawEdit(CellGrid& grid, const WindowView& v) {
                 if (c >= columns) {
                     break;
                 }
-                std::string_view glyph = e.text[pos] == '\t'
-                                             ? std::string_view(" ", 1)
-                                             : std::string_view(&e.text.bytes()[pos], 1);
+                std::string_view glyph =
+                    e.text[pos] == '\t' ? std::string_view(" ", 1) : std::string_view(&form[k], 1);
                 grid.PutText(row, cells.left + static_cast<int>(c), glyph, attr);
             }
             column += width;

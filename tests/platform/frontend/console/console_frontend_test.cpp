@@ -71,6 +71,54 @@ TEST(ConsoleFrontEndTest, AppendedTextWithCrLfAsNewline) {
     }
 }
 
+// On a terminal no byte of the pane's text reaches it as a control: C0
+// bytes but tab and the line end in caret notation, C1 bytes (also UTF-8
+// encoded) as \x9b. A pipe or file gets every byte unchanged.
+TEST(ConsoleFrontEndTest, ControlBytesShowSafelyOnATerminal) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string onTerminal;
+    };
+    const Case cases[] = {
+        {"plain line", "abc\tdef\r\n", "abc\tdef\n"},
+        {"escape sequence", "\x1b[2J\x1b]0;x\a\r\n", "^[[2J^[]0;x^G\n"},
+        {"C1 CSI",
+         "\x9b"
+         "31m\r\n",
+         "\\x9b31m\n"},
+        {"UTF-8 CSI",
+         "\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},
+        {"UTF-8 letter", "\xc3\xa9t\xc2\xa0\r\n", "\xc3\xa9t\xc2\xa0\n"},
+        {"lone CR, DEL, NUL-free controls", "a\rb\x7f\x01\x1f", "a^Mb^?^A^_"},
+        {"8-bit text", "\xe9\xff\xa0", "\xe9\xff\xa0"},
+    };
+    constexpr PtyOptions kRawTerminal{.openSlave = true, .echo = false, .raw = true};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty(kRawTerminal);
+        ASSERT_GE(pty.slave(), 0);
+        {
+            ConsoleFrontEnd frontEnd(pty.slave(), -1, "");
+            frontEnd.TextInserted(1, 0, c.text.data(), c.text.size(), true);
+        }
+        EXPECT_EQ(ReadWaiting(pty.master(), 50), c.onTerminal);
+
+        Pipe out;
+        {
+            ConsoleFrontEnd frontEnd(out.write, -1, "");
+            frontEnd.TextInserted(1, 0, c.text.data(), c.text.size(), true);
+        }
+        std::string plain = c.text;
+        for (size_t at = plain.find("\r\n"); at != std::string::npos; at = plain.find("\r\n")) {
+            plain.erase(at, 1);
+        }
+        EXPECT_EQ(ReadWaiting(out.read, 50), plain);
+    }
+}
+
 TEST(ConsoleFrontEndTest, HeldCrIsWrittenAtTheEnd) {
     Pipe out;
     {

@@ -86,19 +86,20 @@ TEST_F(TerminalTest, PaneShowsItsTextAndFollowsAppendsAndScrolling) {
 }
 
 TEST_F(TerminalTest, LongLinesAreCutAtTheFrameAndControlBytesDoNotReachTheScreen) {
-    Append(std::string(100, 'a') + "\r\nx\ty\x1b[2J");
+    Append(std::string(100, 'a') + "\r\nx\ty\x1b[2J\x9b" + "1m\x7f\x01");
     SendMessage(pane, EM_SETSEL, 1, 0);  // caret home, view at the start
     platform::EditScroll(pane, -100, -100);
     Render();
     EXPECT_EQ(Row(2), "|" + std::string(78, 'a') + "|");
-    // The tab stands to column 8; ESC shows as '?'.
-    EXPECT_EQ(Row(3).substr(0, 16), "|x       y?[2J  ");
+    // The tab stands to column 8; ESC shows as ^[, the C1 CSI as \x9b, DEL as
+    // ^? and SOH as ^A: nothing of them reaches the terminal as a control.
+    EXPECT_EQ(Row(3).substr(0, 27), "|x       y^[[2J\\x9b1m^?^A  ");
 
     // Scrolled one character right, the tab starts the view and still ends
     // at column 8.
     platform::EditScroll(pane, 0, 1);
     Render();
-    EXPECT_EQ(Row(3).substr(0, 14), "|       y?[2J ");
+    EXPECT_EQ(Row(3).substr(0, 15), "|       y^[[2J\\");
 }
 
 TEST_F(TerminalTest, DropDownShowsGrayedCheckedSeparatorAndHighlight) {
