@@ -214,6 +214,111 @@ TEST_F(WindowBehaviourTest, ScreenChangeRefitsMaximisedWindows) {
     EXPECT_EQ(Logged(WM_SIZE)[0].lParam, MAKELPARAM(784, 296));
 }
 
+// A screen smaller than a window shows it moved and shrunk onto it, with
+// its title bar reachable; the placement, which is what the program saves,
+// stays where the user left it until the user moves or sizes the window.
+TEST_F(WindowBehaviourTest, WindowsAreFittedToASmallerScreenButKeepTheirPlacement) {
+    const struct {
+        const char* name;
+        RECT placement;
+        RECT screen;
+        RECT shown;
+    } cases[] = {
+        {"fits: unchanged", {16, 32, 336, 272}, {0, 0, 640, 480}, {16, 32, 336, 272}},
+        {"off the right and bottom: moved",
+         {400, 300, 720, 540},
+         {0, 0, 640, 480},
+         {320, 240, 640, 480}},
+        {"above and left: moved in", {-100, -50, 220, 190}, {0, 0, 640, 480}, {0, 0, 320, 240}},
+        {"larger than the screen: shrunk", {40, 40, 1040, 840}, {0, 0, 640, 480}, {0, 0, 640, 480}},
+        {"a terminal made smaller", {80, 64, 560, 448}, {0, 0, 320, 192}, {0, 0, 320, 192}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fe.screen = c.screen;
+        HWND h = MakeTopLevel("Fit", c.placement.left, c.placement.top,
+                              static_cast<int16_t>(c.placement.right - c.placement.left),
+                              static_cast<int16_t>(c.placement.bottom - c.placement.top));
+        ShowWindow(h, SW_SHOWNORMAL);
+        platform::WindowView v;
+        ASSERT_TRUE(platform::ViewWindow(h, &v));
+        EXPECT_RECT(v.windowRect, c.shown.left, c.shown.top, c.shown.right, c.shown.bottom);
+        RECT r{};
+        GetWindowRect(h, &r);
+        EXPECT_RECT(r, c.placement.left, c.placement.top, c.placement.right, c.placement.bottom);
+        // The client area is that of the window shown.
+        GetClientRect(h, &r);
+        EXPECT_EQ(r.right, c.shown.right - c.shown.left - 16);
+        DestroyWindow(h);
+    }
+}
+
+TEST_F(WindowBehaviourTest, TheUsersPlacementArrivesAsMessages) {
+    HWND h = MakeTopLevel("Placed", 80, 64, 320, 240);
+    ShowWindow(h, SW_SHOWNORMAL);
+    const struct {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        RECT expected;
+        bool iconic, zoomed;
+    } steps[] = {
+        {platform::kMsgPlaceWindow, SWP_NOSIZE, MAKELPARAM(8, 16), {8, 16, 328, 256}, false, false},
+        {platform::kMsgPlaceWindow,
+         SWP_NOMOVE,
+         MAKELPARAM(400, 160),
+         {8, 16, 408, 176},
+         false,
+         false},
+        {platform::kMsgPlaceWindow,
+         SWP_NOSIZE,
+         MAKELPARAM(-16, -32),
+         {-16, -32, 384, 128},
+         false,
+         false},
+        {WM_SYSCOMMAND, SC_MINIMIZE, 0, {-16, -32, 384, 128}, true, false},
+        {WM_SYSCOMMAND, SC_RESTORE, 0, {-16, -32, 384, 128}, false, false},
+        {WM_SYSCOMMAND, SC_MAXIMIZE, 0, {0, 0, 640, 480}, false, true},
+        {WM_SYSCOMMAND, SC_RESTORE, 0, {-16, -32, 384, 128}, false, false},
+    };
+    for (const auto& s : steps) {
+        PostMessage(h, s.msg, s.wParam, s.lParam);
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            DispatchMessage(&msg);
+        }
+        RECT r{};
+        GetWindowRect(h, &r);
+        if (!s.iconic) {
+            EXPECT_RECT(r, s.expected.left, s.expected.top, s.expected.right, s.expected.bottom);
+        }
+        EXPECT_EQ(IsIconic(h) != 0, s.iconic);
+        EXPECT_EQ(IsZoomed(h) != 0, s.zoomed);
+    }
+    g_log.clear();
+    PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ(Logged(WM_CLOSE).size(), 1u);
+    EXPECT_FALSE(IsWindow(h));
+}
+
+// With no screen (the console) a maximised window keeps its placement, so a
+// run with /m writes the stored Position back unchanged.
+TEST_F(WindowBehaviourTest, WithoutAScreenAWindowIsItsPlacement) {
+    fe.hasScreen = false;
+    HWND h = MakeTopLevel("Console", 100, 50, 500, 300);
+    ShowWindow(h, SW_SHOWMAXIMIZED);
+    RECT r{};
+    GetWindowRect(h, &r);
+    EXPECT_RECT(r, 100, 50, 600, 350);
+    fe.hasScreen = true;
+    GetWindowRect(h, &r);
+    EXPECT_RECT(r, 0, 0, 640, 480);
+}
+
 TEST_F(WindowBehaviourTest, TextAndTitle) {
     HWND h = MakeTopLevel("First");
     char buf[64];

@@ -33,6 +33,7 @@ public:
     bool fontAnswer = false;
     LOGFONT fontChoice{};
     bool canShowDialogs = false;
+    bool hasScreen = true;
     RECT screen{0, 0, 640, 480};
 
     void TextInserted(HWND edit, size_t pos, const char* text, size_t len, bool atEnd) override {
@@ -57,6 +58,7 @@ public:
     }
     bool CanShowDialogs() override { return canShowDialogs; }
     RECT ScreenRect() override { return screen; }
+    bool HasScreen() override { return hasScreen; }
 };
 
 // Every message the logging procedure receives, and what it does with it.
