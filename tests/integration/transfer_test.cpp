@@ -701,4 +701,34 @@ TEST_F(TransferTest, FailedReceiveLeavesTheTargetAndARetriedAppendAddsTheFileOnc
     }
 }
 
+// Only a regular file is sent: anything else is refused at once, with its
+// name and what it is, before a byte goes out, and the open never waits (a
+// FIFO without a writer, a device that never ends).
+TEST_F(TransferTest, SourcesThatAreNotFilesAreRefusedBeforeAnythingIsSent) {
+    fs::path tx = Dir("tx");
+    ASSERT_EQ(mkfifo((tx / "fifo").c_str(), 0600), 0);
+    fs::create_directory(tx / "adir");
+    const struct {
+        const char* name;
+        std::string source;
+        std::string reason;
+    } cases[] = {
+        {"a FIFO", "fifo", "cannot open fifo: it is a FIFO (named pipe), not a regular file"},
+        {"a directory", "adir", "cannot open adir: it is a directory, not a regular file"},
+        {"a device", "/dev/zero",
+         "cannot open /dev/zero: it is a character device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer peer(0x06);
+        ASSERT_TRUE(peer.ok());
+        fs::remove(tx / "stdout.log");
+        fs::remove(tx / "stderr.log");
+        ChildProcess sender = StartTavro(tx, {c.source, "/p1x"}, {{"TAVRO_COM1", peer.port()}});
+        EXPECT_EQ(sender.Wait(10s), 4) << Log(tx) << Errors(tx);
+        EXPECT_NE(Errors(tx).find(c.reason), std::string::npos) << Errors(tx);
+        EXPECT_EQ(peer.framesSeen(), 0);
+    }
+}
+
 }  // namespace
