@@ -37,6 +37,8 @@ struct AppState {
     int16_t RxCount = 0;
     WORD TransferFlags = 0;
     DWORD TimeoutSecs = 0;
+    // The tick count (GetTickCount) when the last byte was received, or
+    // when the receive began: the receiver's silence counts from it.
     DWORD LastRxTime = 0;
     TimeRecord TimeOfDay = {};
     LOGFONT PaneLogFont = {};

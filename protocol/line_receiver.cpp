@@ -24,7 +24,6 @@
 #include "ui/received_file.h"
 
 #define DEFAULT_RX_TIMEOUT_SECS 30
-#define SECONDS_PER_DAY 86400
 #define RX_HELD_MAX (MAX_LINE_DATA + 1)
 #define RX_OVERLONG (RX_HELD_MAX + 1)
 
@@ -121,14 +120,14 @@ int16_t AcceptLine() {
     return 1;
 }
 
-// Seconds since the last byte. The time of day starts again at midnight, so
-// a now below LastRxTime means the silence spans midnight.
-DWORD SilentSeconds() {
-    DWORD now = SecondsOfDay();
-    if (now >= App.LastRxTime) {
-        return now - App.LastRxTime;
-    }
-    return now + SECONDS_PER_DAY - App.LastRxTime;
+// The line has been silent longer than TimeoutSecs. Measured on the tick
+// count, which only moves forward: a clock step, a change to or from summer
+// time or midnight never ends a receive early or late. The unsigned
+// difference stays right when the tick count wraps; the limit is counted in
+// 64 bits so a huge timeout does not wrap to a short one.
+bool SilentTooLong() {
+    DWORD silentMs = GetTickCount() - App.LastRxTime;
+    return static_cast<uint64_t>(silentMs) > static_cast<uint64_t>(App.TimeoutSecs) * 1000;
 }
 
 }  // namespace
@@ -171,14 +170,14 @@ int16_t ReceivePoll() {
             if (ReceiveByte(b) == RX_END_OF_FILE) {
                 return RX_END_OF_FILE;
             }
-            App.LastRxTime = SecondsOfDay();
+            App.LastRxTime = GetTickCount();
         } else {
             WORD error = static_cast<WORD>(GetCommError(App.CommId, nullptr));
             if (error != 0) {
                 ReportCommError(IDS_COMMREADERROR, static_cast<UINT>(IDS_COMMERRORBASE | error));
             }
         }
-        if (SilentSeconds() > App.TimeoutSecs) {
+        if (SilentTooLong()) {
             return RX_SILENCE;
         }
         MSG msg;

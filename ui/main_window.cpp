@@ -8,6 +8,7 @@
 #include "app/exit_status.h"
 #include "link/connection.h"
 #include "link/settings_file.h"
+#include "platform/api/clock_api.h"
 #include "platform/api/comm_api.h"
 #include "platform/api/file_api.h"
 #include "platform/api/window_api.h"
@@ -183,7 +184,7 @@ static void ReceiveCommand(LPARAM lParam) {
     AppendText(App.Scratch);
     App.TransferFlags |= TF_RECEIVE;
     // The silence timeout counts from now.
-    App.LastRxTime = SecondsOfDay();
+    App.LastRxTime = GetTickCount();
 }
 
 static LRESULT CommandMessage(WPARAM id, LPARAM lParam) {

@@ -6,6 +6,10 @@
 // transmit queue; line errors, overruns, a full queue and a vanished device
 // become CE_ bits for GetCommError. A byte that has left the driver stays
 // sent: FlushComm discards only what the driver itself still holds.
+//
+// No call here runs a window procedure. ReadComm, TransmitCommChar and
+// CloseComm may wait (in the platform's one wait, which a signal ends), and
+// a signal during the wait only becomes a message queued for the loop.
 #pragma once
 
 #include "platform/api/win_types.h"
@@ -20,8 +24,11 @@ int16_t CloseComm(int16_t id);
 // 0 on success, negative when the port is not open or refuses a setting.
 int16_t SetCommState(const DCB* dcb);
 int16_t GetCommState(int16_t id, DCB* dcb);
-// Returns at once: the count of bytes moved into buffer, 0 when none is
-// waiting, or minus the count when an error is pending (see GetCommError).
+// The count of bytes moved into buffer, 0 when none is waiting, or minus the
+// count when an error is pending (see GetCommError). With its queue empty it
+// first waits a few milliseconds for input (a byte, a key or a signal ends
+// the wait at once); so does a call on a vanished or closed port, which a
+// caller polling it must not make spin.
 int16_t ReadComm(int16_t id, void* buffer, int16_t count);
 // Queues the bytes and sends what the line takes; returns the count queued
 // (negative on an error).

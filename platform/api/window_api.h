@@ -10,6 +10,15 @@
 // - PostMessage queues behind the waiting messages, in order; SendMessage
 //   calls the target procedure before it returns (nesting allowed).
 // - PostQuitMessage makes WM_QUIT the next message PeekMessage takes.
+// - Which calls run window procedures: SendMessage, DispatchMessage,
+//   CreateWindow, DestroyWindow, ShowWindow/SetWindowPos/MoveWindow (their
+//   WM_SIZE), SetWindowText, the modal calls (DialogBox, MessageBox, the
+//   common dialogs, whose loops dispatch messages) and the calls that send
+//   to a control. No call that waits does: PeekMessage and GetMessage only
+//   take messages, and a signal or input that arrives during their wait (or
+//   during ReadComm's, or any platform call's) becomes a posted message
+//   (SIGINT and SIGHUP: WM_CLOSE; SIGTERM: WM_ENDSESSION, then WM_QUIT)
+//   that the loop dispatches between its steps.
 // - An invalid window handle makes every call a no-op that returns 0.
 #pragma once
 

@@ -24,6 +24,7 @@
 #include "platform/frontend/frontend.h"
 #include "platform/testing/platform_testing.h"
 #include "protocol/line_frame.h"
+#include "protocol/line_sender.h"
 #include "resources/resource_ids.h"
 #include "tests/app/scripted_protocol.h"
 #include "tests/fakes/scripted_comm.h"
@@ -307,6 +308,50 @@ TEST_F(MainLoopTest, UnansweredEndOfFileFrameFailsTheTransmitWithItsText) {
     EXPECT_EQ(frontEnd_.diagnostics,
               (std::vector<std::string>{"transmitting \"data.txt\" failed at the end of the file: "
                                         "not acknowledged"}));
+}
+
+// A close that comes while a transfer runs (a signal, the menu) ends the run
+// with the transfer unfinished: no success or failure text in the pane, the
+// interruption on the diagnostic line, the interrupted status.
+TEST_F(MainLoopTest, CloseDuringATransferEndsTheRunAsInterrupted) {
+    struct Case {
+        const char* name;
+        bool receive;
+        bool atEnd;  // the end-of-file frame's answer was awaited
+        const char* diagnostic;
+    };
+    const Case cases[] = {
+        {"waiting for a line's answer", false, false, "transmit of \"data.txt\" interrupted"},
+        {"waiting for the end-of-file frame's answer", false, true,
+         "transmit of \"data.txt\" interrupted"},
+        {"waiting for a frame", true, false, "receive of \"recv.txt\" interrupted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        frontEnd_.diagnostics.clear();
+        if (c.receive) {
+            StartReceive(0);
+        } else {
+            StartTransmit(0);
+        }
+        sp::QuitWhenCalled();
+        if (c.receive) {
+            sp::ScriptReceive(RX_MESSAGE_WAITING);
+        } else {
+            if (c.atEnd) {
+                sp::ScriptEndOfData();
+            } else {
+                sp::ScriptLine("A");
+            }
+            sp::ScriptSend(SEND_INTERRUPTED);
+        }
+        EXPECT_EQ(RunLoop(), EXIT_INTERRUPTED);
+
+        EXPECT_EQ(frontEnd_.appended.find("---"), std::string::npos) << frontEnd_.appended;
+        EXPECT_EQ(frontEnd_.diagnostics, (std::vector<std::string>{c.diagnostic}));
+        TearDown();
+    }
 }
 
 TEST_F(MainLoopTest, RefusedLineEndsTheTransmitAtOnceWithItsFileOpen) {

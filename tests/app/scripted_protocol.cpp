@@ -35,6 +35,7 @@ struct State {
     int unscripted = 0;
     long readerPos = 0;
     DWORD seconds = 0;
+    bool quitWhenCalled = false;
 };
 
 State& S() {
@@ -72,6 +73,19 @@ void ScriptSend(int16_t result) {
 void ScriptReceive(int16_t result, bool closeFile) {
     S().receives.push_back({result, closeFile});
 }
+void QuitWhenCalled() {
+    S().quitWhenCalled = true;
+}
+
+// A close that came while the call waited: the loop ends once the call has
+// returned.
+void QuitIfAsked() {
+    if (S().quitWhenCalled) {
+        S().quitWhenCalled = false;
+        PostQuitMessage(0);
+    }
+}
+
 void SetSecondsOfDay(DWORD seconds) {
     S().seconds = seconds;
 }
@@ -150,6 +164,7 @@ int16_t SendLineWaitAck() {
     }
     int16_t result = S().sends.front();
     S().sends.pop_front();
+    scripted_protocol::QuitIfAsked();
     return result;
 }
 
@@ -166,6 +181,7 @@ int16_t ReceivePoll() {
     }
     scripted_protocol::ReceiveEntry entry = S().receives.front();
     S().receives.pop_front();
+    scripted_protocol::QuitIfAsked();
     if (entry.result == RX_END_OF_FILE && entry.closeFile && App.hRxFile != -1) {
         _lclose(App.hRxFile);
         App.hRxFile = -1;

@@ -35,6 +35,10 @@ void ScriptSend(int16_t result);
 // The next ReceivePoll returns `result`. A 26 with closeFile closes hRxFile
 // and sets it to -1, as the real receiver does before it returns 26.
 void ScriptReceive(int16_t result, bool closeFile = true);
+// The next SendLineWaitAck or ReceivePoll posts WM_QUIT before it returns,
+// as a close that arrived during its wait ends the loop.
+void QuitWhenCalled();
+void QuitIfAsked();
 // The value SecondsOfDay returns.
 void SetSecondsOfDay(DWORD seconds);
 

@@ -399,18 +399,54 @@ TEST_F(ReceiveSilenceTest, ReceiveGoesOnAcrossMidnight) {
     }
 }
 
+// The wall clock jumping (set by hand, a time server, summer time) while the
+// line is quiet neither ends the receive early nor keeps it going longer:
+// only the time that really passed counts.
+TEST_F(ReceiveSilenceTest, ClockStepsNeitherShortenNorLengthenTheSilence) {
+    struct Case {
+        const char* name;
+        int hour, minute, second;  // the time of day set 10 s into the silence
+    };
+    const Case cases[] = {
+        {"an hour forward (summer time)", 13, 0, 10},
+        {"an hour back", 11, 0, 10},
+        {"a day less a second forward", 11, 59, 59},
+        {"to just before midnight", 23, 59, 59},
+        {"to midnight", 0, 0, 0},
+    };
+    SetIdleStep(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock_.SetTimeOfDay(12, 0, 0);
+        StartReceive("rx.txt");
+        int idle = 0;
+        scripted_comm::OnIdleRead([this, &idle, &c] {
+            clock_.Advance(1000);
+            platform::NoteActivity();
+            if (++idle == 10) {
+                clock_.SetTimeOfDay(c.hour, c.minute, c.second);
+            }
+        });
+        DWORD startTicks = clock_.Ticks();
+        EXPECT_EQ(ReceivePoll(), RX_SILENCE);
+        EXPECT_EQ((clock_.Ticks() - startTicks) / 1000, 31u);
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
+    }
+}
+
 // A pause longer than the timeout (the port closed for a while) ends the
 // receive at its first step, even with a message waiting.
 TEST_F(ReceiveSilenceTest, TimeoutWinsOverAWaitingMessage) {
     StartReceive("rx.txt");
-    App.LastRxTime = SecondsOfDayNow() - 40;
+    App.LastRxTime = clock_.Ticks() - 40 * 1000;
     PostMessage(App.hWndMain, WM_USER, 0, 0);
     EXPECT_EQ(ReceivePoll(), RX_SILENCE);
 }
 
 TEST_F(ReceiveSilenceTest, WaitingByteAfterAPauseIsTakenFirst) {
     StartReceive("rx.txt");
-    App.LastRxTime = SecondsOfDayNow() - 40;
+    App.LastRxTime = clock_.Ticks() - 40 * 1000;
     scripted_comm::Feed("A");
     PostMessage(App.hWndMain, WM_USER, 0, 0);
     EXPECT_EQ(ReceivePoll(), RX_MESSAGE_WAITING);

@@ -1,5 +1,7 @@
 // The line sender against a scripted peer: the answers, the timeout, short
 // writes, echo and the line count.
+#include <signal.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -330,6 +332,59 @@ TEST_F(LineSenderTest, FailedReadIsReportedAndTheWaitGoesOn) {
     PlaceFrame("AB");
     EXPECT_EQ(SendLineWaitAck(), 1);
     EXPECT_EQ(PaneText(), "Comm Read Error.\r\n : CE_OVERRUN\r\n");
+}
+
+// A signal that arrives while the answer is awaited becomes a queued close
+// or end of session; the wait gives up at once (not at its timeout) and
+// leaves the message for the loop. Other messages wait for the answer.
+TEST_F(LineSenderTest, QueuedCloseEndsTheWaitForAnAnswerAtOnce) {
+    struct Case {
+        const char* name;
+        int signo;    // raised during the wait, or 0
+        UINT posted;  // posted to the main window during the wait, or 0
+        int16_t result;
+        UINT left;  // the message the loop finds first afterwards
+    };
+    const Case cases[] = {
+        {"SIGINT", SIGINT, 0, SEND_INTERRUPTED, WM_CLOSE},
+        {"SIGHUP", SIGHUP, 0, SEND_INTERRUPTED, WM_CLOSE},
+        {"SIGTERM", SIGTERM, 0, SEND_INTERRUPTED, WM_ENDSESSION},
+        {"a close from the menu", 0, WM_CLOSE, SEND_INTERRUPTED, WM_CLOSE},
+        {"another message", 0, WM_USER, 0, WM_USER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        App.TransferFlags |= TF_TIMEOUT;
+        App.TimeoutSecs = 20;
+        int idle = 0;
+        scripted_comm::OnIdleRead([this, &idle, &c] {
+            clock_.Advance(10);
+            platform::NoteActivity();
+            if (++idle != 3) {
+                return;
+            }
+            if (c.signo != 0) {
+                platform::RaiseSignalForTest(c.signo);
+            } else {
+                PostMessage(App.hWndMain, c.posted, 0, 0);
+            }
+        });
+        PlaceFrame("AB");
+        DWORD start = clock_.Ticks();
+        EXPECT_EQ(SendLineWaitAck(), c.result);
+        DWORD waited = clock_.Ticks() - start;
+        if (c.result == SEND_INTERRUPTED) {
+            EXPECT_LT(waited, 100u);
+            EXPECT_EQ(PaneText(), "") << "an interrupted wait is no failure of the line";
+        } else {
+            EXPECT_GE(waited, 20000u);
+        }
+        MSG msg;
+        ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.message, c.left);
+        TearDown();
+    }
 }
 
 TEST_F(LineSenderTest, EndOfFileFrameIsSentAsItStands) {

@@ -98,7 +98,7 @@ protected:
         App.RxCount = 0;
         App.RxSum = 0;
         App.LineCount = 0;
-        App.LastRxTime = SecondsOfDayNow();
+        App.LastRxTime = clock_.Ticks();
     }
 
     DWORD SecondsOfDayNow() const { return clock_.SecondsOfDayNow(); }

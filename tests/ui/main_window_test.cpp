@@ -254,7 +254,7 @@ TEST_F(MainWindowTest, ReceiveWithAPresetOpensItWithoutADialogAndFlushesBothQueu
     EXPECT_EQ(App.RxSum, 0);
     EXPECT_EQ(App.RxCount, 0);
     EXPECT_EQ(App.LineCount, 0);
-    EXPECT_EQ(App.LastRxTime, 36005u);
+    EXPECT_EQ(App.LastRxTime, clock.Ticks());
     EXPECT_EQ(MainTitle(), "Receiving [in.txt]");
     EXPECT_EQ(frontEnd_.appended, std::string(kOpened) +
                                       "\r\n --- Waiting for file \"in.txt\". --- \r\n\r\n" +
