@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -331,6 +332,122 @@ TEST_F(TransferTest, FilesArriveIdenticalOverTheCable) {
     }
 }
 
+// Settings saved at the end of a run, in the copy's own TAVRO_DIR.
+std::string SavedSettings(const fs::path& dir) {
+    return ReadWholeFile(dir / "vuk.ini");
+}
+
+// Linux text files between two copies over the cable: every kind of line
+// end, a last line without one, 8-bit and control bytes, lines up to the
+// longest a frame carries, an empty file and a long one. Each received file
+// holds the sent lines with CR LF ends, byte for byte, and both copies exit
+// 0. The names hold blanks and dashes (one after --), and the rate is one
+// past the original's 16 bits, stored as it was given.
+TEST_F(TransferTest, LinuxTextFilesArriveAsCrLfLines) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string received;
+    };
+    std::string lengths;
+    for (int n : {0, 253, 254, 1000, 8192, 3}) {
+        lengths += std::string(static_cast<size_t>(n), static_cast<char>('a' + n % 26)) + "\n";
+    }
+    std::string manyLines;
+    std::string manyReceived;
+    for (int i = 0; i < 100000; ++i) {
+        std::string line = "line " + std::to_string(i);
+        manyLines += line + "\n";
+        manyReceived += line + "\r\n";
+    }
+    const Case cases[] = {
+        {"CR LF", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+        {"LF only", "one\ntwo\n\nfour\n", "one\r\ntwo\r\n\r\nfour\r\n"},
+        {"CR only", "one\rtwo\rthree\r", "one\r\ntwo\r\nthree\r\n"},
+        {"mixed ends", "a\r\nb\nc\rd\r\n\n", "a\r\nb\r\nc\r\nd\r\n\r\n"},
+        {"no final line end", "first\r\nlast", "first\r\nlast\r\n"},
+        // NUL bytes of the file are dropped by the sender; every other byte
+        // travels as it is.
+        {"NUL and 8-bit bytes", std::string("caf\xe9 \x80\xff\x9b[1m\x1b\x7f\r\nA\0B\n", 20),
+         "caf\xe9 \x80\xff\x9b[1m\x1b\x7f\r\nAB\r\n"},
+        {"lines of 0, 253, 254, 1000 and 8192 bytes", lengths,
+         [&] {
+             std::string out = lengths;
+             for (size_t at = out.find('\n'); at != std::string::npos;
+                  at = out.find('\n', at + 2)) {
+                 out.insert(at, "\r");
+             }
+             return out;
+         }()},
+        {"an empty file", "", ""},
+        {"SUB ends the data", "a\r\nb\x1a not sent\r\n", "a\r\nb\r\n"},
+        {"100 000 LF lines", manyLines, manyReceived},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cable cable;
+        ASSERT_TRUE(StartCable(&cable));
+        fs::path rx = Dir(std::string("rx-") + c.name);
+        fs::path tx = Dir(std::string("tx-") + c.name);
+        WriteWholeFile(tx / "in file-1.txt", c.file);
+
+        ChildProcess receiver = StartTavro(rx, {"/p1r", "/b230400", "/x", "--", "-out file.txt"},
+                                           {{"TAVRO_COM1", cable.endA}});
+        ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file \"-out file.txt\"", 10s))
+            << Log(rx) << Errors(rx);
+        ChildProcess sender = StartTavro(tx, {"-p1", "-b230400", "-x", "in file-1.txt"},
+                                         {{"TAVRO_COM1", cable.endB}});
+
+        EXPECT_EQ(sender.Wait(120s), 0) << Log(tx) << Errors(tx);
+        EXPECT_EQ(receiver.Wait(30s), 0) << Log(rx) << Errors(rx);
+        EXPECT_NE(Log(tx).find("File \"in file-1.txt\" transmitted."), std::string::npos)
+            << Log(tx);
+        EXPECT_NE(Log(rx).find("File \"-out file.txt\" received."), std::string::npos) << Log(rx);
+        std::string received = ReadWholeFile(rx / "-out file.txt");
+        EXPECT_EQ(received.size(), c.received.size());
+        EXPECT_TRUE(received == c.received)
+            << "first difference at "
+            << std::mismatch(received.begin(), received.end(), c.received.begin(), c.received.end())
+                       .first -
+                   received.begin();
+        for (const fs::path& dir : {rx, tx}) {
+            EXPECT_NE(SavedSettings(dir).find("Settings=com1:230400,N,8,1"), std::string::npos)
+                << SavedSettings(dir);
+        }
+    }
+}
+
+// A real receiver writes every byte of a frame as it came: NUL, 8-bit and
+// control bytes; and a line longer than the sender here could form from a
+// file (one of the longest a frame carries) too.
+TEST_F(TransferTest, ReceiverWritesEveryByteOfAFrame) {
+    Pty line(kPortLine);
+    ASSERT_TRUE(line.ok());
+    fs::path rx = Dir("rx");
+    ChildProcess receiver =
+        StartTavro(rx, {"out.txt", "/p1r", "/x"}, {{"TAVRO_COM1", line.slavePath()}});
+    ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file", 10s)) << Log(rx);
+    auto frame = [](const std::string& data) {
+        unsigned sum = 0x0D;
+        for (unsigned char c : data) {
+            sum += c;
+        }
+        return data + "\r" + static_cast<char>(sum & 0xFF);
+    };
+    const std::string lines[] = {std::string("A\0B\0", 4), "\x1b[2J\x9b\xff\x80\x07",
+                                 std::string(8192, 'L'), ""};
+    std::string expected;
+    for (const std::string& data : lines) {
+        ASSERT_TRUE(line.Write(frame(data)));
+        EXPECT_EQ(line.ReadByte(5s), 0x06) << Log(rx) << Errors(rx);
+        expected += data + "\r\n";
+    }
+    ASSERT_TRUE(line.Write("\x1a\r\x27"));
+    EXPECT_EQ(line.ReadByte(5s), 0x06);
+    EXPECT_EQ(receiver.Wait(10s), 0) << Log(rx) << Errors(rx);
+    EXPECT_TRUE(ReadWholeFile(rx / "out.txt") == expected);
+}
+
 TEST_F(TransferTest, AppendGrowsTheExistingFile) {
     Cable cable;
     ASSERT_TRUE(StartCable(&cable));
@@ -357,11 +474,6 @@ TEST_F(TransferTest, OneMegabyteOverPtysJoinedByTheTest) {
     RunTransfer(ptys.portA(), ptys.portB(), "r", rx, tx);
 
     EXPECT_TRUE(ReadWholeFile(rx / "out.txt") == content);
-}
-
-// Settings saved at the end of a run, in the copy's own TAVRO_DIR.
-std::string SavedSettings(const fs::path& dir) {
-    return ReadWholeFile(dir / "vuk.ini");
 }
 
 TEST_F(TransferTest, NakingPeerFailsTheTransmitAndXEndsTheRun) {
