@@ -13,13 +13,16 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/api/file_api.h"
+#include "platform/base/unique_fd.h"
 #include "platform/files/settings_directory.h"
+#include "platform/frontend/frontend.h"
 
 namespace platform {
 namespace {
@@ -112,10 +115,54 @@ struct ProfileText {
 
 enum class LoadResult { Loaded, Missing, Failed };
 
-LoadResult Load(const std::string& path, ProfileText* text) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+// A settings file larger than this is not read: no profile of ours comes
+// near it, and reading on would tie the start-up to whatever the file is.
+constexpr off_t kMaxProfileSize = 1024 * 1024;
+
+// What a file that is not a regular one is, for the reason a load failed.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "it is a directory";
+    }
+    if (S_ISFIFO(mode)) {
+        return "it is a FIFO (named pipe)";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "it is a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "it is a socket";
+    }
+    return "it is not a regular file";
+}
+
+// Reads the profile at path into text. Failed (with *reason) for a file that
+// exists but cannot be read whole: no permission, a symbolic link loop,
+// something other than a regular file, more than kMaxProfileSize bytes, a
+// read error. The open never waits (a FIFO in the file's place).
+LoadResult Load(const std::string& path, ProfileText* text, std::string* reason) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Failed;
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return LoadResult::Missing;
+        }
+        *reason = std::strerror(errno);
+        return LoadResult::Failed;
+    }
+    UniqueFd owned(fd);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        *reason = std::strerror(errno);
+        return LoadResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *reason = KindOf(st.st_mode);
+        return LoadResult::Failed;
+    }
+    const std::string tooLarge = "it is larger than 1 MB";
+    if (st.st_size > kMaxProfileSize) {
+        *reason = tooLarge;
+        return LoadResult::Failed;
     }
     std::string contents;
     char chunk[4096];
@@ -125,15 +172,19 @@ LoadResult Load(const std::string& path, ProfileText* text) {
             continue;
         }
         if (n < 0) {
-            close(fd);
+            *reason = std::strerror(errno);
             return LoadResult::Failed;
         }
         if (n == 0) {
             break;
         }
         contents.append(chunk, static_cast<size_t>(n));
+        // It grew while being read.
+        if (contents.size() > static_cast<size_t>(kMaxProfileSize)) {
+            *reason = tooLarge;
+            return LoadResult::Failed;
+        }
     }
-    close(fd);
     size_t start = 0;
     while (start < contents.size()) {
         size_t end = contents.find('\n', start);
@@ -145,6 +196,18 @@ LoadResult Load(const std::string& path, ProfileText* text) {
     }
     text->crlf = !text->lines.empty() && !text->lines[0].empty() && text->lines[0].back() == '\r';
     return LoadResult::Loaded;
+}
+
+// Says once per file and reason that a profile cannot be read: its values
+// are the defaults for this run, and it is never written over.
+void ReportUnreadable(const std::string& path, const std::string& reason) {
+    static std::set<std::string> reported;
+    std::string text = "settings file " + path + " cannot be read (" + reason +
+                       "); using the defaults, and it will not be written";
+    if (!reported.insert(text).second) {
+        return;
+    }
+    ReportDiagnostic(text.c_str());
 }
 
 bool IsBareName(const char* file) {
@@ -401,7 +464,13 @@ int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR bu
         return CopyOut(fallback, buffer, size);
     }
     ProfileText text;
-    if (Load(ProfilePath(file), &text) != LoadResult::Loaded) {
+    std::string path = ProfilePath(file);
+    std::string reason;
+    LoadResult loaded = Load(path, &text, &reason);
+    if (loaded == LoadResult::Failed) {
+        ReportUnreadable(path, reason);
+    }
+    if (loaded != LoadResult::Loaded) {
         return CopyOut(fallback, buffer, size);
     }
     bool inSection = false;
@@ -432,7 +501,9 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     ProfileText text;
     // A file that exists but cannot be read is not replaced: its other
     // contents would be lost.
-    if (Load(path, &text) == LoadResult::Failed) {
+    std::string reason;
+    if (Load(path, &text, &reason) == LoadResult::Failed) {
+        ReportUnreadable(path, reason);
         return 0;
     }
     if (!Apply(&text, Trim(section), key, value)) {

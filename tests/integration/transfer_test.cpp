@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <unistd.h>
@@ -841,6 +842,28 @@ TEST_F(TransferTest, SourcesThatAreNotFilesAreRefusedBeforeAnythingIsSent) {
         EXPECT_NE(Errors(tx).find(c.reason), std::string::npos) << Errors(tx);
         EXPECT_EQ(peer.framesSeen(), 0);
     }
+}
+
+// A settings file that cannot be read (here a FIFO, which would block an
+// open that waits): the program says so, runs on the defaults, and leaves
+// the file alone at the end.
+TEST_F(TransferTest, UnreadableSettingsFileIsNamedAndLeftAlone) {
+    ScriptedPeer peer(0x06);
+    ASSERT_TRUE(peer.ok());
+    fs::path dir = Dir("copy");
+    ASSERT_EQ(mkfifo((dir / "vuk.ini").c_str(), 0600), 0);
+    ChildProcess copy = StartTavro(dir, {"/p1c"}, {{"TAVRO_COM1", peer.port()}});
+    ASSERT_TRUE(WaitForText(dir / "stdout.log", "Communications port opened.", 10s))
+        << Log(dir) << Errors(dir);
+    copy.Signal(SIGINT);
+    EXPECT_EQ(copy.Wait(10s), 0) << Errors(dir);
+    EXPECT_NE(Errors(dir).find("settings file " + (dir / "vuk.ini").string() +
+                               " cannot be read (it is a FIFO (named pipe)); using the defaults"),
+              std::string::npos)
+        << Errors(dir);
+    struct stat st {};
+    ASSERT_EQ(lstat((dir / "vuk.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

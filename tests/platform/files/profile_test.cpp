@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/api/file_api.h"
+#include "tests/fakes/scripted_frontend.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/whole_file.h"
@@ -305,6 +306,97 @@ TEST_F(Profile, AFileThatCannotBeReadIsNotReplaced) {
     chmod(dir_.c_str(), 0700);
     chmod(Ini().c_str(), 0600);
     EXPECT_EQ(ReadWholeFile(Ini()), before);
+}
+
+// A settings file that exists but cannot be read whole: the program gets
+// the defaults, hears once why, and the file is never written over.
+TEST_F(Profile, AnUnreadableFileGivesTheDefaultsSaysWhyAndIsNeverWritten) {
+    enum class Make { NoPermission, Directory, LinkLoop, Fifo, TooLarge };
+    const struct {
+        const char* name;
+        Make make;
+        const char* reason;
+    } cases[] = {
+        {"no permission to read", Make::NoPermission, "Permission denied"},
+        {"a directory", Make::Directory, "it is a directory"},
+        {"a symbolic link loop", Make::LinkLoop, "Too many levels of symbolic links"},
+        {"a FIFO", Make::Fifo, "it is a FIFO (named pipe)"},
+        {"over 1 MB", Make::TooLarge, "it is larger than 1 MB"},
+    };
+    const std::string large = "[tavro]\nPosition=1 2 3 4\n" + std::string(1024 * 1024, ';') + "\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Ini());
+        switch (c.make) {
+            case Make::NoPermission:
+                WriteWholeFile(Ini(), "[tavro]\nPosition=1 2 3 4\n");
+                ASSERT_EQ(chmod(Ini().c_str(), 0200), 0);
+                ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+                break;
+            case Make::Directory:
+                ASSERT_TRUE(std::filesystem::create_directory(Ini()));
+                break;
+            case Make::LinkLoop:
+                ASSERT_EQ(symlink("vuk.ini", Ini().c_str()), 0);
+                break;
+            case Make::Fifo:
+                ASSERT_EQ(mkfifo(Ini().c_str(), 0600), 0);
+                break;
+            case Make::TooLarge:
+                WriteWholeFile(Ini(), large);
+                break;
+        }
+        const std::string expected = "settings file " + Ini() + " cannot be read (" + c.reason +
+                                     "); using the defaults, and it will not be written";
+        // In a child: without privilege (root reads any file), and with its
+        // own note of what was reported. Each failed check has its code.
+        int result = RunInChild([&] {
+            if (c.make == Make::NoPermission && geteuid() == 0 &&
+                (setgid(65534) != 0 || setuid(65534) != 0)) {
+                return 10;
+            }
+            ScriptedFrontEnd frontEnd;
+            if (Get("tavro", "Position", "20 20 400 300") != "20 20 400 300") {
+                return 11;
+            }
+            if (Get("ports", "com1", "") != "") {
+                return 12;
+            }
+            if (WritePrivateProfileString("tavro", "Position", "5 6 7 8", "vuk.ini") != 0) {
+                return 13;
+            }
+            if (frontEnd.diagnostics != std::vector<std::string>{expected}) {
+                for (const std::string& d : frontEnd.diagnostics) {
+                    std::fprintf(stderr, "diagnostic: %s\n", d.c_str());
+                }
+                return 14;
+            }
+            return 0;
+        });
+        EXPECT_EQ(result, 0) << "expected the one diagnostic: " << expected;
+        chmod(dir_.c_str(), 0700);
+        struct stat st {};
+        ASSERT_EQ(lstat(Ini().c_str(), &st), 0) << "the file went";
+        switch (c.make) {
+            case Make::NoPermission:
+                chmod(Ini().c_str(), 0600);
+                EXPECT_EQ(ReadWholeFile(Ini()), "[tavro]\nPosition=1 2 3 4\n");
+                break;
+            case Make::Directory:
+                EXPECT_TRUE(S_ISDIR(st.st_mode));
+                break;
+            case Make::LinkLoop:
+                EXPECT_TRUE(S_ISLNK(st.st_mode));
+                break;
+            case Make::Fifo:
+                EXPECT_TRUE(S_ISFIFO(st.st_mode));
+                break;
+            case Make::TooLarge:
+                EXPECT_TRUE(ReadWholeFile(Ini()) == large);
+                break;
+        }
+        EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"vuk.ini"});
+    }
 }
 
 struct DirCase {
