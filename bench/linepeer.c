@@ -35,6 +35,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -42,6 +43,9 @@
 
 enum { ACK = 0x06, NAK = 0x15, CR = 0x0D, SUB = 0x1A };
 enum { ANSWER_TIMEOUT_MS = 1000, LINE_MAX_BYTES = 256 };
+
+/* The slave of our own pty (with --master), held open, -1 otherwise. */
+static int heldSlave = -1;
 
 static double Now(void) {
     struct timespec ts;
@@ -84,6 +88,7 @@ static int OpenLine(const char* device) {
         perror("linepeer: pseudo-terminal slave");
         return -1;
     }
+    heldSlave = slave;
     printf("PTY %s\n", name);
     fflush(stdout);
     return master;
@@ -107,6 +112,23 @@ static int WriteAll(int fd, const void* data, size_t length) {
 
 static void Report(long lines, long bytes, double seconds) {
     printf("lines %ld bytes %ld seconds %.6f\n", lines, bytes, seconds);
+    fflush(stdout);
+}
+
+/* Closing the last master hangs up the slave, and a hangup drops the input
+ * the program there has not read yet: the last answer. So with --master we
+ * stay until it has been read (1 s at most). */
+static void LingerForLastAnswer(void) {
+    if (heldSlave < 0) {
+        return;
+    }
+    for (int ms = 0; ms < 1000; ++ms) {
+        int waiting = 0;
+        if (ms >= 10 && (ioctl(heldSlave, FIONREAD, &waiting) != 0 || waiting == 0)) {
+            return;
+        }
+        usleep(1000);
+    }
 }
 
 /* ack and recv: one read takes whatever has arrived, the bytes go through
@@ -161,6 +183,7 @@ static int Receive(int line, const char* path) {
                 sum = 0;
                 if (end) {
                     Report(lines, bytes, Now() - first);
+                    LingerForLastAnswer();
                     return file >= 0 && close(file) != 0 ? 1 : 0;
                 }
                 continue;

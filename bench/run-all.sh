@@ -10,7 +10,8 @@
 #             the 100 MB file becomes 10 MB
 # --build     the build directory (default build-bench/ at the top)
 # --no-build  use the build directory as it stands
-# --repeat N  runs of each unpaced measurement; the fastest counts (default 3)
+# --repeat N  runs of each unpaced measurement, the fastest counting (default
+#             5, with --quick 2); paced runs are repeated half as often
 #
 # Prints tables on standard output, progress on standard error. Exits 1 only
 # when a measurement could not be made (a transfer failed, a file arrived
@@ -21,7 +22,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build-bench"
 quick=0
 do_build=1
-repeat=3
+repeat=""
 usage() {
   echo "usage: $0 [--quick] [--build DIR] [--no-build] [--repeat N]" >&2
   exit 2
@@ -35,7 +36,8 @@ while [ $# -gt 0 ]; do
     *) usage ;;
   esac
 done
-case "$repeat" in ''|*[!0-9]*|0) usage ;; esac
+[ -n "$repeat" ] || repeat=$((quick ? 2 : 5))
+case "$repeat" in *[!0-9]*|0) usage ;; esac
 
 say() { echo "run-all: $*" >&2; }
 die() { echo "run-all: $*" >&2; exit 1; }
@@ -145,16 +147,20 @@ start_cable() {
 }
 
 # Ends the cable $1 whose output is in $2; sets cable_span (the seconds from
-# the first byte it passed to the last) and cable_bytes (both ways).
+# the first byte it passed to the last), cable_bytes (both ways) and
+# cable_a_to_b (the seconds from the first byte side A sent to the last
+# byte side B sent).
 stop_cable() {
   kill -TERM "$1" 2>/dev/null
   wait "$1" 2>/dev/null
-  read -r cable_span cable_bytes < <(awk '$2 == "bytes" && $3 > 0 {
+  read -r cable_span cable_bytes cable_a_to_b < <(awk '$2 == "bytes" && $3 > 0 {
          bytes += $3
          if (first == 0 || $5 < first) first = $5
          if ($7 > last) last = $7
+         if ($1 == "a2b") firstA = $5
+         if ($1 == "b2a") lastB = $7
        }
-       END { printf "%.6f %d\n", last - first, bytes }' "$2")
+       END { printf "%.6f %d %.6f\n", last - first, bytes, lastB - firstA }' "$2")
 }
 
 # Runs tavro in directory $1 (its settings there too) under runstat, stats
@@ -373,12 +379,13 @@ row "full-screen front-end with /e, speed against the console" "$(calc "$console
 row "full-screen front-end with /s, speed against the console" "$(calc "$console_s / $terminal_s")" ">= 0.95"
 
 say "paced lines: two copies of the program and the C pair over the same cable"
-paced_seconds=3
-[ "$quick" = 1 ] && paced_seconds=1.5
+paced_seconds=2
+paced_repeat=$(((repeat + 1) / 2))
+[ "$quick" = 1 ] && paced_seconds=1
 have_lrzsz=0
 command -v sz >/dev/null && command -v rz >/dev/null && have_lrzsz=1
-printf '\n== Paced cable (nullmodem --rate R: a real line, no idle credit), 62-byte lines, about %s s a run\n' \
-  "$paced_seconds"
+printf '\n== Paced cable (nullmodem --rate R: a real line, no idle credit), 62-byte lines, about %s s a run, best of %d\n' \
+  "$paced_seconds" "$paced_repeat"
 printf '%-8s %8s %12s %12s %10s %12s %12s %10s' "rate" "lines" "tavro s" "C pair s" "share" \
   "tavro/bound" "C/bound" "rx CPU %"
 [ "$have_lrzsz" = 1 ] && printf ' %14s' "sz/rz of line"
@@ -389,33 +396,52 @@ for rate in 9600 19200 38400 57600 115200; do
   head -n "$lines" "$work/1mb.txt" >"$work/paced.txt"
   # The program's rate field holds up to 65535: above that the cable's
   # fixed rate alone paces it.
-  tavro_rate=""
-  [ "$rate" -le 57600 ] && tavro_rate=$rate
-  pair_run "$work/paced-t-$rate" tavro "$work/paced.txt" --rate "$rate"
-  t_span=$cable_span
-  t_bytes=$cable_bytes
-  tavro_rate=""
-  pair_run "$work/paced-c-$rate" c "$work/paced.txt" --rate "$rate"
-  c_span=$cable_span
-  c_bytes=$cable_bytes
+  t_span=""
+  c_span=""
+  for ((r = 0; r < paced_repeat; r++)); do
+    tavro_rate=""
+    [ "$rate" -le 57600 ] && tavro_rate=$rate
+    pair_run "$work/paced-t-$rate-$r" tavro "$work/paced.txt" --rate "$rate"
+    if [ -z "$t_span" ] || awk -v a="$cable_span" -v b="$t_span" 'BEGIN { exit !(a < b) }'; then
+      t_span=$cable_span
+      t_bytes=$cable_bytes
+      t_rx_cpu=$(cpu_of "$work/paced-t-$rate-$r/rx.stat")
+    fi
+    tavro_rate=""
+    pair_run "$work/paced-c-$rate-$r" c "$work/paced.txt" --rate "$rate"
+    if [ -z "$c_span" ] || awk -v a="$cable_span" -v b="$c_span" 'BEGIN { exit !(a < b) }'; then
+      c_span=$cable_span
+      c_bytes=$cable_bytes
+    fi
+    rm -rf "$work/paced-t-$rate-$r" "$work/paced-c-$rate-$r"
+  done
   bound_t=$(calc "$t_bytes * 10 / $rate" 6)
   bound_c=$(calc "$c_bytes * 10 / $rate" 6)
   share=$(calc "$c_span / $t_span")
-  rx_pct=$(calc "100 * $(cpu_of "$work/paced-t-$rate/rx.stat") / $t_span" 2)
+  rx_pct=$(calc "100 * $t_rx_cpu / $t_span" 2)
   printf '%-8s %8d %12.3f %12.3f %10.3f %12.3f %12.3f %10.2f' "$rate" "$lines" "$t_span" "$c_span" \
     "$share" "$(calc "$bound_t / $t_span")" "$(calc "$bound_c / $c_span")" "$rx_pct"
   if [ "$have_lrzsz" = 1 ]; then
     d="$work/paced-z-$rate"
     mkdir -p "$d/rx"
     start_cable "$d/cable.out" --rate "$rate"
+    # sz first: its request waits in the cable until rz starts and answers;
+    # the run counts from that answer to the last byte sz sends (rz may go
+    # on asking for a closing word it missed).
+    (cd "$work" && exec timeout "$limit" sz paced.txt <"$end_b" >"$end_b" 2>/dev/null) &
+    zs=$!
+    started+=("$zs")
+    sleep 0.3
     (cd "$d/rx" && exec timeout "$limit" rz -y <"$end_a" >"$end_a" 2>/dev/null) &
     zr=$!
     started+=("$zr")
-    sleep 0.2
-    (cd "$work" && timeout "$limit" sz paced.txt <"$end_b" >"$end_b" 2>/dev/null)
-    wait "$zr"
+    wait "$zs"
+    # sz ends once rz has confirmed the file; rz may wait on for sz's last word.
+    for ((i = 0; i < 10; i++)); do kill -0 "$zr" 2>/dev/null || break; sleep 0.1; done
+    kill "$zr" 2>/dev/null
+    wait "$zr" 2>/dev/null
     stop_cable "$cable_pid" "$d/cable.out"
-    z_span=$cable_span
+    z_span=$cable_a_to_b
     if cmp -s "$work/paced.txt" "$d/rx/paced.txt"; then
       printf ' %14.3f' "$(calc "$(wc -c <"$work/paced.txt") * 10 / $rate / $z_span")"
     else
@@ -428,7 +454,7 @@ for rate in 9600 19200 38400 57600 115200; do
   if [ -z "$paced_worst" ] || awk -v a="$share" -v b="$paced_worst" 'BEGIN { exit !(a < b) }'; then
     paced_worst=$share
   fi
-  rm -rf "$work/paced-t-$rate" "$work/paced-c-$rate" "$work/paced-z-$rate"
+  rm -rf "$work/paced-z-$rate"
 done
 echo "share: the C pair's seconds over the program's; bound: data + CR + sum out and the answer back at 10 bits a byte"
 [ "$have_lrzsz" = 1 ] && echo "sz/rz: the file's bytes at 10 bits a byte over the line rate (a streaming protocol)"
@@ -552,6 +578,31 @@ printf '%-44s %10.0f lines/s\n' "all pairs together" "$(calc "$pairs * $file_lin
 printf '%-44s %10.3f\n' "slowest pair's share of a lone pair" "$(calc "$lone_span / $slowest")"
 row "16 concurrent pairs (unpaced): all files intact; slowest pair's share of a lone pair" \
   "$(calc "$lone_span / $slowest")" "-"
+
+say "16 pairs at once over paced cables"
+crowd_rate=38400
+lines=$(calc "$crowd_rate * $paced_seconds / 630" 0)
+head -n "$lines" "$work/1mb.txt" >"$work/crowd.txt"
+tavro_rate=$crowd_rate
+for ((p = 0; p < pairs; p++)); do
+  pair_start "$work/crowd-$p" tavro "$work/crowd.txt" --rate "$crowd_rate"
+done
+for ((p = 0; p < pairs; p++)); do pair_ready "$work/crowd-$p" tavro; done
+for ((p = 0; p < pairs; p++)); do pair_go "$work/crowd-$p" tavro; done
+worst_bound=""
+for ((p = 0; p < pairs; p++)); do
+  pair_finish "$work/crowd-$p"
+  b=$(calc "$cable_bytes * 10 / $crowd_rate / $cable_span")
+  if [ -z "$worst_bound" ] || awk -v a="$b" -v w="$worst_bound" 'BEGIN { exit !(a < w) }'; then
+    worst_bound=$b
+  fi
+done
+tavro_rate=""
+printf '\n== %d pairs at once, each over its own cable paced at %d bit/s, %d lines each\n' "$pairs" \
+  "$crowd_rate" "$lines"
+printf '%-44s %10.3f\n' "the slowest pair's share of the bound" "$worst_bound"
+row "16 concurrent pairs paced at $crowd_rate: the slowest pair's share of the protocol's bound" \
+  "$worst_bound" "-"
 
 printf '\n== Summary (this machine: %s cores, %s)\n' "$(nproc)" "$(uname -r)"
 awk -F'\t' '{ printf "| %-86s | %-30s | %-12s |\n", $1, $2, $3 }
