@@ -16,6 +16,7 @@
 #include "platform/api/clock_api.h"
 #include "platform/api/comm_api.h"
 #include "platform/api/file_api.h"
+#include "platform/api/progress_api.h"
 #include "platform/api/window_api.h"
 #include "protocol/comm_error_report.h"
 #include "protocol/line_frame.h"
@@ -110,6 +111,8 @@ int16_t AcceptLine() {
     if (App.TransferFlags & TF_ECHO) {
         EchoReceivedLine();
     }
+    // The line, its CR and LF are in the file.
+    NoteTransferLine(App.hRxFile, App.FileTitle, 0, static_cast<DWORD>(App.RxCount));
     if (App.TransferFlags & TF_LINECOUNT) {
         ++App.LineCount;
         wsprintf(App.Scratch, "Line %d", App.LineCount);

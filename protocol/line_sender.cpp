@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "platform/api/clock_api.h"
 #include "platform/api/comm_api.h"
+#include "platform/api/progress_api.h"
 #include "platform/api/window_api.h"
 #include "protocol/comm_error_report.h"
 #include "protocol/line_frame.h"
@@ -27,8 +28,10 @@ DWORD AnswerWaitMs() {
 }
 
 // The frame was acknowledged: echo its data and show the line count when
-// asked for.
+// asked for; the front-end's progress counts it (data, CR and the sum stand
+// for the line and its end in the file).
 void LineAcknowledged() {
+    NoteTransferLine(App.hTxFile, App.FileTitle, 1, static_cast<DWORD>(App.TxLineLen));
     if (App.TransferFlags & TF_ECHO) {
         App.TxLine[App.TxLineLen - 2] = CH_NUL;
         AppendText(reinterpret_cast<LPCSTR>(App.TxLine));

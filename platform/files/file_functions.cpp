@@ -14,6 +14,7 @@
 
 #include "platform/api/file_api.h"
 #include "platform/base/unique_fd.h"
+#include "platform/files/file_handles.h"
 #include "platform/frontend/frontend.h"
 #include "platform/testing/platform_testing.h"
 
@@ -451,6 +452,7 @@ HFILE _lclose(HFILE file) {
     if (platform::Descriptor(file) < 0) {
         return -1;
     }
+    platform::EndTransferProgress(file);
     return static_cast<HFILE>(platform::HandleTable()[static_cast<size_t>(file)].Close());
 }
 
@@ -464,7 +466,14 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
     return static_cast<UINT>(len);
 }
 
+int platform::FileDescriptor(HFILE file) {
+    return platform::Descriptor(file);
+}
+
 void platform::CloseAllFiles() {
+    for (size_t i = 0; i < platform::HandleTable().size(); ++i) {
+        platform::EndTransferProgress(static_cast<HFILE>(i));
+    }
     platform::HandleTable().clear();
 }
 

@@ -7,10 +7,28 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "platform/api/win_types.h"
 
 namespace platform {
+
+// Where a transfer stands (progress_api.h).
+struct TransferProgress {
+    bool active = false;
+    bool transmit = false;
+    std::string name;
+    uint32_t lines = 0;
+    uint64_t bytes = 0;      // of the file, done
+    uint64_t total = 0;      // the file's size for a transmit; 0 unknown
+    uint32_t elapsedMs = 0;  // since the first line
+};
+
+// The progress as one line of text: "Sending notes.txt: 120 lines, 7.4 KB
+// of 12.0 KB (61%), 3.1 KB/s, 2 s left"; a receive has no share and no time
+// left.
+std::string ProgressText(const TransferProgress& progress);
 
 class FrontEnd {
 public:
@@ -23,6 +41,8 @@ public:
     // An edit control lost `len` characters at `pos` (a selection replaced
     // or the text emptied).
     virtual void TextRemoved(HWND /*edit*/, size_t /*pos*/, size_t /*len*/) {}
+    // A transfer made progress, or ended (`active` false).
+    virtual void ProgressChanged(const TransferProgress& /*progress*/) {}
     // A top-level window's title changed (SetWindowText).
     virtual void TitleChanged(HWND /*hwnd*/, const char* /*title*/) {}
     // A window was shown, hidden, moved, resized or destroyed, or needs

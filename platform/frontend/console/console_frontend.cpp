@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/api/clock_api.h"
 #include "platform/base/event_wait.h"
 #include "platform/base/unique_fd.h"
 
@@ -118,11 +120,43 @@ void ConsoleFrontEnd::AddShown(unsigned char c, std::string* out) {
     }
 }
 
+void ConsoleFrontEnd::ClearProgress() {
+    if (progressShown_) {
+        progressShown_ = false;
+        WriteAll(errFd_, "\r\x1b[K");
+    }
+}
+
+void ConsoleFrontEnd::ProgressChanged(const TransferProgress& progress) {
+    if (!progress.active) {
+        ClearProgress();
+        progressWritten_ = false;
+        return;
+    }
+    if (!isatty(errFd_)) {
+        return;
+    }
+    DWORD now = GetTickCount();
+    if (progressWritten_ && now - progressTick_ < 250) {
+        return;
+    }
+    progressWritten_ = true;
+    progressTick_ = now;
+    std::string text = ProgressText(progress);
+    struct winsize size {};
+    if (ioctl(errFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && text.size() >= size.ws_col) {
+        text.resize(size.ws_col - 1u);  // never wrap onto a second line
+    }
+    WriteAll(errFd_, "\r" + text + "\x1b[K");
+    progressShown_ = true;
+}
+
 void ConsoleFrontEnd::TextInserted(HWND /*edit*/, size_t /*pos*/, const char* text, size_t len,
                                    bool atEnd) {
     if (!atEnd || text == nullptr || len == 0) {
         return;
     }
+    ClearProgress();
     std::string out;
     out.reserve(len + 1);
     for (size_t i = 0; i < len; ++i) {
@@ -256,11 +290,13 @@ bool ConsoleFrontEnd::AskFont(CHOOSEFONT* /*cf*/) {
 
 int16_t ConsoleFrontEnd::ShowMessageBox(HWND /*owner*/, const char* text, const char* caption,
                                         UINT type) {
+    ClearProgress();
     WriteAll(errFd_, std::string(OrEmpty(caption)) + ": " + OrEmpty(text) + "\n");
     return (type & 0x000F) == MB_RETRYCANCEL ? IDCANCEL : IDOK;
 }
 
 void ConsoleFrontEnd::Diagnostic(const char* text) {
+    ClearProgress();
     WriteAll(errFd_, std::string("tavro: ") + OrEmpty(text) + "\n");
 }
 

@@ -65,6 +65,10 @@ public:
     void Diagnostic(const char* text) override;
     bool CanShowDialogs() override { return false; }
     bool HasScreen() override { return false; }
+    // When standard error is a terminal: one line there, rewritten in place
+    // at most four times a second, says how the transfer goes; it is taken
+    // away before anything else is written and when the transfer ends.
+    void ProgressChanged(const TransferProgress& progress) override;
 
 private:
     // Writes `prompt` on the terminal and reads one line without its line
@@ -74,6 +78,8 @@ private:
 
     // Adds one byte of pane text to out, in its safe form on a terminal.
     void AddShown(unsigned char c, std::string* out);
+    // Takes the progress line off the terminal, when it is shown.
+    void ClearProgress();
 
     int outFd_;
     int errFd_;
@@ -81,6 +87,9 @@ private:
     bool outIsTerminal_;
     bool heldCr_ = false;
     bool heldC2_ = false;  // a UTF-8 lead byte C2 waits for the next byte
+    bool progressShown_ = false;
+    bool progressWritten_ = false;  // a line was drawn since the transfer began
+    DWORD progressTick_ = 0;        // when it was last drawn
 };
 
 // The console front-end: appended pane text to standard output (CR LF as a

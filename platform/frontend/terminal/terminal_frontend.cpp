@@ -189,9 +189,16 @@ public:
     int16_t ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
     void Diagnostic(const char* text) override;
     bool CanShowDialogs() override { return true; }
+    // The bottom line is the status line (progress, diagnostics): windows
+    // have the rows above it.
     RECT ScreenRect() override {
+        int rows = std::max(grid_.Rows() - 1, 1);
         return RECT{0, 0, static_cast<int16_t>(std::min(grid_.Cols() * kCellWidth, 32767)),
-                    static_cast<int16_t>(std::min(grid_.Rows() * kCellHeight, 32767))};
+                    static_cast<int16_t>(std::min(rows * kCellHeight, 32767))};
+    }
+    void ProgressChanged(const TransferProgress& progress) override {
+        progress_ = progress;
+        MarkDirty();
     }
 
 private:
@@ -226,6 +233,7 @@ private:
     bool inInput_ = false;
     bool inputGone_ = false;
     std::string status_;
+    TransferProgress progress_;
 };
 
 bool TerminalFrontEnd::Open(std::string* error) {
@@ -319,11 +327,14 @@ void TerminalFrontEnd::Compose() {
     ScreenLayout layout;
     RenderScreen(grid_, controller_.Menu(), &layout);
     controller_.SetLayout(layout);
-    if (!status_.empty() && grid_.Rows() > 0) {
+    std::string line = !status_.empty()   ? status_
+                       : progress_.active ? ProgressText(progress_)
+                                          : std::string();
+    if (!line.empty() && grid_.Rows() > 1) {
         int row = grid_.Rows() - 1;
         grid_.SetColour(kColourStatus);
         grid_.Fill(CellRect{row, 0, row, grid_.Cols() - 1}, kAttrReverse);
-        grid_.PutText(row, 0, " " + status_, kAttrReverse);
+        grid_.PutText(row, 0, " " + line, kAttrReverse);
         grid_.SetColour(kColourDefault);
     }
 }

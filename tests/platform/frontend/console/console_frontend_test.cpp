@@ -20,6 +20,7 @@
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/frontend_choice.h"
 #include "platform/testing/platform_testing.h"
+#include "tests/fakes/driven_clock.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pipe.h"
 #include "tests/support/pty.h"
@@ -387,6 +388,58 @@ TEST_F(FrontEndChoiceTest, TerminalsChooseTheTerminal) {
         return platform::ChooseFrontEndKind() == platform::FrontEndKind::Terminal ? 0 : 1;
     });
     EXPECT_EQ(exitCode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Progress ------------------------------------------------------------------
+
+platform::TransferProgress Progress(uint32_t lines) {
+    platform::TransferProgress p;
+    p.active = true;
+    p.transmit = false;
+    p.name = "in.txt";
+    p.lines = lines;
+    p.bytes = lines * 10u;
+    return p;
+}
+
+// On a terminal's standard error the progress is one line rewritten in
+// place, at most four times a second, taken away before pane text and at
+// the end; standard output never gets any of it.
+TEST(ConsoleFrontEndTest, ProgressIsOneLineOnAStandardErrorTerminal) {
+    DrivenClock clock;
+    Pty terminal(kUserTerminal);
+    Pipe out;
+    ASSERT_TRUE(terminal.ok());
+    {
+        ConsoleFrontEnd fe(out.write, terminal.slave(), "");
+        fe.ProgressChanged(Progress(1));
+        fe.ProgressChanged(Progress(2));  // too soon: not drawn
+        clock.Advance(300);
+        fe.ProgressChanged(Progress(3));
+        fe.TextInserted(0, 0, "x\r\n", 3, true);
+        platform::TransferProgress end;
+        fe.ProgressChanged(end);
+    }
+    EXPECT_EQ(ReadWaiting(terminal.master()),
+              "\rReceiving in.txt: 1 line, 10 B\x1b[K"
+              "\rReceiving in.txt: 3 lines, 30 B\x1b[K"
+              "\r\x1b[K");
+    EXPECT_EQ(out.ReadAll(), "x\n");
+}
+
+TEST(ConsoleFrontEndTest, NoProgressWhenStandardErrorIsNoTerminal) {
+    Pipe out, err;
+    {
+        ConsoleFrontEnd fe(out.write, err.write, "");
+        fe.ProgressChanged(Progress(1));
+        fe.ProgressChanged(platform::TransferProgress{});
+    }
+    EXPECT_EQ(err.ReadAll(), "");
+    EXPECT_EQ(out.ReadAll(), "");
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// The transfer's progress: counted per line, the file's size and position
+// read from its descriptor, handed to the front-end.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "platform/api/clock_api.h"
+#include "platform/api/progress_api.h"
+#include "platform/files/file_handles.h"
+#include "platform/frontend/frontend.h"
+
+namespace platform {
+namespace {
+
+struct Tracked {
+    HFILE file = -1;
+    DWORD startTick = 0;
+    TransferProgress progress;
+};
+
+Tracked& Current() {
+    static Tracked tracked;
+    return tracked;
+}
+
+}  // namespace
+
+void EndTransferProgress(HFILE file) {
+    Tracked& t = Current();
+    if (!t.progress.active || t.file != file) {
+        return;
+    }
+    t = Tracked{};
+    CurrentFrontEnd().ProgressChanged(t.progress);
+}
+
+}  // namespace platform
+
+void NoteTransferLine(HFILE file, LPCSTR name, BOOL transmit, DWORD fileBytes) {
+    using namespace platform;
+    int fd = FileDescriptor(file);
+    if (fd < 0) {
+        return;
+    }
+    Tracked& t = Current();
+    DWORD now = GetTickCount();
+    if (!t.progress.active || t.file != file) {
+        t = Tracked{};
+        t.file = file;
+        t.startTick = now;
+        t.progress.active = true;
+        t.progress.transmit = transmit != 0;
+        t.progress.name = name ? name : "";
+        struct stat st;
+        if (transmit && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            t.progress.total = static_cast<uint64_t>(st.st_size);
+        }
+    }
+    TransferProgress& p = t.progress;
+    ++p.lines;
+    p.bytes += fileBytes;
+    if (p.transmit) {
+        // The reader reads ahead of the lines sent: never count more than it
+        // has read (a file with one-byte line ends takes less than counted).
+        off_t at = lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && static_cast<uint64_t>(at) < p.bytes) {
+            p.bytes = static_cast<uint64_t>(at);
+        }
+    }
+    p.elapsedMs = now - t.startTick;
+    CurrentFrontEnd().ProgressChanged(p);
+}
