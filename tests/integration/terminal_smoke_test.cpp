@@ -1,5 +1,7 @@
 // The real tavro binary with the full-screen terminal front-end, driven in a
-// tmux session: what the screen shows, the menu by keys, and a clean exit.
+// tmux session: what the screen shows, the menu and the window by keys, a
+// terminal made smaller, the Settings dialog, a transfer's progress line and
+// a clean exit.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -8,11 +10,16 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for_text.h"
+#include "tests/support/whole_file.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -59,11 +66,28 @@ protected:
         static int serial = 0;
         tmux = "tmux -L tavro-smoke-" + std::to_string(getpid()) + "-" + std::to_string(++serial) +
                " ";
-        std::string inner = "cd " + Quote(dir.string()) +
-                            " && TAVRO_UI=terminal TAVRO_DIR=" + Quote(dir.string()) + " " +
-                            Quote(TAVRO_BIN) + "; echo EXIT=$?; sleep 60";
+    }
+    // Starts tavro full screen in a 100 x 30 tmux window, with `args` on its
+    // command line and `env` (NAME=value ...) before it.
+    void Start(const std::string& args = "", const std::string& env = "") {
+        std::string inner =
+            "cd " + Quote(dir.string()) + " && " + env +
+            " TERM=xterm-256color TAVRO_UI=terminal TAVRO_DIR=" + Quote(dir.string()) + " " +
+            Quote(TAVRO_BIN) + " " + args + "; echo EXIT=$?; sleep 60";
         std::string start = tmux + "new-session -d -s smoke -x 100 -y 30 " + Quote(inner);
         ASSERT_EQ(system(start.c_str()), 0);
+    }
+    // The row and column where `text` shows first, or -1, -1.
+    std::pair<int, int> Where(const std::string& text) {
+        std::istringstream lines(Screen());
+        std::string line;
+        for (int row = 0; std::getline(lines, line); ++row) {
+            size_t at = line.find(text);
+            if (at != std::string::npos) {
+                return {row, static_cast<int>(at)};
+            }
+        }
+        return {-1, -1};
     }
     void TearDown() override {
         if (!tmux.empty()) {
@@ -84,6 +108,7 @@ protected:
 };
 
 TEST_F(TerminalSmokeTest, ShowsTheWindowOpensTheMenuAndExitsByItsMnemonic) {
+    Start();
     ASSERT_TRUE(WaitFor("Orvane Dorvik")) << Screen();
     EXPECT_NE(Screen().find("File  Options  Help"), std::string::npos) << Screen();
 
@@ -107,6 +132,7 @@ TEST_F(TerminalSmokeTest, ShowsTheWindowOpensTheMenuAndExitsByItsMnemonic) {
 }
 
 TEST_F(TerminalSmokeTest, ExitItemOfTheFileMenuEndsTheProgram) {
+    Start();
     ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
     Send("M-f");
     ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
@@ -115,6 +141,7 @@ TEST_F(TerminalSmokeTest, ExitItemOfTheFileMenuEndsTheProgram) {
 }
 
 TEST_F(TerminalSmokeTest, FatalSignalGivesTheTerminalBack) {
+    Start();
     ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
     std::string pid = RunCommand(tmux + "list-panes -t smoke -F '#{pane_pid}'");
     ASSERT_FALSE(pid.empty());
@@ -129,6 +156,123 @@ TEST_F(TerminalSmokeTest, FatalSignalGivesTheTerminalBack) {
     Send("-l 'echo typed-back'");
     Send("Enter");
     EXPECT_TRUE(WaitFor("typed-back")) << Screen();
+}
+
+TEST_F(TerminalSmokeTest, MovesTheWindowWithTheKeyboard) {
+    Start("/o80,64,480,320");
+    ASSERT_TRUE(WaitFor("Orvane Dorvik")) << Screen();
+    std::pair<int, int> before = Where("Orvane Dorvik");
+    Send("M-Space");
+    ASSERT_TRUE(WaitFor("Maximize")) << Screen();
+    Send("m");
+    Send("Right Right Right Right Down Down Enter");
+    ASSERT_TRUE(WaitUntil([&] { return Where("Orvane Dorvik").first == before.first + 2; }, 5s))
+        << Screen();
+    EXPECT_EQ(Where("Orvane Dorvik").second, before.second + 4) << Screen();
+    // The moved window is where the settings say at the end.
+    Send("M-f");
+    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
+    Send("x");
+    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+    EXPECT_NE(ReadWholeFile(dir / "vuk.ini").find("Position=112 96 480 320"), std::string::npos)
+        << ReadWholeFile(dir / "vuk.ini");
+}
+
+TEST_F(TerminalSmokeTest, ATerminalMadeSmallerKeepsTheTitleBarOnScreen) {
+    Start("/o0,0,800,464");
+    ASSERT_TRUE(WaitFor("Orvane Dorvik")) << Screen();
+    RunCommand(tmux + "resize-window -t smoke -x 60 -y 16");
+    // The title bar and its buttons within the 60 columns.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::pair<int, int> close = Where("[x]");
+            return close.first == 0 && close.second > 0 && close.second + 3 <= 60;
+        },
+        5s))
+        << Screen();
+    EXPECT_GE(Where("Orvane Dorvik").second, 0) << Screen();
+    Send("M-f");
+    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
+    Send("x");
+    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+    // Where the user left it, not where the smaller terminal showed it.
+    EXPECT_NE(ReadWholeFile(dir / "vuk.ini").find("Position=0 0 800 464"), std::string::npos)
+        << ReadWholeFile(dir / "vuk.ini");
+}
+
+TEST_F(TerminalSmokeTest, TheSettingsDialogIsDrawnWhole) {
+    Start();
+    ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
+    Send("M-o");
+    ASSERT_TRUE(WaitFor("Settings...")) << Screen();
+    Send("s");
+    ASSERT_TRUE(WaitFor("Communications Settings")) << Screen();
+    std::string screen = Screen();
+    // Each option whole and the group frames around them (the frames' line
+    // pieces show as letters in a capture: x is a vertical line).
+    for (const char* text :
+         {"Baud rate", "( ) 19200", "(*) 9600", "( ) Com1", "(*) Com2", "( ) 2 Bits", "(*) None",
+          "( ) Even", "[ Connect ]", "[ Ok ]", "[ Cancel ]"}) {
+        EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+    }
+    EXPECT_NE(screen.find("x( ) 19200  x"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("x( ) 2 Bitsx"), std::string::npos) << screen;
+    Send("Escape");
+    ASSERT_TRUE(WaitFor("Communications Settings", false)) << Screen();
+}
+
+TEST_F(TerminalSmokeTest, SendingAFileShowsItsProgress) {
+    {
+        std::ofstream in(dir / "in.txt", std::ios::binary);
+        for (int i = 0; i < 300; ++i) {
+            in << "line " << i << " of the file that is sent while the screen shows how far\r\n";
+        }
+    }
+    fs::create_directories(dir / "rx");
+    fs::create_directories(dir / "cable");
+    // A cable paced at 38400 bit/s: about five seconds for the file.
+    ChildProcess cable =
+        SpawnProcess({NULLMODEM_BIN, "--rate", "38400"}, {}, (dir / "cable").string(),
+                     (dir / "cable" / "out").string(), (dir / "cable" / "err").string());
+    std::string endA, endB;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::istringstream lines(ReadWholeFile(dir / "cable" / "out"));
+            std::string line;
+            while (std::getline(lines, line)) {
+                if (line.rfind("A ", 0) == 0) {
+                    endA = line.substr(2);
+                }
+                if (line.rfind("B ", 0) == 0) {
+                    endB = line.substr(2);
+                }
+            }
+            return !endA.empty() && !endB.empty();
+        },
+        5s));
+    ChildProcess receiver = SpawnProcess(
+        {TAVRO_BIN, "out.txt", "/p1r", "/x"},
+        {{"TAVRO_COM1", endA}, {"TAVRO_DIR", (dir / "rx").string()}, {"TAVRO_UI", "console"}},
+        (dir / "rx").string(), (dir / "rx" / "stdout.log").string(),
+        (dir / "rx" / "stderr.log").string());
+    ASSERT_TRUE(WaitForText((dir / "rx" / "stdout.log").string(), "Waiting for file", 10s));
+    Start("in.txt /p1 /s /x", "TAVRO_COM1=" + Quote(endB));
+    // The bottom line: the file, the lines, the share and the rate.
+    ASSERT_TRUE(WaitFor("Sending in.txt: ")) << Screen();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::string screen = Screen();
+            return screen.find("%), ") != std::string::npos &&
+                   screen.find("/s") != std::string::npos &&
+                   screen.find("left") != std::string::npos;
+        },
+        5s))
+        << Screen();
+    std::pair<int, int> progress = Where("Sending in.txt: ");
+    EXPECT_EQ(progress.first, 29) << Screen();  // the bottom line, outside the window
+    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+    EXPECT_EQ(receiver.Wait(10s), 0);
+    EXPECT_EQ(ReadWholeFile(dir / "rx" / "out.txt"), ReadWholeFile(dir / "in.txt"));
 }
 
 }  // namespace
