@@ -1,0 +1,293 @@
+// The end-to-end tests' fixture: real tavro processes on real
+// pseudo-terminals, joined by the nullmodem cable, by the test itself, or
+// facing a scripted peer; each copy in a directory of its own (its working
+// and settings directory, with its standard output and error as logs).
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/pty.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_for_text.h"
+#include "tests/support/whole_file.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// CR LF lines of printable characters, 0 to 253 bytes each, until at least
+// `size` bytes; the same text for the same seed.
+inline std::string TextOfSize(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> length(0, 253);
+    std::uniform_int_distribution<int> printable(0x20, 0x7E);
+    std::string text;
+    while (text.size() < size) {
+        int n = length(random);
+        for (int i = 0; i < n; ++i) {
+            text += static_cast<char>(printable(random));
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+inline size_t FileSize(const fs::path& path) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<size_t>(size);
+}
+
+// The ports for tavro are pty slaves whose masters the test holds. The
+// line is raw from the start, so nothing is echoed before tavro opens it.
+inline constexpr PtyOptions kPortLine{.raw = true, .nonBlocking = true};
+
+// A peer on a pty of its own: reads the frames tavro sends and answers each
+// with `answer` (or never, when answer is 0); with `answers` given, only
+// that many frames, the later ones not at all.
+class ScriptedPeer {
+public:
+    explicit ScriptedPeer(char answer, int answers = -1) : answer_(answer), answers_(answers) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~ScriptedPeer() {
+        stop_ = true;
+        thread_.join();
+    }
+    ScriptedPeer(const ScriptedPeer&) = delete;
+    ScriptedPeer& operator=(const ScriptedPeer&) = delete;
+
+    bool ok() const { return pty_.ok(); }
+    const std::string& port() const { return pty_.slavePath(); }
+    int framesSeen() const { return frames_; }
+    std::string firstFrame() {
+        std::lock_guard lock(mutex_);
+        return firstFrame_;
+    }
+
+private:
+    void Run() {
+        std::string frame;
+        bool afterCr = false;
+        while (!stop_) {
+            pollfd p = {pty_.master(), POLLIN, 0};
+            int ready = poll(&p, 1, 20);
+            if (ready <= 0 || !(p.revents & POLLIN)) {
+                // No slave open yet (or any more): the master reports a
+                // hang-up; look again a little later.
+                std::this_thread::sleep_for(5ms);
+                continue;
+            }
+            char buf[512];
+            ssize_t n = read(pty_.master(), buf, sizeof buf);
+            for (ssize_t i = 0; i < n; ++i) {
+                frame += buf[i];
+                if (afterCr) {
+                    EndFrame(frame);
+                    frame.clear();
+                    afterCr = false;
+                } else if (buf[i] == '\r') {
+                    afterCr = true;
+                }
+            }
+        }
+    }
+
+    void EndFrame(const std::string& frame) {
+        {
+            std::lock_guard lock(mutex_);
+            if (frames_ == 0) {
+                firstFrame_ = frame;
+            }
+        }
+        ++frames_;
+        if (answer_ != 0 && (answers_ < 0 || frames_ <= answers_)) {
+            ssize_t written = write(pty_.master(), &answer_, 1);
+            (void)written;
+        }
+    }
+
+    Pty pty_{kPortLine};
+    char answer_;
+    int answers_;
+    std::atomic<bool> stop_ = false;
+    std::atomic<int> frames_ = 0;
+    std::mutex mutex_;
+    std::string firstFrame_;
+    std::thread thread_;
+};
+
+// Two ptys joined by the test: every byte from one master goes to the other.
+class JoinedPtys {
+public:
+    JoinedPtys() {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~JoinedPtys() {
+        stop_ = true;
+        thread_.join();
+    }
+    JoinedPtys(const JoinedPtys&) = delete;
+    JoinedPtys& operator=(const JoinedPtys&) = delete;
+
+    bool ok() const { return a_.ok() && b_.ok(); }
+    const std::string& portA() const { return a_.slavePath(); }
+    const std::string& portB() const { return b_.slavePath(); }
+
+private:
+    // Moves what `from` has to `to`, waiting (briefly) while `to` is full.
+    static void Forward(int from, int to) {
+        char buf[4096];
+        ssize_t n = read(from, buf, sizeof buf);
+        for (ssize_t done = 0; n > 0 && done < n;) {
+            ssize_t w = write(to, buf + done, static_cast<size_t>(n - done));
+            if (w > 0) {
+                done += w;
+            } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
+                return;
+            } else {
+                pollfd p = {to, POLLOUT, 0};
+                poll(&p, 1, 10);
+            }
+        }
+    }
+
+    void Run() {
+        while (!stop_) {
+            pollfd p[2] = {{a_.master(), POLLIN, 0}, {b_.master(), POLLIN, 0}};
+            int ready = poll(p, 2, 20);
+            bool moved = false;
+            if (ready > 0 && (p[0].revents & POLLIN)) {
+                Forward(a_.master(), b_.master());
+                moved = true;
+            }
+            if (ready > 0 && (p[1].revents & POLLIN)) {
+                Forward(b_.master(), a_.master());
+                moved = true;
+            }
+            if (!moved) {
+                // Hang-up while a side has no slave open: look again later.
+                std::this_thread::sleep_for(2ms);
+            }
+        }
+    }
+
+    Pty a_{kPortLine};
+    Pty b_{kPortLine};
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+// The nullmodem cable: its two ends as printed on its standard output.
+struct Cable {
+    ChildProcess process;
+    std::string endA;
+    std::string endB;
+};
+
+class TransferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp_.ok());
+        root_ = temp_.path();
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            temp_.Keep();
+            std::cerr << "logs kept in " << root_ << "\n";
+        }
+    }
+
+    // A new working directory (also the settings directory) for one copy.
+    fs::path Dir(const std::string& name) {
+        fs::path dir = root_ / name;
+        fs::create_directories(dir);
+        return dir;
+    }
+
+    ChildProcess StartTavro(const fs::path& dir, const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& ports) {
+        return StartTavroIn(dir, dir, args, ports);
+    }
+
+    // A copy working in `workDir` with its settings and logs in `dir`.
+    ChildProcess StartTavroIn(const fs::path& workDir, const fs::path& dir,
+                              const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& ports) {
+        std::vector<std::string> argv = {TAVRO_BIN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::map<std::string, std::string> env = ports;
+        env["TAVRO_DIR"] = dir.string();
+        env["TAVRO_UI"] = "console";
+        return SpawnProcess(argv, env, workDir, dir / "stdout.log", dir / "stderr.log");
+    }
+
+    // Starts the cable and waits for the two "A <path>" / "B <path>" lines.
+    bool StartCable(Cable* cable, const std::vector<std::string>& options = {}) {
+        fs::path dir = Dir("cable-" + std::to_string(++cables_));
+        std::vector<std::string> argv = {NULLMODEM_BIN};
+        argv.insert(argv.end(), options.begin(), options.end());
+        cable->process = SpawnProcess(argv, {}, dir, dir / "stdout.log", dir / "stderr.log");
+        return WaitUntil(
+            [&] {
+                std::istringstream lines(ReadWholeFile(dir / "stdout.log"));
+                std::string line;
+                while (std::getline(lines, line)) {
+                    if (line.rfind("A ", 0) == 0) {
+                        cable->endA = line.substr(2);
+                    }
+                    if (line.rfind("B ", 0) == 0) {
+                        cable->endB = line.substr(2);
+                    }
+                }
+                return !cable->endA.empty() && !cable->endB.empty();
+            },
+            5s);
+    }
+
+    static std::string Log(const fs::path& dir) { return ReadWholeFile(dir / "stdout.log"); }
+    static std::string Errors(const fs::path& dir) { return ReadWholeFile(dir / "stderr.log"); }
+
+    // Receiver on port A, then, once it waits, sender on port B; both with
+    // /x. Expects both to finish with exit code 0.
+    void RunTransfer(const std::string& portA, const std::string& portB,
+                     const std::string& receiveOption, const fs::path& rx, const fs::path& tx) {
+        ChildProcess receiver =
+            StartTavro(rx, {"out.txt", "/p1" + receiveOption, "/x"}, {{"TAVRO_COM1", portA}});
+        ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file \"out.txt\"", 10s))
+            << Log(rx) << Errors(rx);
+        ChildProcess sender = StartTavro(tx, {"in.txt", "/p1", "/x"}, {{"TAVRO_COM1", portB}});
+
+        EXPECT_EQ(sender.Wait(60s), 0) << Log(tx) << Errors(tx);
+        EXPECT_EQ(receiver.Wait(30s), 0) << Log(rx) << Errors(rx);
+        EXPECT_NE(Log(tx).find("File \"in.txt\" transmitted."), std::string::npos) << Log(tx);
+        EXPECT_NE(Log(rx).find("File \"out.txt\" received."), std::string::npos) << Log(rx);
+    }
+
+    TempDir temp_{"tavro-e2e"};
+    fs::path root_;
+    int cables_ = 0;
+};
