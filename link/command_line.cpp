@@ -381,7 +381,7 @@ static void BuildPortParameters(LPCSTR settingsText) {
 static void FillFileDialogRecord() {
     OPENFILENAME* ofn = &App.FileDialogRecord;
     std::memset(ofn, 0, sizeof *ofn);
-    ofn->lStructSize = 72;
+    ofn->lStructSize = OPENFILENAME_SIZE;
     ofn->hwndOwner = App.hWndMain;
     ofn->hInstance = 0;
     ofn->lpstrFilter = App.FileFilter;

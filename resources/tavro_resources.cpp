@@ -73,11 +73,11 @@ const DialogItemTemplate kSettingsItems[] = {
 };
 
 const DialogItemTemplate kAboutItems[] = {
-    {"STATIC", "TAVROICON", -1, 12, 14, 16, 16, 0x50000003},
-    {"STATIC", "Orvane Dorvik", -1, 38, 9, 132, 9, 0x50020001},
-    {"STATIC", "Version 4.40 - May  10, 1999", -1, 38, 19, 132, 9, 0x50020001},
-    {"STATIC", MAKER_NOTICE, -1, 38, 29, 132, 9, 0x50020001},
-    {"BUTTON", "&Ok", IDOK, 90, 45, 33, 12, 0x50030001},
+    {"STATIC", "TAVROICON", -1, 12, 14, 16, 16, kChild | SS_ICON},
+    {"STATIC", "Orvane Dorvik", -1, 38, 9, 132, 9, kChild | WS_GROUP | SS_CENTER},
+    {"STATIC", "Version 4.40 - May  10, 1999", -1, 38, 19, 132, 9, kChild | WS_GROUP | SS_CENTER},
+    {"STATIC", MAKER_NOTICE, -1, 38, 29, 132, 9, kChild | WS_GROUP | SS_CENTER},
+    {"BUTTON", "&Ok", IDOK, 90, 45, 33, 12, kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
 };
 
 const DialogTemplate kDialogs[] = {

@@ -50,7 +50,7 @@ void PaneChooseFont() {
     HDC dc = GetDC(App.hWndEdit);
 
     CHOOSEFONT chooseFont = {};
-    chooseFont.lStructSize = 46;
+    chooseFont.lStructSize = CHOOSEFONT_SIZE;
     chooseFont.hwndOwner = App.hWndEdit;
     chooseFont.hDC = dc;
     chooseFont.lpLogFont = &App.PaneLogFont;

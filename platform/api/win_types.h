@@ -296,6 +296,12 @@ struct LOGFONT {
     char lfFaceName[LF_FACESIZE];
 };
 
+// What a program stores in lStructSize: the records' sizes on the 16-bit
+// platform (the records here hold wider pointers). A dialog given another
+// size fails.
+#define CHOOSEFONT_SIZE 46
+#define OPENFILENAME_SIZE 72
+
 #define CF_SCREENFONTS 0x0001
 #define CF_INITTOLOGFONTSTRUCT 0x0040
 #define SCREEN_FONTTYPE 0x2000

@@ -78,7 +78,7 @@ bool StoreChoice(OPENFILENAME* ofn, const std::string& path) {
 }
 
 BOOL AskFileName(OPENFILENAME* ofn, bool save) {
-    if (!ofn) {
+    if (!ofn || ofn->lStructSize != OPENFILENAME_SIZE) {
         return 0;
     }
     const char* prompt = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
@@ -117,7 +117,7 @@ BOOL GetSaveFileName(OPENFILENAME* ofn) {
 }
 
 BOOL ChooseFont(CHOOSEFONT* cf) {
-    if (!cf || !cf->lpLogFont) {
+    if (!cf || cf->lStructSize != CHOOSEFONT_SIZE || !cf->lpLogFont) {
         return 0;
     }
     return platform::CurrentFrontEnd().AskFont(cf) ? 1 : 0;

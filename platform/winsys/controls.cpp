@@ -13,7 +13,7 @@ namespace detail {
 namespace {
 
 UINT ButtonType(const Window& w) {
-    return static_cast<UINT>(w.style & 0x0F);
+    return static_cast<UINT>(w.style & kControlTypeMask);
 }
 
 bool IsButton(const Window& w) {

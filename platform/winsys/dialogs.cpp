@@ -24,7 +24,7 @@ bool ClassIs(const Window& w, const char* name) {
 }
 
 UINT ButtonType(const Window& w) {
-    return static_cast<UINT>(w.style & 0x0F);
+    return static_cast<UINT>(w.style & kControlTypeMask);
 }
 
 bool IsPushButton(const Window& w) {

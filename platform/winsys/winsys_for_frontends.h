@@ -89,6 +89,10 @@ bool ChooseMenuItem(HWND hwnd, UINT id);
 // it. Returns true when the click did something.
 bool ClickControl(HWND control);
 
+// The low bits of a button's or a static control's style: which kind it is
+// (BS_GROUPBOX, SS_ICON, ...).
+constexpr DWORD kControlTypeMask = 0x0F;
+
 // Keyboard: front-ends post WM_KEYDOWN (wParam a VK_ code) and WM_CHAR to the
 // focus window. The modifier keys held travel in lParam of WM_KEYDOWN.
 constexpr LPARAM kKeyShift = 0x02000000;

@@ -27,19 +27,14 @@
 #include "protocol/line_sender.h"
 #include "resources/resource_ids.h"
 #include "tests/app/scripted_protocol.h"
+#include "tests/fakes/program_fixture.h"
 #include "tests/fakes/scripted_comm.h"
 #include "tests/fakes/scripted_frontend.h"
 #include "tests/support/pipe.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace sp = scripted_protocol;
-
-HINSTANCE Instance() {
-    static HINSTANCE instance = platform::RegisterInstance(&TavroResources);
-    return instance;
-}
 
 struct Delivered {
     UINT message;
@@ -111,31 +106,30 @@ const char kTransmitError[] = "\r\n --- Error transmitting \"%s\". ---\r\n\r\n";
 const char kReceived[] = "\r\n --- File \"%s\" received.  ---\r\n\r\n";
 const char kReceiveError[] = "\r\n --- Error receiving \"%s\". ---\r\n\r\n";
 
-class MainLoopTest : public ::testing::Test {
+// The program's fresh state with a main window of the test's own that
+// records what reaches it, and the pane.
+class MainLoopTest : public ProgramFixture {
 public:
     void SetUp() override {
-        platform::ResetPlatform();
-        App = AppState{};
-        scripted_comm::Reset();
+        StartFresh();
+        if (HasFatalFailure()) {
+            return;
+        }
         sp::Reset();
         DeliveredMessages().clear();
 
-        ASSERT_TRUE(temp_.ok());
-        dir_ = temp_.path();
-        setenv("TAVRO_DIR", dir_.c_str(), 1);
-
         WNDCLASS wc = {};
         wc.lpfnWndProc = RecordingProc;
-        wc.hInstance = Instance();
+        wc.hInstance = TavroInstance();
         wc.lpszClassName = "LOOPTEST";
         ASSERT_TRUE(RegisterClass(&wc));
-        App.hInst = Instance();
+        App.hInst = TavroInstance();
         App.hWndMain = CreateWindow("LOOPTEST", APP_TITLE, WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0,
-                                    0, Instance(), nullptr);
+                                    0, TavroInstance(), nullptr);
         ASSERT_NE(App.hWndMain, 0);
         App.hWndEdit =
             CreateWindow("EDIT", "", WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL, 0,
-                         0, 400, 300, App.hWndMain, IDC_DISPLAY, Instance(), nullptr);
+                         0, 400, 300, App.hWndMain, IDC_DISPLAY, TavroInstance(), nullptr);
         ASSERT_NE(App.hWndEdit, 0);
         App.fConnected = 1;
         frontEnd_.appended.clear();
@@ -144,8 +138,7 @@ public:
 
     void TearDown() override {
         EXPECT_EQ(sp::Unscripted(), 0) << "a stand-in was called beyond its script";
-        platform::ResetPlatform();
-        unsetenv("TAVRO_DIR");
+        ProgramFixture::TearDown();
     }
 
     // A real file to stand for the transmitted or received one.
@@ -209,8 +202,6 @@ public:
     static bool IsOpen(HFILE file) { return _llseek(file, 0, 1) != -1; }
 
     ScriptedFrontEnd frontEnd_;
-    TempDir temp_{"tavro-app"};
-    std::string dir_;
     std::vector<Delivered> leftover_;
     std::function<void()> onIdle_;
 };
@@ -607,13 +598,8 @@ TEST_F(MainLoopTest, QuitWithAnyWParamEndsTheLoopWithTheRunsStatus) {
 class WinMainTest : public MainLoopTest {
 protected:
     void SetUp() override {
-        platform::ResetPlatform();
-        App = AppState{};
-        scripted_comm::Reset();
+        StartFresh();
         sp::Reset();
-        ASSERT_TRUE(temp_.ok());
-        dir_ = temp_.path();
-        setenv("TAVRO_DIR", dir_.c_str(), 1);
     }
 };
 
@@ -621,12 +607,12 @@ TEST_F(WinMainTest, StartsUpAndRunsTheLoopUntilQuit) {
     PostQuitMessage(5);
     char cmdLine[] = "";
 
-    EXPECT_EQ(WinMain(Instance(), 0, cmdLine, SW_SHOWNORMAL), 0);
+    EXPECT_EQ(WinMain(TavroInstance(), 0, cmdLine, SW_SHOWNORMAL), 0);
 
     ASSERT_TRUE(IsWindow(App.hWndMain));
     EXPECT_TRUE(IsWindowVisible(App.hWndMain));
     EXPECT_EQ(Title(), APP_TITLE);
-    EXPECT_EQ(App.FileDialogRecord.lStructSize, 72u);
+    EXPECT_EQ(App.FileDialogRecord.lStructSize, static_cast<DWORD>(OPENFILENAME_SIZE));
 }
 
 TEST_F(WinMainTest, WithoutItsWindowsItEndsAtOnce) {
@@ -634,7 +620,7 @@ TEST_F(WinMainTest, WithoutItsWindowsItEndsAtOnce) {
     PostQuitMessage(0);
     char cmdLine[] = "/c";
 
-    EXPECT_EQ(WinMain(Instance(), 1, cmdLine, SW_SHOWNORMAL), 0);
+    EXPECT_EQ(WinMain(TavroInstance(), 1, cmdLine, SW_SHOWNORMAL), 0);
 
     EXPECT_EQ(App.hWndMain, 0);
     // Neither start-up nor the loop ran: the quit is still queued.

@@ -1,8 +1,8 @@
-// A fresh program for each of the program's tests: the state record at its
-// start values, the scripted serial port, a fresh window system with the
-// main window and the pane made by InitWindows from the program's
-// resources, and a temporary directory of its own, which is also the
-// settings directory (TAVRO_DIR).
+// A fresh program for each of the program's tests: the platform's state
+// reset, the state record at its start values, the scripted serial port, a
+// temporary directory of its own, which is also the settings directory
+// (TAVRO_DIR), and the main window and the pane made by InitWindows from the
+// program's resources.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +25,16 @@
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        StartFresh();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_EQ(InitWindows(TavroInstance(), 0), 1);
+    }
+
+    // All of SetUp but the windows, for tests that make their own or run
+    // WinMain.
+    void StartFresh() {
         platform::ResetPlatform();
         App = AppState{};
         scripted_comm::Reset();
@@ -34,8 +44,6 @@ protected:
         ASSERT_TRUE(temp_->ok());
         dir_ = temp_->path();
         setenv("TAVRO_DIR", dir_.c_str(), 1);
-
-        ASSERT_EQ(InitWindows(TavroInstance(), 0), 1);
     }
 
     void TearDown() override {

@@ -192,7 +192,6 @@ TEST_F(CommandLineTest, PaneFillsTheClientArea) {
 TEST_F(CommandLineTest, FileDialogRecordHoldsItsStartValues) {
     StartRun("", SW_SHOWNORMAL);
     const OPENFILENAME& ofn = App.FileDialogRecord;
-    EXPECT_EQ(ofn.lStructSize, 72u);
     EXPECT_EQ(ofn.hwndOwner, App.hWndMain);
     EXPECT_EQ(ofn.hInstance, 0);
     EXPECT_EQ(ofn.lpstrFilter, App.FileFilter);
@@ -209,6 +208,11 @@ TEST_F(CommandLineTest, FileDialogRecordHoldsItsStartValues) {
     EXPECT_EQ(ofn.lCustData, 0);
     EXPECT_EQ(ofn.lpfnHook, nullptr);
     EXPECT_EQ(ofn.lpTemplateName, nullptr);
+
+    // The record is one the file dialogs take as it stands.
+    frontEnd_.textAnswers = {"notes.txt"};
+    EXPECT_EQ(GetOpenFileName(&App.FileDialogRecord), 1);
+    EXPECT_STREQ(App.FileTitle, "notes.txt");
 }
 
 TEST_F(CommandLineTest, StartRunAppliesTheLineDiscipline) {

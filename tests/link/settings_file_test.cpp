@@ -17,7 +17,7 @@
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
 #include "platform/testing/platform_testing.h"
-#include "tests/support/temp_dir.h"
+#include "tests/fakes/program_fixture.h"
 #include "tests/support/whole_file.h"
 
 namespace {
@@ -26,20 +26,10 @@ LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-class SettingsFileTest : public ::testing::Test {
+// The program's fresh state; each test makes the main window it needs.
+class SettingsFileTest : public ProgramFixture {
 protected:
-    void SetUp() override {
-        App = AppState{};
-        platform::ResetPlatform();
-        ASSERT_TRUE(temp_.ok());
-        dir_ = temp_.path();
-        setenv("TAVRO_DIR", dir_.c_str(), 1);
-    }
-
-    void TearDown() override {
-        platform::ResetPlatform();
-        unsetenv("TAVRO_DIR");
-    }
+    void SetUp() override { StartFresh(); }
 
     // A plain top-level window as the main window, at (x, y) and w by h.
     void MakeMainWindow(int16_t x, int16_t y, int16_t w, int16_t h) {
@@ -70,9 +60,6 @@ protected:
         ParseRect(&placement, positionText);
         return placement;
     }
-
-    TempDir temp_{"tavro-settings"};
-    std::string dir_;
 };
 
 void ExpectPlacement(const RECT& r, int16_t x, int16_t y, int16_t w, int16_t h) {

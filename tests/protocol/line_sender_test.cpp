@@ -169,11 +169,15 @@ TEST_F(LineSenderTest, SecondAttemptAfterNakCanBeAcknowledged) {
     EXPECT_EQ(App.RetryCount, 0);
 }
 
-TEST_F(LineSenderTest, OneAttemptLeavesRetryCountAtMinusOne) {
-    AnswerEachFrameWith("\x15");
+// With one attempt a refused frame is not written again, and the failure
+// names the refusal, which is what the log then says.
+TEST_F(LineSenderTest, AFrameRefusedOnItsOnlyAttemptFailsAsRefused) {
+    AnswerEachFrameWith("\x15\x06");
     PlaceFrame("AB");
     EXPECT_EQ(SendLineWaitAck(), 0);
-    EXPECT_EQ(App.RetryCount, -1);
+    EXPECT_EQ(Writes(), 1);
+    EXPECT_EQ(Hex(scripted_comm::Written()), "41 42 0D 90");
+    EXPECT_EQ(App.TxFailure, TXF_REFUSED);
 }
 
 TEST_F(LineSenderTest, NoAnswerTimesOutAfterTimeoutSecs) {

@@ -165,7 +165,7 @@ TEST_F(DisplayPaneTest, FontDialogStartsFromNothingThenFromTheLastChoice) {
 
     ASSERT_EQ(frontEnd_.fontRecords.size(), 2u);
     const CHOOSEFONT& cf = frontEnd_.fontRecords[0];
-    EXPECT_EQ(cf.lStructSize, 46u);
+    EXPECT_EQ(cf.lStructSize, static_cast<DWORD>(CHOOSEFONT_SIZE));
     EXPECT_EQ(cf.hwndOwner, App.hWndEdit);
     EXPECT_EQ(cf.lpLogFont, &App.PaneLogFont);
     EXPECT_EQ(cf.Flags, static_cast<DWORD>(CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT));

@@ -184,7 +184,7 @@ uint8_t ControlAttr(const WindowView& v) {
 
 void DrawButton(CellGrid& grid, const WindowView& v, ScreenLayout* layout) {
     CellRect cells = PixelsToCells(v.windowRect);
-    UINT type = static_cast<UINT>(v.style & 0x0F);
+    UINT type = static_cast<UINT>(v.style & kControlTypeMask);
     if (type == BS_GROUPBOX) {
         grid.Frame(cells);
         grid.PutMnemonicText(cells.top, cells.left + 1, v.text);
@@ -237,7 +237,7 @@ void DrawIcon(CellGrid& grid, const WindowView& v, const CellRect& cells, Screen
 
 void DrawStatic(CellGrid& grid, const WindowView& v, ScreenLayout* layout) {
     CellRect cells = PixelsToCells(v.windowRect);
-    UINT type = static_cast<UINT>(v.style & 0x0F);
+    UINT type = static_cast<UINT>(v.style & kControlTypeMask);
     if (type == SS_ICON) {
         DrawIcon(grid, v, cells, layout);
         return;
@@ -265,7 +265,7 @@ void DrawChildren(CellGrid& grid, HWND parent, const CellRect& clip, ScreenLayou
     }
     // Group boxes first: the controls inside them are drawn over their frame.
     std::stable_partition(children.begin(), children.end(), [](const WindowView& v) {
-        return ClassIs(v, "BUTTON") && (v.style & 0x0F) == BS_GROUPBOX;
+        return ClassIs(v, "BUTTON") && (v.style & kControlTypeMask) == BS_GROUPBOX;
     });
     for (const WindowView& v : children) {
         grid.SetClip(clip);

@@ -28,7 +28,7 @@ protected:
         WindowTest::SetUp();
         ASSERT_TRUE(temp.ok());
         dir = temp.path();
-        ofn.lStructSize = 72;
+        ofn.lStructSize = OPENFILENAME_SIZE;
         ofn.lpstrFile = path;
         ofn.nMaxFile = sizeof path;
         ofn.lpstrFileTitle = title;
@@ -163,10 +163,32 @@ TEST_F(CommonDialogTest, NamesThatDoNotFit) {
     EXPECT_EQ(GetOpenFileName(nullptr), 0);
 }
 
+// A record of another size is refused before anything is asked, as on the
+// platform the program was written for.
+TEST_F(CommonDialogTest, ARecordOfAnotherSizeIsRefused) {
+    LOGFONT lf{};
+    CHOOSEFONT cf{};
+    cf.lpLogFont = &lf;
+    fe.fontAnswer = true;
+    fe.textAnswers = {"notes.txt", "notes.txt"};
+    for (DWORD size : {0u, 46u, 72u, 73u, static_cast<DWORD>(sizeof(OPENFILENAME))}) {
+        SCOPED_TRACE(size);
+        fe.prompts.clear();
+        ofn.lStructSize = size;
+        cf.lStructSize = size;
+        BOOL fileAccepted = size == OPENFILENAME_SIZE;
+        BOOL fontAccepted = size == CHOOSEFONT_SIZE;
+        EXPECT_EQ(GetOpenFileName(&ofn) != 0, fileAccepted);
+        EXPECT_EQ(GetSaveFileName(&ofn) != 0, fileAccepted);
+        EXPECT_EQ(ChooseFont(&cf) != 0, fontAccepted);
+        EXPECT_EQ(fe.prompts.size(), (fileAccepted ? 2u : 0u) + (fontAccepted ? 1u : 0u));
+    }
+}
+
 TEST_F(CommonDialogTest, ChooseFontAsksTheFrontEnd) {
     LOGFONT lf{};
     CHOOSEFONT cf{};
-    cf.lStructSize = 46;
+    cf.lStructSize = CHOOSEFONT_SIZE;
     cf.lpLogFont = &lf;
     cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
     EXPECT_EQ(ChooseFont(&cf), 0);
