@@ -471,17 +471,31 @@ switches() {
     awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }'
 }
 ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
-# Starts the program with $@ (console), waits for text $1 in its log, samples
-# for idle_seconds; sets idle_wakeups (a second) and idle_cpu (% of a core).
+# Starts the program with $@ (console; full screen on an 80x24 pty when
+# $full is set), waits for text $1 in its log, samples for idle_seconds;
+# sets idle_wakeups (a second) and idle_cpu (% of a core).
 idle_sample() {
   local ready=$1
   shift
-  local d="$work/idle-$RANDOM"
+  local d="$work/idle-$RANDOM" pid i
   mkdir -p "$d"
-  (cd "$d" && TAVRO_DIR="$d" TAVRO_UI=console TAVRO_COM1="$port" exec "$tavro" "$@" \
-    >"$d/log" 2>&1 </dev/null) &
-  local pid=$!
-  started+=("$pid")
+  if [ -n "${full:-}" ]; then
+    (cd "$d" && TAVRO_DIR="$d" TAVRO_UI=terminal TAVRO_COM1="$port" TERM=xterm \
+      exec "$runstat" "$d/stat" --pty 80x24 -- "$tavro" "$@" >"$d/log" 2>&1 </dev/null) &
+    local meter=$!
+    started+=("$meter")
+    for ((i = 0; i < 50; i++)); do
+      pid=$(pgrep -P "$meter" | head -n1)
+      [ -n "$pid" ] && break
+      sleep 0.1
+    done
+    [ -n "$pid" ] || die "the full-screen program did not start: $(cat "$d/log")"
+  else
+    (cd "$d" && TAVRO_DIR="$d" TAVRO_UI=console TAVRO_COM1="$port" exec "$tavro" "$@" \
+      >"$d/log" 2>&1 </dev/null) &
+    pid=$!
+    started+=("$pid")
+  fi
   if [ -n "$ready" ]; then
     wait_for_text "$ready" "$d/log" 50 || die "the program did not get ready: $(cat "$d/log")"
   fi
@@ -495,7 +509,7 @@ idle_sample() {
   c1=$(ticks "$pid") || die "the program ended: $(cat "$d/log")"
   t1=$(date +%s.%N)
   kill -INT "$pid"
-  wait "$pid"
+  wait "${meter:-$pid}"
   read -r idle_wakeups idle_cpu < <(awk -v s0="$s0" -v s1="$s1" -v c0="$c0" -v c1="$c1" \
     -v t0="$t0" -v t1="$t1" -v hz="$(getconf CLK_TCK)" \
     'BEGIN { w = t1 - t0; printf "%.1f %.2f\n", (s1 - s0) / w, 100 * (c1 - c0) / hz / w }')
@@ -508,13 +522,17 @@ cpu_conn=$idle_cpu
 port=$end_a idle_sample ""
 wake_none=$idle_wakeups
 cpu_none=$idle_cpu
+port=$end_a full=1 idle_sample ""
+wake_full=$idle_wakeups
+cpu_full=$idle_cpu
 stop_cable "$idle_cable" "$work/idle-cable.out"
 printf '\n== Idle, %s s each (context switches of the process: each wake-up and each preemption)\n' "$idle_seconds"
 printf '%-40s %12s %10s\n' "state" "wake-ups/s" "CPU %"
 printf '%-40s %12s %10s\n' "connected (/p1c), nothing arriving" "$wake_conn" "$cpu_conn"
 printf '%-40s %12s %10s\n' "nothing open (no file, no /c)" "$wake_none" "$cpu_none"
+printf '%-40s %12s %10s\n' "nothing open, full screen (80x24 pty)" "$wake_full" "$cpu_full"
 row "wake-ups a second while connected and idle" "$wake_conn" "< 5"
-row "wake-ups a second with nothing open" "$wake_none" "0"
+row "wake-ups a second with nothing open, console / full screen" "$wake_none / $wake_full" "0"
 
 printf '\n== CPU and memory, unpaced, against the C peers (1 MB: best run above)\n'
 big_name="$big_mb MB"
@@ -605,5 +623,5 @@ row "16 concurrent pairs paced at $crowd_rate: the slowest pair's share of the p
   "$worst_bound" "-"
 
 printf '\n== Summary (this machine: %s cores, %s)\n' "$(nproc)" "$(uname -r)"
-awk -F'\t' '{ printf "| %-86s | %-30s | %-12s |\n", $1, $2, $3 }
-  BEGIN { printf "| %-86s | %-30s | %-12s |\n", "what", "measured", "goal" }' "$results"
+awk -F'\t' '{ printf "| %-86s | %-38s | %-12s |\n", $1, $2, $3 }
+  BEGIN { printf "| %-86s | %-38s | %-12s |\n", "what", "measured", "goal" }' "$results"
