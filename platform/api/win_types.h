@@ -418,8 +418,8 @@ struct COMSTAT {
 };
 
 // The port parameter record. BaudRate is the rate in bits per second, 32
-// bits wide so that every rate a Linux port driver takes fits (the
-// original's 16-bit field ends at 65535).
+// bits wide so that every rate a Linux port driver takes fits (a 16-bit
+// field would end at 65535).
 struct DCB {
     BYTE Id;
     DWORD BaudRate;

@@ -2,16 +2,19 @@
 // write into buffers of exactly their documented sizes (CMDLINE_TEXT_SIZE for
 // the name and option texts, 32 bytes for the title), so AddressSanitizer
 // catches any overrun; the results must match a plain reading of the
-// splitting rules, cut to what the buffers hold. Then StartRun takes the
+// splitting rules (words, option groups as a regular expression), cut to
+// what the buffers hold. Then StartRun takes the
 // same text (the option walk, O's placement, P's next character, B and D's
 // numbers) over the real windows and an empty settings directory: the preset
 // file and the commands it posts must be the ones the text asks for.
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,33 +39,96 @@ bool IsBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Name mode and option mode: a blank or tab switches and goes nowhere, "/"
-// and "-" switch to option mode and are kept; leading blanks are skipped.
-void ExpectedSplit(const char* cmdLine, std::string* name, std::string* options) {
-    while (IsBlankOrTab(*cmdLine)) {
-        cmdLine++;
+// The words of a command line: separated by blanks and tabs, double quotes
+// keep blanks in a word (inside them \" is a quote and \\ a backslash),
+// each cut to what the splitter's word buffer holds.
+std::vector<std::string> Words(const char* p) {
+    std::vector<std::string> words;
+    for (;;) {
+        while (IsBlankOrTab(*p)) {
+            p++;
+        }
+        if (*p == '\0') {
+            return words;
+        }
+        std::string word;
+        bool quoted = false;
+        for (; *p != '\0' && (quoted || !IsBlankOrTab(*p)); p++) {
+            if (*p == '"') {
+                quoted = !quoted;
+                continue;
+            }
+            if (quoted && *p == '\\' && (p[1] == '"' || p[1] == '\\')) {
+                p++;
+            }
+            word.push_back(*p);
+        }
+        words.push_back(word.substr(0, CMDLINE_TEXT_SIZE - 1));
     }
-    bool optionMode = false;
-    for (; *cmdLine != '\0'; cmdLine++) {
-        char c = *cmdLine;
-        if (IsBlankOrTab(c)) {
-            optionMode = !optionMode;
+}
+
+// Option groups: "/" or "-", then known letters, B and D with a number (D
+// with an optional "+"), P with one digit, O with one to four numbers.
+const std::regex& OptionGroups() {
+    static const std::regex groups(
+        "(?:[/-](?:[?HACEMNRSTXhacemnrstx]|[Bb][0-9]+|[Dd]\\+?[0-9]+|[Pp][0-9]|"
+        "[Oo]-?[0-9]+(?:,-?[0-9]+){0,3})+)+");
+    return groups;
+}
+
+bool LooksLikeOptions(const std::string& word) {
+    if (word[0] == '/' && word.find('/', 1) != std::string::npos) {
+        return false;
+    }
+    return std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::strchr("?,+-/", c) != nullptr;
+    });
+}
+
+bool IsOptionWord(const std::string& word) {
+    if (word[0] != '/' && word[0] != '-') {
+        return false;
+    }
+    struct stat st {};
+    if (stat(word.c_str(), &st) == 0) {
+        return false;
+    }
+    return std::regex_match(word, OptionGroups()) || LooksLikeOptions(word);
+}
+
+// Each word is the name or option text: after "--" every word is a name; a
+// word that begins with "/" or "-", names nothing and reads as option
+// groups or looks like them is option text; the first name is kept.
+void ExpectedSplit(const char* cmdLine, std::string* name, std::string* options) {
+    bool optionsEnded = false;
+    bool named = false;
+    for (const std::string& word : Words(cmdLine)) {
+        if (!optionsEnded && word == "--") {
+            optionsEnded = true;
             continue;
         }
-        if (c == '/' || c == '-') {
-            optionMode = true;
+        if (word.empty()) {
+            continue;
         }
-        (optionMode ? options : name)->push_back(c);
+        if (!optionsEnded && IsOptionWord(word)) {
+            *options += word;
+            continue;
+        }
+        if (!named) {
+            *name = word;
+            named = true;
+        }
     }
-    name->resize(std::min(name->size(), size_t{CMDLINE_TEXT_SIZE - 1}));
     options->resize(std::min(options->size(), size_t{CMDLINE_TEXT_SIZE - 1}));
 }
 
-// The part after the last backslash, ".txt" added when it is not empty and
-// has no "."; cut to the title's room.
+// The part after the last "/" or backslash, ".txt" added when it is not
+// empty and has no "."; cut to the title's room.
 std::string ExpectedTitle(const char* nameText) {
-    const char* slash = std::strrchr(nameText, '\\');
-    std::string part = slash ? slash + 1 : nameText;
+    std::string whole = nameText;
+    size_t slash = whole.find_last_of("/\\");
+    std::string part = slash == std::string::npos ? whole : whole.substr(slash + 1);
     std::string title = part;
     if (!part.empty() && part.find('.') == std::string::npos) {
         title = part.substr(0, std::min(part.size(), size_t{kTitleSize - 1})) + ".txt";
