@@ -110,6 +110,11 @@ struct WNDCLASS {
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_VSCROLL 0x0115
+// WM_VSCROLL wParam
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
 #define WM_HSCROLL 0x0114
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201

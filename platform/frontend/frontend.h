@@ -69,6 +69,10 @@ public:
     // A platform diagnostic the pane does not carry (why a port could not be
     // opened, say). The console front-end prints it on standard error.
     virtual void Diagnostic(const char* /*text*/) {}
+    // The help viewer's text, for a front-end without windows (see
+    // CanShowDialogs): plain lines, each ended by '\n'. The console writes
+    // it to its output, through a pager on a terminal.
+    virtual void ShowHelpText(const char* /*text*/) {}
     // Whether modal dialogs can be shown; without, DialogBox ends them at once
     // as cancelled (IDCANCEL).
     virtual bool CanShowDialogs() { return false; }

@@ -156,4 +156,42 @@ void EditScroll(HWND edit, long lines, long columns);
 // unknown handle.
 bool GetFontLogFont(HFONT font, LOGFONT* out);
 
+// The help viewer's window is a top-level window of class kHelpWindowClass
+// whose client area is one child of class kHelpTextClass. That child takes
+// the keys (WM_KEYDOWN, WM_CHAR), clicks (WM_LBUTTONDOWN, client pixels)
+// and the wheel (WM_VSCROLL with SB_LINEUP / SB_LINEDOWN); front-ends draw
+// it from ViewHelpText, one character cell of 8 x 16 pixels per character.
+constexpr const char* kHelpWindowClass = "WinHelp";
+constexpr const char* kHelpTextClass = "WinHelpText";
+
+enum class HelpRowStyle {
+    Text,     // a line of the topic or the search list
+    Heading,  // the topic's title, the search field
+    Buttons,  // the row of the viewer's buttons
+};
+
+// A part of a row that reacts: a link, a search entry or a button.
+struct HelpSpanView {
+    size_t column = 0;
+    size_t length = 0;
+    bool selected = false;  // the picked link, the chosen entry
+    bool link = false;      // drawn as a link (underlined)
+};
+
+struct HelpRowView {
+    std::string text;
+    HelpRowStyle style = HelpRowStyle::Text;
+    std::vector<HelpSpanView> spans;
+};
+
+struct HelpTextView {
+    std::vector<HelpRowView> rows;  // as many as fit the control, top first
+    int cursorRow = -1;             // the caret (the search field), -1 none
+    int cursorColumn = 0;
+};
+
+// What a help text control shows now; false (view untouched) for a window
+// that is not one.
+bool ViewHelpText(HWND control, HelpTextView* view);
+
 }  // namespace platform

@@ -25,6 +25,7 @@ public:
     std::vector<std::string> titles;   // every title set
     std::string appended;              // text appended at the end of an edit control
     std::vector<std::string> diagnostics;
+    std::vector<std::string> helpTexts;  // what the help viewer handed over as text
 
     void TextInserted(HWND, size_t, const char* text, size_t len, bool atEnd) override {
         if (atEnd) {
@@ -67,4 +68,5 @@ public:
     // dialogs) or for the console's log.
     bool screen = false;
     bool CanShowDialogs() override { return screen; }
+    void ShowHelpText(const char* text) override { helpTexts.push_back(text); }
 };

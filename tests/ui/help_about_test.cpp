@@ -9,6 +9,8 @@
 
 #include "platform/frontend/console/console_frontend.h"
 #include "platform/testing/platform_testing.h"
+#include "platform/winsys/help_viewer.h"
+#include "platform/winsys/winsys_for_frontends.h"
 #include "tests/ui/dialog_frontend.h"
 #include "ui/help_about.h"
 
@@ -131,7 +133,8 @@ TEST_F(HelpAboutTest, WithoutAScreenTheAboutBoxEndsAtOnce) {
 }
 
 // The help files and viewer commands of Contents, Search and Library
-// Information; the viewer (none here) reports that help is not available.
+// Information; with no help directory the viewer opens with its message
+// that it cannot find the file.
 TEST_F(HelpAboutTest, HelpCommandsAskTheViewer) {
     struct Case {
         WPARAM command;
@@ -157,8 +160,21 @@ TEST_F(HelpAboutTest, HelpCommandsAskTheViewer) {
         } else {
             EXPECT_EQ(request.data, c.data);
         }
-        EXPECT_EQ(dialogs_.diagnostics,
-                  (std::vector<std::string>{std::string("Help is not available: ") + c.file}));
+        HWND viewer = platform::HelpViewerWindow();
+        ASSERT_NE(viewer, 0);
+        std::vector<HWND> children = platform::ChildWindows(viewer);
+        ASSERT_EQ(children.size(), 1u);
+        platform::HelpTextView view;
+        ASSERT_TRUE(platform::ViewHelpText(children[0], &view));
+        std::string shown;
+        for (const platform::HelpRowView& row : view.rows) {
+            shown += row.text + "\n";
+        }
+        EXPECT_NE(shown.find(std::string("Cannot find the help file \"") + c.file + "\""),
+                  std::string::npos)
+            << shown;
+        WinHelp(App.hWndMain, nullptr, HELP_QUIT, 0);
+        EXPECT_EQ(platform::HelpViewerWindow(), 0);
     }
     EXPECT_EQ(PaneText(), "");
     EXPECT_TRUE(dialogs_.boxes.empty());

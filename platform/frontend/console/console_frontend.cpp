@@ -6,10 +6,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -298,6 +302,112 @@ int16_t ConsoleFrontEnd::ShowMessageBox(HWND /*owner*/, const char* text, const 
 void ConsoleFrontEnd::Diagnostic(const char* text) {
     ClearProgress();
     WriteAll(errFd_, std::string("tavro: ") + OrEmpty(text) + "\n");
+}
+
+namespace {
+
+// True when `program` is an executable file in a directory of $PATH.
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr && *path != '\0' ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        std::string dir =
+            dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// $PAGER when set, else less, else more; empty when there is none.
+std::string PagerCommand() {
+    const char* pager = std::getenv("PAGER");
+    if (pager != nullptr && *pager != '\0') {
+        return pager;
+    }
+    for (const char* program : {"less", "more"}) {
+        if (OnPath(program)) {
+            return program;
+        }
+    }
+    return "";
+}
+
+// Runs `command` with the shell, `text` on its standard input and `outFd`
+// as its standard output, and waits for it to end. Ctrl-C and Ctrl-\ belong
+// to the pager meanwhile, as they do with system(): this process ignores
+// them (and a pager that quits early, which closes the pipe). False when the
+// pager could not be started.
+bool RunPager(const std::string& command, int outFd, const std::string& text) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction oldInt, oldQuit, oldPipe;
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+    sigaction(SIGPIPE, &ignore, &oldPipe);
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
+        dup2(fds[0], STDIN_FILENO);
+        dup2(outFd, STDOUT_FILENO);
+        // less: end at once when the text fits the screen, keep it there.
+        // (The process has one thread, so the environment may change here.)
+        if (std::getenv("LESS") == nullptr) {
+            setenv("LESS", "FRX", 1);
+        }
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0) {
+        WriteAll(fds[1], text);
+        close(fds[1]);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    } else {
+        close(fds[1]);
+    }
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    sigaction(SIGPIPE, &oldPipe, nullptr);
+    // 127: the shell found no such command.
+    return pid > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+}
+
+}  // namespace
+
+void ConsoleFrontEnd::ShowHelpText(const char* text) {
+    ClearProgress();
+    std::string shown = OrEmpty(text);
+    if (isatty(outFd_)) {
+        std::string pager = PagerCommand();
+        if (!pager.empty() && RunPager(pager, outFd_, shown)) {
+            return;
+        }
+        if (!pager.empty()) {
+            Diagnostic(
+                ("the pager \"" + pager + "\" cannot be run; the help follows as it is").c_str());
+        }
+    }
+    WriteAll(outFd_, shown);
 }
 
 std::unique_ptr<FrontEnd> MakeConsoleFrontEnd() {

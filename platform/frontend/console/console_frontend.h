@@ -69,6 +69,10 @@ public:
     // at most four times a second, says how the transfer goes; it is taken
     // away before anything else is written and when the transfer ends.
     void ProgressChanged(const TransferProgress& progress) override;
+    // The help viewer's text on `outFd`: through the pager ($PAGER, else
+    // less, else more) when `outFd` is a terminal, as it stands otherwise or
+    // when the pager cannot be run. The program waits while the pager runs.
+    void ShowHelpText(const char* text) override;
 
 private:
     // Writes `prompt` on the terminal and reads one line without its line

@@ -582,6 +582,11 @@ bool TerminalController::HandleMouse(const MouseInput& mouse) {
     if (mouse.action == MouseAction::WheelUp || mouse.action == MouseAction::WheelDown) {
         if (region.kind == HitKind::Control && IsClass(region.hwnd, "EDIT")) {
             EditScroll(region.hwnd, mouse.action == MouseAction::WheelUp ? -3 : 3, 0);
+        } else if (region.kind == HitKind::Control && IsClass(region.hwnd, kHelpTextClass)) {
+            WPARAM line = mouse.action == MouseAction::WheelUp ? SB_LINEUP : SB_LINEDOWN;
+            for (int i = 0; i < 3; ++i) {
+                PostMessage(region.hwnd, WM_VSCROLL, line, 0);
+            }
         }
         return false;
     }
@@ -622,6 +627,12 @@ bool TerminalController::HandleMouse(const MouseInput& mouse) {
                 WPARAM keys = MK_LBUTTON | ((mouse.modifiers & kKeyShift) ? MK_SHIFT : 0);
                 PostMessage(region.hwnd, WM_LBUTTONDOWN, keys, MAKELPARAM(x, y));
                 StartDrag(region, mouse);
+            } else if (IsClass(region.hwnd, kHelpTextClass)) {
+                WindowView v;
+                ViewWindow(region.hwnd, &v);
+                int x = mouse.col * 8 - v.clientRect.left;
+                int y = mouse.row * 16 - v.clientRect.top;
+                PostMessage(region.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
             } else if (IsClass(region.hwnd, "BUTTON")) {
                 // Through the queue, so the click runs in the dialog's own
                 // loop like a key press does.

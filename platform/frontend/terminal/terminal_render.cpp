@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frontend/terminal/terminal_help.h"
 #include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
@@ -277,6 +278,10 @@ void DrawChildren(CellGrid& grid, HWND parent, const CellRect& clip, ScreenLayou
             DrawButton(grid, v, layout);
         } else if (ClassIs(v, "STATIC")) {
             DrawStatic(grid, v, layout);
+        } else if (ClassIs(v, kHelpTextClass)) {
+            CellRect cells = PixelsToCells(v.windowRect).Intersect(clip);
+            DrawHelpText(grid, v, cells);
+            AddRegion(layout, cells, HitKind::Control, v.hwnd);
         }
     }
     grid.SetClip(clip);

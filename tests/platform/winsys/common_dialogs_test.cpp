@@ -237,13 +237,4 @@ TEST_F(CommonDialogTest, FontsAndDisplayContexts) {
     EXPECT_EQ(platform::LiveFontCount(), 0u);
 }
 
-TEST_F(CommonDialogTest, HelpIsNotAvailableYet) {
-    HWND h = MakeTopLevel();
-    EXPECT_EQ(WinHelp(h, nullptr, HELP_QUIT, 0), 1);
-    EXPECT_TRUE(fe.diagnostics.empty());
-    EXPECT_EQ(WinHelp(h, "tavro.hlp", HELP_INDEX, 0), 0);
-    ASSERT_EQ(fe.diagnostics.size(), 1u);
-    EXPECT_EQ(fe.diagnostics[0], "Help is not available: tavro.hlp");
-}
-
 }  // namespace

@@ -1,0 +1,201 @@
+// The program as a user gets it: installed with cmake --install into a
+// prefix of its own (and packaged with cpack), then run from there. Also
+// the GNU options, which answer before anything else starts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/fakes/whole_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs a command through the shell; its exit status.
+int Shell(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+struct ProgramRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with `args` in `dir`, console front-end, settings in
+// dir/settings; waits up to 10 s.
+ProgramRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
+                      const fs::path& dir) {
+    std::vector<std::string> argv = {program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    tests::ChildProcess child = tests::SpawnProcess(
+        argv, {{"TAVRO_DIR", (dir / "settings").string()}, {"TAVRO_UI", "console"}}, dir,
+        dir / "out.log", dir / "err.log");
+    ProgramRun run;
+    run.code = child.Wait(10s);
+    run.out = ReadWholeFile(dir / "out.log");
+    run.err = ReadWholeFile(dir / "err.log");
+    return run;
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        prefix_ = new tests::TempDir("tavro-prefix");
+        std::string command = Quoted(CMAKE_COMMAND) + " --install " + Quoted(TAVRO_BUILD_DIR) +
+                              " --prefix " + Quoted(prefix_->Path()) + " > " +
+                              Quoted(prefix_->Path() / "install.log") + " 2>&1";
+        installed_ = Shell(command) == 0;
+    }
+    static void TearDownTestSuite() {
+        delete prefix_;
+        prefix_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(installed_) << ReadWholeFile(prefix_->Path() / "install.log");
+        ASSERT_TRUE(work.Ok());
+    }
+
+    static fs::path Prefix() { return prefix_->Path(); }
+
+    tests::TempDir work{"tavro-installed-run"};
+
+private:
+    static inline tests::TempDir* prefix_ = nullptr;
+    static inline bool installed_ = false;
+};
+
+TEST_F(InstallTest, PutsEachFileInItsPlace) {
+    const char* files[] = {
+        "bin/tavro",
+        "bin/nullmodem",
+        "share/tavro/tavro.hlp",
+        "share/tavro/winhelp.hlp",
+        "share/tavro/yemb.hlp",
+        "share/man/man1/tavro.1",
+        "share/man/man1/nullmodem.1",
+        "share/doc/tavro/README.md",
+    };
+    for (const char* file : files) {
+        EXPECT_TRUE(fs::is_regular_file(Prefix() / file)) << file;
+    }
+    for (const char* program : {"bin/tavro", "bin/nullmodem"}) {
+        EXPECT_EQ(access((Prefix() / program).c_str(), X_OK), 0) << program;
+    }
+    EXPECT_EQ(ReadWholeFile(Prefix() / "share/tavro/tavro.hlp"),
+              ReadWholeFile(fs::path(TAVRO_SOURCE_DIR) / "docs/tavro.hlp"));
+}
+
+TEST_F(InstallTest, InstalledProgramAnswersVersionAndHelpWithoutTouchingTheSettings) {
+    ProgramRun version = RunProgram(Prefix() / "bin/tavro", {"--version"}, work.Path());
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "tavro 4.40\n");
+
+    ProgramRun help = RunProgram(Prefix() / "bin/tavro", {"--help"}, work.Path());
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("Orvane Dorvik\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("Syntax:\tTAVRO filename.ext"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+    EXPECT_EQ(help.out.find('\r'), std::string::npos) << "plain text has no CR";
+    EXPECT_EQ(help.err, "");
+
+    EXPECT_FALSE(fs::exists(work / "settings")) << "the settings directory was created";
+}
+
+TEST_F(InstallTest, InstalledProgramShowsItsManualFromItsPrefix) {
+    // The settings directory holds no help file, and the program does not
+    // run from its build tree: the manual can only come from the prefix.
+    tests::ChildProcess child =
+        tests::SpawnProcess({(Prefix() / "bin/tavro").string(), "/h"},
+                            {{"TAVRO_DIR", (work / "settings").string()}, {"TAVRO_UI", "console"}},
+                            work.Path(), work / "out.log", work / "err.log");
+    bool shown = tests::WaitForFileText(work / "out.log", "TAVRO Help Contents", 10s);
+    child.Signal(SIGINT);
+    EXPECT_EQ(child.Wait(10s), 0);
+    ASSERT_TRUE(shown) << ReadWholeFile(work / "out.log") << ReadWholeFile(work / "err.log");
+    std::string out = ReadWholeFile(work / "out.log");
+    EXPECT_NE(out.find("Getting started"), std::string::npos);
+    EXPECT_NE(out.find((Prefix() / "share/tavro").string()), std::string::npos)
+        << "the viewer names the file it shows";
+}
+
+TEST_F(InstallTest, DebianPackageHoldsTheSameFilesUnderUsr) {
+    if (Shell("command -v dpkg-deb > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "dpkg-deb is not installed";
+    }
+    std::string cpack = (fs::path(CMAKE_COMMAND).parent_path() / "cpack").string();
+    std::string command = Quoted(cpack) + " -G DEB --config " +
+                          Quoted(fs::path(TAVRO_BUILD_DIR) / "CPackConfig.cmake") + " -B " +
+                          Quoted(work.Path()) + " > " + Quoted(work / "cpack.log") + " 2>&1";
+    ASSERT_EQ(Shell(command), 0) << ReadWholeFile(work / "cpack.log");
+    fs::path deb;
+    for (const auto& entry : fs::directory_iterator(work.Path())) {
+        if (entry.path().extension() == ".deb") {
+            deb = entry.path();
+        }
+    }
+    ASSERT_FALSE(deb.empty()) << ReadWholeFile(work / "cpack.log");
+    ASSERT_EQ(Shell("dpkg-deb -c " + Quoted(deb) + " > " + Quoted(work / "contents.txt")), 0);
+    std::string contents = ReadWholeFile(work / "contents.txt");
+    for (const char* file :
+         {"./usr/bin/tavro", "./usr/bin/nullmodem", "./usr/share/tavro/tavro.hlp",
+          "./usr/share/tavro/winhelp.hlp", "./usr/share/tavro/yemb.hlp",
+          "./usr/share/man/man1/tavro.1", "./usr/share/man/man1/nullmodem.1",
+          "./usr/share/doc/tavro/README.md"}) {
+        EXPECT_NE(contents.find(file), std::string::npos) << file << "\n" << contents;
+    }
+}
+
+// The build tree's program: the GNU options come before the program's own
+// command line, and "--" ends the search for them.
+TEST(GnuOptions, AnswerBeforeTheCommandLineAndStopAtDoubleDash) {
+    tests::TempDir dir("tavro-gnu");
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;  // what standard output starts with
+    };
+    const Case cases[] = {
+        {{"--version"}, "tavro 4.40\n"},
+        {{"/p1", "--version"}, "tavro 4.40\n"},
+        {{"--help"}, "Orvane Dorvik\n"},
+        {{"notes.txt", "/p3", "--help", "--version"}, "Orvane Dorvik\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        ProgramRun run = RunProgram(TAVRO_BIN, c.args, dir.Path());
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+    }
+    EXPECT_FALSE(fs::exists(dir / "settings")) << "the settings were touched";
+
+    // After "--" the word is not an option of ours: the program starts.
+    tests::ChildProcess child =
+        tests::SpawnProcess({TAVRO_BIN, "--", "--version"},
+                            {{"TAVRO_DIR", (dir / "settings").string()}, {"TAVRO_UI", "console"}},
+                            dir.Path(), dir / "out.log", dir / "err.log");
+    EXPECT_EQ(child.Wait(500ms), -1) << "ended at once: " << ReadWholeFile(dir / "out.log");
+    child.Signal(SIGINT);
+    child.Wait(10s);
+    EXPECT_EQ(ReadWholeFile(dir / "out.log").find("tavro 4.40"), std::string::npos);
+}
+
+TEST(GnuOptions, FailWhenStandardOutputCannotTakeTheText) {
+    int code = Shell(std::string("'") + TAVRO_BIN + "' --help > /dev/full 2>/dev/null");
+    EXPECT_EQ(code, 1);
+}
+
+}  // namespace
