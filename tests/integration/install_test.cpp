@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/fakes/whole_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for_text.h"
+#include "tests/support/whole_file.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -41,9 +42,9 @@ ProgramRun RunProgram(const fs::path& program, const std::vector<std::string>& a
                       const fs::path& dir) {
     std::vector<std::string> argv = {program.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    tests::ChildProcess child = tests::SpawnProcess(
-        argv, {{"TAVRO_DIR", (dir / "settings").string()}, {"TAVRO_UI", "console"}}, dir,
-        dir / "out.log", dir / "err.log");
+    ChildProcess child =
+        SpawnProcess(argv, {{"TAVRO_DIR", (dir / "settings").string()}, {"TAVRO_UI", "console"}},
+                     dir, dir / "out.log", dir / "err.log");
     ProgramRun run;
     run.code = child.Wait(10s);
     run.out = ReadWholeFile(dir / "out.log");
@@ -54,10 +55,10 @@ ProgramRun RunProgram(const fs::path& program, const std::vector<std::string>& a
 class InstallTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        prefix_ = new tests::TempDir("tavro-prefix");
+        prefix_ = new TempDir("tavro-prefix");
         std::string command = Quoted(CMAKE_COMMAND) + " --install " + Quoted(TAVRO_BUILD_DIR) +
-                              " --prefix " + Quoted(prefix_->Path()) + " > " +
-                              Quoted(prefix_->Path() / "install.log") + " 2>&1";
+                              " --prefix " + Quoted(fs::path(prefix_->path())) + " > " +
+                              Quoted(fs::path(prefix_->path()) / "install.log") + " 2>&1";
         installed_ = Shell(command) == 0;
     }
     static void TearDownTestSuite() {
@@ -65,16 +66,16 @@ protected:
         prefix_ = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(installed_) << ReadWholeFile(prefix_->Path() / "install.log");
-        ASSERT_TRUE(work.Ok());
+        ASSERT_TRUE(installed_) << ReadWholeFile(fs::path(prefix_->path()) / "install.log");
+        ASSERT_TRUE(work.ok());
     }
 
-    static fs::path Prefix() { return prefix_->Path(); }
+    static fs::path Prefix() { return fs::path(prefix_->path()); }
 
-    tests::TempDir work{"tavro-installed-run"};
+    TempDir work{"tavro-installed-run"};
 
 private:
-    static inline tests::TempDir* prefix_ = nullptr;
+    static inline TempDir* prefix_ = nullptr;
     static inline bool installed_ = false;
 };
 
@@ -100,11 +101,11 @@ TEST_F(InstallTest, PutsEachFileInItsPlace) {
 }
 
 TEST_F(InstallTest, InstalledProgramAnswersVersionAndHelpWithoutTouchingTheSettings) {
-    ProgramRun version = RunProgram(Prefix() / "bin/tavro", {"--version"}, work.Path());
+    ProgramRun version = RunProgram(Prefix() / "bin/tavro", {"--version"}, work.path());
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "tavro 4.40\n");
 
-    ProgramRun help = RunProgram(Prefix() / "bin/tavro", {"--help"}, work.Path());
+    ProgramRun help = RunProgram(Prefix() / "bin/tavro", {"--help"}, work.path());
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out.rfind("Orvane Dorvik\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("Syntax:\tTAVRO filename.ext"), std::string::npos) << help.out;
@@ -118,11 +119,11 @@ TEST_F(InstallTest, InstalledProgramAnswersVersionAndHelpWithoutTouchingTheSetti
 TEST_F(InstallTest, InstalledProgramShowsItsManualFromItsPrefix) {
     // The settings directory holds no help file, and the program does not
     // run from its build tree: the manual can only come from the prefix.
-    tests::ChildProcess child =
-        tests::SpawnProcess({(Prefix() / "bin/tavro").string(), "/h"},
-                            {{"TAVRO_DIR", (work / "settings").string()}, {"TAVRO_UI", "console"}},
-                            work.Path(), work / "out.log", work / "err.log");
-    bool shown = tests::WaitForFileText(work / "out.log", "TAVRO Help Contents", 10s);
+    ChildProcess child =
+        SpawnProcess({(Prefix() / "bin/tavro").string(), "/h"},
+                     {{"TAVRO_DIR", (work / "settings").string()}, {"TAVRO_UI", "console"}},
+                     work.path(), work / "out.log", work / "err.log");
+    bool shown = WaitForText(work / "out.log", "TAVRO Help Contents", 10s);
     child.Signal(SIGINT);
     EXPECT_EQ(child.Wait(10s), 0);
     ASSERT_TRUE(shown) << ReadWholeFile(work / "out.log") << ReadWholeFile(work / "err.log");
@@ -139,10 +140,10 @@ TEST_F(InstallTest, DebianPackageHoldsTheSameFilesUnderUsr) {
     std::string cpack = (fs::path(CMAKE_COMMAND).parent_path() / "cpack").string();
     std::string command = Quoted(cpack) + " -G DEB --config " +
                           Quoted(fs::path(TAVRO_BUILD_DIR) / "CPackConfig.cmake") + " -B " +
-                          Quoted(work.Path()) + " > " + Quoted(work / "cpack.log") + " 2>&1";
+                          Quoted(work.path()) + " > " + Quoted(work / "cpack.log") + " 2>&1";
     ASSERT_EQ(Shell(command), 0) << ReadWholeFile(work / "cpack.log");
     fs::path deb;
-    for (const auto& entry : fs::directory_iterator(work.Path())) {
+    for (const auto& entry : fs::directory_iterator(work.path())) {
         if (entry.path().extension() == ".deb") {
             deb = entry.path();
         }
@@ -162,8 +163,8 @@ TEST_F(InstallTest, DebianPackageHoldsTheSameFilesUnderUsr) {
 // The build tree's program: the GNU options come before the program's own
 // command line, and "--" ends the search for them.
 TEST(GnuOptions, AnswerBeforeTheCommandLineAndStopAtDoubleDash) {
-    tests::TempDir dir("tavro-gnu");
-    ASSERT_TRUE(dir.Ok());
+    TempDir dir("tavro-gnu");
+    ASSERT_TRUE(dir.ok());
     struct Case {
         std::vector<std::string> args;
         const char* out;  // what standard output starts with
@@ -176,17 +177,17 @@ TEST(GnuOptions, AnswerBeforeTheCommandLineAndStopAtDoubleDash) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
-        ProgramRun run = RunProgram(TAVRO_BIN, c.args, dir.Path());
+        ProgramRun run = RunProgram(TAVRO_BIN, c.args, dir.path());
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
     }
     EXPECT_FALSE(fs::exists(dir / "settings")) << "the settings were touched";
 
     // After "--" the word is not an option of ours: the program starts.
-    tests::ChildProcess child =
-        tests::SpawnProcess({TAVRO_BIN, "--", "--version"},
-                            {{"TAVRO_DIR", (dir / "settings").string()}, {"TAVRO_UI", "console"}},
-                            dir.Path(), dir / "out.log", dir / "err.log");
+    ChildProcess child =
+        SpawnProcess({TAVRO_BIN, "--", "--version"},
+                     {{"TAVRO_DIR", (dir / "settings").string()}, {"TAVRO_UI", "console"}},
+                     dir.path(), dir / "out.log", dir / "err.log");
     EXPECT_EQ(child.Wait(500ms), -1) << "ended at once: " << ReadWholeFile(dir / "out.log");
     child.Signal(SIGINT);
     child.Wait(10s);

@@ -13,8 +13,8 @@
 #include "platform/testing/platform_testing.h"
 #include "platform/winsys/winsys_for_platform.h"
 #include "tests/fakes/scripted_frontend.h"
-#include "tests/fakes/whole_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/whole_file.h"
 
 namespace {
 
@@ -34,10 +34,10 @@ const char kSmallFile[] =
 class HelpViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(settings.Ok());
-        ASSERT_TRUE(data.Ok());
+        ASSERT_TRUE(settings.ok());
+        ASSERT_TRUE(data.ok());
         platform::ResetWindowSystem();
-        platform::SetHelpDirectories({settings.Path().string(), data.Path().string()});
+        platform::SetHelpDirectories({settings.path(), data.path()});
         WriteWholeFile(data / "small.hlp", kSmallFile);
     }
     void TearDown() override {
@@ -45,8 +45,8 @@ protected:
         platform::ResetWindowSystem();
     }
 
-    tests::TempDir settings{"tavro-help-settings"};
-    tests::TempDir data{"tavro-help-data"};
+    TempDir settings{"tavro-help-settings"};
+    TempDir data{"tavro-help-data"};
     ScriptedFrontEnd fe;
 };
 
@@ -76,7 +76,7 @@ TEST_F(HelpViewerTest, FindsNamesInTheDirectoriesInOrderAndPathsAsGiven) {
     std::string path, error;
     platform::FindHelpFile("/no/such/dir/missing.hlp", &path, &error);
     EXPECT_EQ(error, "Cannot find the help file \"missing.hlp\". Looked in: /no/such/dir/, " +
-                         settings.Path().string() + ", " + data.Path().string() + ".");
+                         settings.path() + ", " + data.path() + ".");
     platform::SetHelpDirectories({});
     platform::FindHelpFile("missing.hlp", &path, &error);
     EXPECT_EQ(error, "Cannot find the help file \"missing.hlp\": no directory to look in.");
@@ -145,8 +145,8 @@ TEST_F(HelpViewerTest, ProblemsWithTheFileAreTheViewersDiagnostic) {
         std::string message;
     };
     const Case cases[] = {
-        {"gone.hlp", "Cannot find the help file \"gone.hlp\". Looked in: " +
-                         settings.Path().string() + ", " + data.Path().string() + "."},
+        {"gone.hlp", "Cannot find the help file \"gone.hlp\". Looked in: " + settings.path() +
+                         ", " + data.path() + "."},
         {"dir.hlp",
          "Cannot read the help file \"" + (settings / "dir.hlp").string() + "\": Is a directory."},
         {"bad.hlp", "Cannot read the help file \"" + (data / "bad.hlp").string() +

@@ -1,31 +1,34 @@
 // The help viewer in the full-screen front-end, drawn into the cell grid and
 // driven by the keys and clicks the terminal turns into messages. It shows
 // the real manual, docs/tavro.hlp.
-#include <curses.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/frontend/terminal/key_decoder.h"
 #include "platform/frontend/terminal/terminal_input.h"
 #include "platform/frontend/terminal/terminal_render.h"
 #include "platform/winsys/help_viewer.h"
-#include "tests/fakes/whole_file.h"
 #include "tests/platform/frontend/terminal/terminal_test_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/whole_file.h"
 
 namespace {
 
 using namespace terminal_test;
 
+// What a terminal sends for the keys.
+const std::string kTab = "\t", kBackTab = "\x1b[Z", kEnter = "\r", kBackspace = "\x7f",
+                  kPageDown = "\x1b[6~", kHome = "\x1b[H", kUp = "\x1b[A", kEscape = "\x1b";
+
 class HelpWindowTest : public TerminalTest {
 protected:
     void SetUp() override {
         TerminalTest::SetUp();
-        ASSERT_TRUE(dir.Ok());
-        platform::SetHelpDirectories(
-            {dir.Path().string(), std::string(TAVRO_SOURCE_DIR) + "/docs"});
+        ASSERT_TRUE(dir.ok());
+        platform::SetHelpDirectories({dir.path(), std::string(TAVRO_SOURCE_DIR) + "/docs"});
         SetFocus(pane);
     }
     void TearDown() override {
@@ -43,16 +46,14 @@ protected:
         Render();
         controller.SetLayout(layout);
     }
-    void Keys(const std::vector<int>& keys) {
-        for (const platform::InputEvent& e : platform::TranslateKeys(keys)) {
-            controller.HandleKey(e);
+    // Keys as a terminal sends them.
+    void Keys(const std::string& bytes) {
+        for (const platform::InputEvent& e : platform::DecodeKeys(bytes)) {
+            controller.Handle(e);
             Pump();
         }
     }
-    void Type(const std::string& text) {
-        std::vector<int> keys(text.begin(), text.end());
-        Keys(keys);
-    }
+    void Type(const std::string& text) { Keys(text); }
     void Click(int row, int col) {
         controller.HandleMouse({row, col, platform::MouseAction::Press});
         controller.HandleMouse({row, col, platform::MouseAction::Release});
@@ -75,7 +76,7 @@ protected:
         return r < 0 ? 0 : grid.At(r, c).attr;
     }
 
-    tests::TempDir dir{"tavro-help-window"};
+    TempDir dir{"tavro-help-window"};
     platform::TerminalController controller;
 };
 
@@ -99,18 +100,18 @@ TEST_F(HelpWindowTest, ContentsOpenInAWindowOfItsOwnOverTheMain) {
 TEST_F(HelpWindowTest, TabPicksALinkEnterFollowsItBackspaceComesBack) {
     WinHelp(main, "tavro.hlp", HELP_INDEX, 0);
     Pump();
-    Keys({'\t'});
+    Keys(kTab);
     EXPECT_TRUE(AttrAt("Getting started") & platform::kAttrReverse) << "the first link picked";
-    Keys({'\t', KEY_BTAB});
+    Keys(kTab + kBackTab);
     EXPECT_TRUE(AttrAt("Getting started") & platform::kAttrReverse) << "Shift+Tab goes back";
-    Keys({'\r'});
+    Keys(kEnter);
     EXPECT_TRUE(Shows("A transfer needs two machines")) << Screen();
     EXPECT_FALSE(Shows("TAVRO Help Contents")) << Screen();
-    Keys({KEY_BACKSPACE});
+    Keys(kBackspace);
     EXPECT_TRUE(Shows("TAVRO Help Contents")) << Screen();
     EXPECT_TRUE(AttrAt("Getting started") & platform::kAttrReverse) << "back where it was";
     // Back with nothing behind stays.
-    Keys({KEY_BACKSPACE});
+    Keys(kBackspace);
     EXPECT_TRUE(Shows("TAVRO Help Contents")) << Screen();
 }
 
@@ -137,10 +138,10 @@ TEST_F(HelpWindowTest, ArrowsAndPagesScrollALongTopic) {
     ASSERT_TRUE(Shows("Troubleshooting by message")) << Screen();
     ASSERT_TRUE(Shows("Error opening communications port")) << Screen();
     ASSERT_FALSE(Shows("Transmit error")) << "the topic is longer than the window";
-    Keys({KEY_NPAGE, KEY_NPAGE, KEY_NPAGE});
+    Keys(kPageDown + kPageDown + kPageDown);
     EXPECT_TRUE(Shows("Transmit error")) << Screen();
     EXPECT_TRUE(Shows("Troubleshooting by message")) << "the title stays";
-    Keys({KEY_HOME});
+    Keys(kHome);
     EXPECT_TRUE(Shows("Error opening communications port")) << Screen();
     // The wheel scrolls three lines at a time, an arrow one.
     auto first = Find("Error setting communication parameters");
@@ -148,7 +149,7 @@ TEST_F(HelpWindowTest, ArrowsAndPagesScrollALongTopic) {
     controller.HandleMouse({first.first, first.second, platform::MouseAction::WheelDown});
     Pump();
     EXPECT_EQ(Find("Error setting communication parameters").first, first.first - 3) << Screen();
-    Keys({KEY_UP});
+    Keys(kUp);
     EXPECT_EQ(Find("Error setting communication parameters").first, first.first - 2) << Screen();
 }
 
@@ -167,13 +168,13 @@ TEST_F(HelpWindowTest, SearchListNarrowsAsYouTypeAndEnterOpens) {
     EXPECT_TRUE(Shows("dialout - Permissions and locking")) << Screen();
     EXPECT_FALSE(Shows("dialog - ")) << "narrowed to one topic";
     EXPECT_TRUE(AttrAt("dialout - Permissions") & platform::kAttrReverse) << "chosen";
-    Keys({KEY_BACKSPACE});
+    Keys(kBackspace);
     EXPECT_TRUE(Shows("dialog - The Communications Settings dialog")) << Screen();
     Type("u");
-    Keys({'\r'});
+    Keys(kEnter);
     EXPECT_TRUE(Shows("Serial devices belong to the group \"dialout\"")) << Screen();
     // Esc closes the viewer and gives the keys back.
-    Keys({27});
+    Keys(kEscape);
     EXPECT_EQ(platform::HelpViewerWindow(), 0);
     EXPECT_EQ(GetFocus(), pane);
 }
@@ -185,7 +186,7 @@ TEST_F(HelpWindowTest, EscapeInTheSearchReturnsToTheTopicItCameFrom) {
     EXPECT_TRUE(Shows("Search for:")) << Screen();
     Type("zzz");
     EXPECT_TRUE(Shows("No entry contains \"zzz\".")) << Screen();
-    Keys({27});
+    Keys(kEscape);
     EXPECT_TRUE(Shows("TAVRO Help Contents")) << Screen();
     EXPECT_NE(platform::HelpViewerWindow(), 0);
 }
@@ -224,8 +225,8 @@ TEST_F(HelpWindowTest, MissingAndUnreadableFilesGetTheViewersMessage) {
     Pump();
     ASSERT_NE(platform::HelpViewerWindow(), 0);
     EXPECT_TRUE(Shows("Cannot find the help file \"nothere.hlp\"")) << Screen();
-    EXPECT_TRUE(Shows(dir.Path().string())) << "names where it looked\n" << Screen();
-    Keys({27});
+    EXPECT_TRUE(Shows(dir.path())) << "names where it looked\n" << Screen();
+    Keys(kEscape);
     EXPECT_EQ(platform::HelpViewerWindow(), 0);
 
     // A directory in the way of the file, and a damaged file.
