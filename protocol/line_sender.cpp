@@ -13,6 +13,11 @@
 
 #define DEFAULT_TX_TIMEOUT_SECS 1
 #define MS_PER_SECOND 1000
+// After a NAK: how long the line must stay quiet before the frame goes
+// again, and the bits a byte takes on the line at most (start, 8 data,
+// parity, 2 stop).
+#define SETTLE_QUIET_MS 50
+#define MOST_BITS_PER_BYTE 12
 
 namespace {
 
@@ -90,6 +95,51 @@ int16_t WaitForAnswer() {
     }
 }
 
+// How long the frame takes to leave at the port's rate, in milliseconds.
+DWORD FrameLineMs() {
+    if (App.CommDcb.BaudRate == 0) {
+        return 0;
+    }
+    uint64_t bits = static_cast<uint64_t>(App.TxLineLen) * MOST_BITS_PER_BYTE;
+    return static_cast<DWORD>(bits * MS_PER_SECOND / App.CommDcb.BaudRate);
+}
+
+// A NAK can come before the refused frame has wholly arrived (noise made
+// the receiver end a line early), and the rest of the frame then draws an
+// answer of its own. Taken for the answer to the next attempt, such a late
+// NAK would make that attempt look refused although it was written, and the
+// one after it would double the line. So before the frame goes again, the
+// line must have had time to carry the whole frame and then be quiet for a
+// moment; what comes meanwhile is discarded. 1 to go on, 0 when BEL came,
+// -2 when a close is queued. Waits at most the answer timeout.
+int16_t SettleAfterRefusal(DWORD writtenAt) {
+    DWORD busyMs = FrameLineMs();
+    DWORD limitMs = AnswerWaitMs();
+    DWORD quietSince = GetTickCount();
+    for (;;) {
+        BYTE b = 0;
+        DWORD now = GetTickCount();
+        if (ReadComm(App.CommId, &b, 1) > 0) {
+            if (b == CH_BEL) {
+                App.TxFailure = TXF_STOPPED;
+                return 0;
+            }
+            quietSince = now;
+        } else {
+            GetCommError(App.CommId, nullptr);
+            if (CloseQueued()) {
+                return -2;
+            }
+        }
+        if (now - writtenAt >= limitMs) {
+            return 1;
+        }
+        if (now - writtenAt >= busyMs && now - quietSince >= SETTLE_QUIET_MS) {
+            return 1;
+        }
+    }
+}
+
 }  // namespace
 
 int16_t SendLine() {
@@ -123,6 +173,7 @@ int16_t SendLineWaitAck() {
             App.TxFailure = TXF_NOT_TAKEN;
             continue;
         }
+        DWORD writtenAt = GetTickCount();
         int16_t answer = WaitForAnswer();
         if (answer > 0) {
             App.TxFailure = TXF_NONE;
@@ -136,5 +187,15 @@ int16_t SendLineWaitAck() {
             return 0;
         }
         App.TxFailure = TXF_REFUSED;
+        if (App.RetryCount <= 0) {
+            continue;
+        }
+        int16_t settled = SettleAfterRefusal(writtenAt);
+        if (settled == -2) {
+            return SEND_INTERRUPTED;
+        }
+        if (settled == 0) {
+            return 0;
+        }
     }
 }

@@ -2,9 +2,11 @@
 // writes, echo and the line count.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "protocol/line_frame.h"
 #include "protocol/line_sender.h"
@@ -158,6 +160,42 @@ TEST_F(LineSenderTest, RefusedFrameIsRetriedUnansweredFrameIsNot) {
         EXPECT_EQ(Writes(), c.writes);
         EXPECT_EQ(App.RetryCount, c.retryCountAfter);
     }
+}
+
+// The receiver lost the start of a frame: it answers NAK at once, and NAK
+// again 30 ms later for the rest of the frame; its answer to the next
+// attempt comes after that. The late NAK is no answer to the next attempt:
+// the frame is written twice, not three times (the third would double the
+// line in the receiver's file).
+TEST_F(LineSenderTest, LateAnswerToARefusedFrameIsNotTakenForTheNext) {
+    struct Due {
+        DWORD at;
+        std::string bytes;
+    };
+    auto due = std::make_shared<std::vector<Due>>();
+    int writes = 0;
+    scripted_comm::OnWrite([&, due](const std::string&) {
+        DWORD now = clock_.Ticks();
+        if (++writes == 1) {
+            due->push_back({now, "\x15"});
+            due->push_back({now + 30, "\x15"});
+        } else {
+            DWORD last = due->empty() ? now : std::max(now, due->back().at);
+            due->push_back({last + 1, "\x06"});
+        }
+    });
+    scripted_comm::OnIdleRead([this, due] {
+        clock_.Advance(5);
+        platform::NoteActivity();
+        while (!due->empty() && due->front().at <= clock_.Ticks()) {
+            scripted_comm::Feed(due->front().bytes);
+            due->erase(due->begin());
+        }
+    });
+    PlaceFrame("AB");
+    App.RetryCount = 3;
+    EXPECT_EQ(SendLineWaitAck(), 1);
+    EXPECT_EQ(writes, 2);
 }
 
 TEST_F(LineSenderTest, SecondAttemptAfterNakCanBeAcknowledged) {
