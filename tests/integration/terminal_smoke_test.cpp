@@ -131,6 +131,28 @@ TEST_F(TerminalSmokeTest, ShowsTheWindowOpensTheMenuAndExitsByItsMnemonic) {
     EXPECT_EQ(Screen().find("File  Options  Help"), std::string::npos) << Screen();
 }
 
+// Help > Contents opens the viewer on the manual the build tree holds; a
+// link leads on, Esc closes the viewer and the main window takes the keys
+// again.
+TEST_F(TerminalSmokeTest, HelpContentsShowsTheManualsFirstTopic) {
+    Start();
+    ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
+    Send("M-h");
+    ASSERT_TRUE(WaitFor("Search for Help on...")) << Screen();
+    Send("c");
+    ASSERT_TRUE(WaitFor("TAVRO Help Contents")) << Screen();
+    EXPECT_NE(Screen().find("Help: tavro.hlp"), std::string::npos) << Screen();
+    EXPECT_NE(Screen().find("Getting started"), std::string::npos) << Screen();
+    Send("Tab Enter");
+    ASSERT_TRUE(WaitFor("A transfer needs two machines")) << Screen();
+    Send("Escape");
+    ASSERT_TRUE(WaitFor("A transfer needs two machines", false)) << Screen();
+    Send("M-f");
+    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
+    Send("x");
+    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+}
+
 TEST_F(TerminalSmokeTest, ExitItemOfTheFileMenuEndsTheProgram) {
     Start();
     ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
