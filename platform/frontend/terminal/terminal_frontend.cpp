@@ -234,6 +234,8 @@ private:
     bool inputGone_ = false;
     std::string status_;
     TransferProgress progress_;
+    std::string title_;  // the terminal's title, written with the next paint
+    bool titlePending_ = false;
 };
 
 bool TerminalFrontEnd::Open(std::string* error) {
@@ -297,7 +299,9 @@ void TerminalFrontEnd::ArmTimer() {
 }
 
 void TerminalFrontEnd::MarkDirty() {
-    if (!open_) {
+    // Changes while a paint is due cost nothing more (no clock read): a
+    // transfer reports several a line.
+    if (!open_ || pacer_.Pending()) {
         return;
     }
     if (pacer_.Changed(NowMs()) >= 0) {
@@ -368,6 +372,10 @@ void TerminalFrontEnd::Show() {
         curs_set(0);
     }
     refresh();
+    if (titlePending_) {
+        titlePending_ = false;
+        session_.SetTitle(title_);
+    }
 }
 
 void TerminalFrontEnd::Paint() {
@@ -597,8 +605,12 @@ void TerminalFrontEnd::Diagnostic(const char* text) {
     MarkDirty();
 }
 
+// The terminal's title goes with the next paint: a line count in the title
+// changes on every line, and the terminal is written at most at the paint
+// rate.
 void TerminalFrontEnd::TitleChanged(HWND /*hwnd*/, const char* title) {
-    session_.SetTitle(title ? title : "");
+    title_ = title ? title : "";
+    titlePending_ = true;
     MarkDirty();
 }
 
