@@ -231,3 +231,41 @@ TEST(CellGrid, WritesAreClippedAndMnemonicsMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace terminal_test;
+
+// Grayed items differ from enabled ones on every terminal: dim where it has
+// dim, in their colour where it has colours, in brackets where it has
+// neither (a vt100).
+TEST_F(TerminalTest, GrayedItemsDifferOnEveryTerminal) {
+    const struct {
+        const char* name;
+        platform::RenderLook look;
+        const char* sendRow;
+        bool dim;
+        uint8_t colour;
+    } cases[] = {
+        {"dim, no colours", {false, true}, "| Send     |", true, platform::kColourDefault},
+        {"colours", {true, true}, "| Send     |", true, platform::kColourGrayed},
+        {"neither (vt100)", {false, false}, "| [Send]   |", true, platform::kColourDefault},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SetLook(c.look);
+        Render(platform::MenuTrack{main, 0, true, 1});
+        EXPECT_EQ(Row(4).substr(1, 12), c.sendRow);
+        EXPECT_EQ((grid.At(4, 3).attr & platform::kAttrDim) != 0, c.dim);
+        if (c.look.colour) {
+            EXPECT_EQ(grid.At(4, 3).colour, c.colour);
+            EXPECT_EQ(grid.At(3, 3).colour, platform::kColourMenu);  // Open..., enabled
+            EXPECT_EQ(grid.At(0, 40).colour, platform::kColourTitle);
+        }
+        // The enabled item is never bracketed.
+        EXPECT_EQ(Row(3).substr(1, 12), "| Open...  |");
+    }
+    platform::SetLook(platform::RenderLook{});
+}
+
+}  // namespace
