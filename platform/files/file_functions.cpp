@@ -387,6 +387,7 @@ int16_t _lread(HFILE file, void* buffer, UINT count) {
         }
         done += static_cast<size_t>(n);
     }
+    platform::NoteFileRead(file, done);
     return static_cast<int16_t>(done);
 }
 

@@ -24,9 +24,31 @@ Tracked& Current() {
     return tracked;
 }
 
+// How much the reader has read of the file it reads.
+struct ReadSoFar {
+    HFILE file = -1;
+    uint64_t bytes = 0;
+};
+
+ReadSoFar& Reading() {
+    static ReadSoFar reading;
+    return reading;
+}
+
 }  // namespace
 
+void NoteFileRead(HFILE file, size_t bytes) {
+    ReadSoFar& r = Reading();
+    if (r.file != file) {
+        r = ReadSoFar{file, 0};
+    }
+    r.bytes += bytes;
+}
+
 void EndTransferProgress(HFILE file) {
+    if (Reading().file == file) {
+        Reading() = ReadSoFar{};
+    }
     Tracked& t = Current();
     if (!t.progress.active || t.file != file) {
         return;
@@ -39,6 +61,8 @@ void EndTransferProgress(HFILE file) {
 
 void NoteTransferLine(HFILE file, LPCSTR name, BOOL transmit, DWORD fileBytes) {
     using namespace platform;
+    // No system call here but the fstat of a transfer's first line: this
+    // runs on every frame.
     int fd = FileDescriptor(file);
     if (fd < 0) {
         return;
@@ -60,13 +84,10 @@ void NoteTransferLine(HFILE file, LPCSTR name, BOOL transmit, DWORD fileBytes) {
     TransferProgress& p = t.progress;
     ++p.lines;
     p.bytes += fileBytes;
-    if (p.transmit) {
+    if (p.transmit && Reading().file == file && Reading().bytes < p.bytes) {
         // The reader reads ahead of the lines sent: never count more than it
         // has read (a file with one-byte line ends takes less than counted).
-        off_t at = lseek(fd, 0, SEEK_CUR);
-        if (at >= 0 && static_cast<uint64_t>(at) < p.bytes) {
-            p.bytes = static_cast<uint64_t>(at);
-        }
+        p.bytes = Reading().bytes;
     }
     p.elapsedMs = now - t.startTick;
     CurrentFrontEnd().ProgressChanged(p);

@@ -5,8 +5,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,7 +79,8 @@ ConsoleFrontEnd::ConsoleFrontEnd(int outFd, int errFd, std::string terminalPath)
     : outFd_(outFd),
       errFd_(errFd),
       terminalPath_(std::move(terminalPath)),
-      outIsTerminal_(isatty(outFd) == 1) {}
+      outIsTerminal_(isatty(outFd) == 1),
+      errIsTerminal_(isatty(errFd) == 1) {}
 
 ConsoleFrontEnd::~ConsoleFrontEnd() {
     std::string out;
@@ -137,7 +138,7 @@ void ConsoleFrontEnd::ProgressChanged(const TransferProgress& progress) {
         progressWritten_ = false;
         return;
     }
-    if (!isatty(errFd_)) {
+    if (!errIsTerminal_) {
         return;
     }
     DWORD now = GetTickCount();

@@ -91,6 +91,7 @@ private:
     bool outIsTerminal_;
     bool heldCr_ = false;
     bool heldC2_ = false;  // a UTF-8 lead byte C2 waits for the next byte
+    bool errIsTerminal_;
     bool progressShown_ = false;
     bool progressWritten_ = false;  // a line was drawn since the transfer began
     DWORD progressTick_ = 0;        // when it was last drawn
