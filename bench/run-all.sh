@@ -394,13 +394,12 @@ paced_worst=""
 for rate in 9600 19200 38400 57600 115200; do
   lines=$(calc "$rate * $paced_seconds / 630" 0)
   head -n "$lines" "$work/1mb.txt" >"$work/paced.txt"
-  # The program's rate field holds up to 65535: above that the cable's
-  # fixed rate alone paces it.
+  # The copies set the rate on their ports; the cable paces at the same
+  # fixed rate, so the C pair, which sets none, meets the same line.
   t_span=""
   c_span=""
   for ((r = 0; r < paced_repeat; r++)); do
-    tavro_rate=""
-    [ "$rate" -le 57600 ] && tavro_rate=$rate
+    tavro_rate=$rate
     pair_run "$work/paced-t-$rate-$r" tavro "$work/paced.txt" --rate "$rate"
     if [ -z "$t_span" ] || awk -v a="$cable_span" -v b="$t_span" 'BEGIN { exit !(a < b) }'; then
       t_span=$cable_span
