@@ -22,6 +22,9 @@ static void ShowFileText(LPCSTR format) {
     AppendText(App.Scratch);
 }
 
+#define TEXT_OF(n) #n
+#define NUMBER_TEXT(n) TEXT_OF(n)
+
 // Why the frame could not be sent, as the end of a diagnostic.
 static LPCSTR FailureText() {
     switch (App.TxFailure) {
@@ -34,7 +37,7 @@ static LPCSTR FailureText() {
         case TXF_NOT_TAKEN:
             return "the port did not take the whole line";
         case TXF_LINE_TOO_LONG:
-            return "the line is longer than the most a line may carry";
+            return "the line is longer than " NUMBER_TEXT(MAX_LINE_DATA) " bytes";
         case TXF_READ_FAILED:
             return "the file could not be read";
         default:

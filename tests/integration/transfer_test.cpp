@@ -161,8 +161,7 @@ TEST_F(TransferTest, LinuxTextFilesArriveAsCrLfLines) {
 }
 
 // A real receiver writes every byte of a frame as it came: NUL, 8-bit and
-// control bytes; and a line longer than the sender here could form from a
-// file (one of the longest a frame carries) too.
+// control bytes, and a line of the most data bytes a frame carries.
 TEST_F(TransferTest, ReceiverWritesEveryByteOfAFrame) {
     Pty line(kPortLine);
     ASSERT_TRUE(line.ok());
@@ -340,8 +339,7 @@ TEST_F(TransferTest, ExitStatusesAndMessagesOfFailures) {
          nullptr,
          false,
          1,
-         "transmitting \"in.txt\" failed at line 2: the line is longer than the most a line may "
-         "carry"},
+         "transmitting \"in.txt\" failed at line 2: the line is longer than 8192 bytes"},
         {"receiver hears nothing",
          {"out.txt", "/p1r", "/d1", "/x"},
          0,
