@@ -69,11 +69,11 @@ protected:
     }
     // Starts tavro full screen in a 100 x 30 tmux window, with `args` on its
     // command line and `env` (NAME=value ...) before it.
-    void Start(const std::string& args = "", const std::string& env = "") {
-        std::string inner =
-            "cd " + Quote(dir.string()) + " && " + env +
-            " TERM=xterm-256color TAVRO_UI=terminal TAVRO_DIR=" + Quote(dir.string()) + " " +
-            Quote(TAVRO_BIN) + " " + args + "; echo EXIT=$?; sleep 60";
+    void Start(const std::string& args = "", const std::string& env = "",
+               const std::string& term = "xterm-256color") {
+        std::string inner = "cd " + Quote(dir.string()) + " && " + env + " TERM=" + term +
+                            " TAVRO_UI=terminal TAVRO_DIR=" + Quote(dir.string()) + " " +
+                            Quote(TAVRO_BIN) + " " + args + "; echo EXIT=$?; sleep 60";
         std::string start = tmux + "new-session -d -s smoke -x 100 -y 30 " + Quote(inner);
         ASSERT_EQ(system(start.c_str()), 0);
     }
@@ -96,6 +96,7 @@ protected:
     }
 
     std::string Screen() { return RunCommand(tmux + "capture-pane -p -t smoke"); }
+    std::string PaneTitle() { return RunCommand(tmux + "display -p -t smoke '#{pane_title}'"); }
     void Send(const std::string& keys) {
         ASSERT_EQ(system((tmux + "send-keys -t smoke " + keys).c_str()), 0);
     }
@@ -295,6 +296,41 @@ TEST_F(TerminalSmokeTest, SendingAFileShowsItsProgress) {
     ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
     EXPECT_EQ(receiver.Wait(10s), 0);
     EXPECT_EQ(ReadWholeFile(dir / "rx" / "out.txt"), ReadWholeFile(dir / "in.txt"));
+}
+
+// The terminal's own title is the window's while the program runs and what
+// it was before afterwards.
+TEST_F(TerminalSmokeTest, TheTerminalsTitleIsSetAndGivenBack) {
+    Start();
+    ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
+    ASSERT_TRUE(WaitUntil([&] { return PaneTitle() == "Orvane Dorvik\n"; }, 5s)) << PaneTitle();
+    Send("M-f");
+    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
+    Send("x");
+    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+    EXPECT_NE(PaneTitle(), "Orvane Dorvik\n");
+}
+
+// Terminals of other kinds: one that cannot place the cursor runs the
+// console with a note; one without dim shows grayed items in brackets; one
+// without an alternate screen is cleared at exit, so the last picture does
+// not stay behind.
+TEST_F(TerminalSmokeTest, DumbAndVt100Terminals) {
+    Start("/c", "", "dumb");
+    ASSERT_TRUE(WaitFor("communications port")) << Screen();
+    EXPECT_NE(Screen().find("the full-screen terminal cannot be used (TERM=dumb cannot place"),
+              std::string::npos)
+        << Screen();
+    RunCommand(tmux + "kill-server 2>/dev/null");
+
+    Start("", "", "vt100");
+    ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
+    Send("M-f");
+    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
+    EXPECT_NE(Screen().find("[Send]"), std::string::npos) << Screen();
+    Send("x");
+    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+    EXPECT_EQ(Screen().find("Orvane Dorvik"), std::string::npos) << Screen();
 }
 
 }  // namespace

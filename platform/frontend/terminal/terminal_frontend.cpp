@@ -120,6 +120,18 @@ void InitColours() {
     init_pair(kColourStatus, COLOR_BLACK, COLOR_GREEN);
 }
 
+// The title of the first top-level window that belongs to no other (the
+// program's main window), empty when there is none.
+std::string MainWindowTitle() {
+    for (HWND h : AllWindows()) {
+        WindowView v;
+        if (ViewWindow(h, &v) && v.parent == 0 && v.owner == 0 && v.visible) {
+            return v.text;
+        }
+    }
+    return "";
+}
+
 std::vector<std::string> SplitLines(const char* text) {
     std::vector<std::string> lines;
     std::string current;
@@ -234,8 +246,7 @@ private:
     bool inputGone_ = false;
     std::string status_;
     TransferProgress progress_;
-    std::string title_;  // the terminal's title, written with the next paint
-    bool titlePending_ = false;
+    std::string title_;  // the terminal's title as last written
 };
 
 bool TerminalFrontEnd::Open(std::string* error) {
@@ -372,8 +383,9 @@ void TerminalFrontEnd::Show() {
         curs_set(0);
     }
     refresh();
-    if (titlePending_) {
-        titlePending_ = false;
+    std::string title = MainWindowTitle();
+    if (title != title_) {
+        title_ = title;
         session_.SetTitle(title_);
     }
 }
@@ -605,12 +617,10 @@ void TerminalFrontEnd::Diagnostic(const char* text) {
     MarkDirty();
 }
 
-// The terminal's title goes with the next paint: a line count in the title
-// changes on every line, and the terminal is written at most at the paint
-// rate.
-void TerminalFrontEnd::TitleChanged(HWND /*hwnd*/, const char* title) {
-    title_ = title ? title : "";
-    titlePending_ = true;
+// The terminal's title follows the main window's and goes with the next
+// paint: a line count in the title changes on every line, and the terminal
+// is written at most at the paint rate.
+void TerminalFrontEnd::TitleChanged(HWND /*hwnd*/, const char* /*title*/) {
     MarkDirty();
 }
 
