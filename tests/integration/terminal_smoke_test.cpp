@@ -321,7 +321,10 @@ TEST_F(TerminalSmokeTest, DumbAndVt100Terminals) {
     EXPECT_NE(Screen().find("the full-screen terminal cannot be used (TERM=dumb cannot place"),
               std::string::npos)
         << Screen();
+    // A server of its own for the second part: one still going away must
+    // not be reused.
     RunCommand(tmux + "kill-server 2>/dev/null");
+    tmux = tmux.substr(0, tmux.size() - 1) + "-vt100 ";
 
     Start("", "", "vt100");
     ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
