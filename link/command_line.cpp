@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/bounded_text.h"
 #include "link/connection.h"
 #include "link/decimal_number.h"
 #include "link/settings_file.h"
@@ -257,7 +258,7 @@ void SplitCommandLine(LPCSTR cmdLine, LPSTR nameText, LPSTR optionText) {
             Report("more than one file name: \"%s\" is ignored%s", word, "");
             continue;
         }
-        std::strcpy(nameText, word);
+        CopyText(nameText, word, CMDLINE_TEXT_SIZE);
         named = 1;
     }
 }
@@ -272,15 +273,9 @@ void SplitFileName(LPCSTR nameText, LPSTR title, int16_t titleSize) {
     }
 
     // The title is only a display name: a long one is cut to fit.
-    size_t room = (size_t)(titleSize - 1);
-    size_t len = std::strlen(part);
-    if (len > room) {
-        len = room;
-    }
-    std::memcpy(title, part, len);
-    title[len] = '\0';
+    CopyText(title, part, (size_t)titleSize);
     if (part[0] != '\0' && std::strchr(part, '.') == nullptr) {
-        std::strncat(title, ".txt", room - len);
+        AddText(title, ".txt", (size_t)titleSize);
     }
 }
 
@@ -292,7 +287,7 @@ static void SetPreset(LPCSTR nameText) {
         return;
     }
     SplitFileName(nameText, App.PresetTitle, sizeof App.PresetTitle);
-    std::strcpy(App.PresetPath, nameText);
+    CopyText(App.PresetPath, nameText, sizeof App.PresetPath);
 }
 
 struct StartRequest {
@@ -371,7 +366,7 @@ static void BuildPortParameters(LPCSTR settingsText) {
     }
     AppendText("\r\n --- Error building communication parameters. ---\r\n\r\n");
     BuildCommDCB(SETTINGS_DEFAULT, &App.CommDcb);
-    std::strcpy(App.KeptSettings, settingsText);
+    CopyText(App.KeptSettings, settingsText, sizeof App.KeptSettings);
     char text[SETTINGS_VALUE_SIZE + 96];
     wsprintf(text, "the stored port settings \"%s\" cannot be read; using %s", settingsText,
              SETTINGS_DEFAULT);
@@ -427,6 +422,8 @@ int16_t StartRun(LPCSTR lpCmdLine, int16_t nCmdShow) {
     ParseRect(&req.placement, positionText);
 
     App.PresetTitle[0] = '\0';
+    // The option text goes to Scratch, which holds the longest there is.
+    static_assert(sizeof App.Scratch >= CMDLINE_TEXT_SIZE, "Scratch holds the option text");
     SplitCommandLine(lpCmdLine, nameText, App.Scratch);
     if (nameText[0] != '\0') {
         SetPreset(nameText);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/bounded_text.h"
 #include "link/decimal_number.h"
 #include "platform/api/file_api.h"
 #include "platform/api/window_api.h"
@@ -126,19 +127,27 @@ static int16_t ReadsAsCode(DWORD rate) {
 // itself in bits per second, so every rate the port takes comes back as it
 // was ("115200,", "57600,", "110,"). A rate of 0, or one whose number is a
 // code (12 bit/s), is stored as "96,".
-static void AddRatePiece(LPSTR text, DWORD rate) {
+static void AddRatePiece(LPSTR text, size_t size, DWORD rate) {
     for (const RateCode& code : RateCodes) {
         if (code.rate == rate) {
-            std::strcat(text, code.text);
+            AddText(text, code.text, size);
             return;
         }
     }
     if (rate == 0 || ReadsAsCode(rate)) {
-        std::strcat(text, "96,");
+        AddText(text, "96,", size);
         return;
     }
-    wsprintf(text + std::strlen(text), "%lu,", (LONG)rate);
+    char rateText[16];
+    wsprintf(rateText, "%lu,", (LONG)rate);
+    AddText(text, rateText, size);
 }
+
+// The settings text is built in Scratch and read back into texts of
+// SETTINGS_VALUE_SIZE; the window's position is written from it too.
+static_assert(sizeof App.Scratch >= SETTINGS_VALUE_SIZE, "Scratch holds the settings text");
+static_assert(sizeof App.Scratch >= sizeof "-32768 -32768 -32768 -32768",
+              "Scratch holds the position text");
 
 void SaveCommSettings() {
     const DCB* dcb = &App.CommDcb;
@@ -146,10 +155,11 @@ void SaveCommSettings() {
         WritePrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, App.KeptSettings, SETTINGS_FILE);
         return;
     }
-    std::strcpy(App.Scratch, dcb->Id <= 3 ? PortPieces[dcb->Id] : PortPieces[0]);
-    AddRatePiece(App.Scratch, dcb->BaudRate);
-    std::strcat(App.Scratch, dcb->Parity <= 2 ? ParityPieces[dcb->Parity] : ParityPieces[0]);
-    std::strcat(App.Scratch, dcb->ByteSize == 7 ? "7," : "8,");
-    std::strcat(App.Scratch, dcb->StopBits == TWOSTOPBITS ? "2," : "1");
+    CopyText(App.Scratch, dcb->Id <= 3 ? PortPieces[dcb->Id] : PortPieces[0], sizeof App.Scratch);
+    AddRatePiece(App.Scratch, sizeof App.Scratch, dcb->BaudRate);
+    AddText(App.Scratch, dcb->Parity <= 2 ? ParityPieces[dcb->Parity] : ParityPieces[0],
+            sizeof App.Scratch);
+    AddText(App.Scratch, dcb->ByteSize == 7 ? "7," : "8,", sizeof App.Scratch);
+    AddText(App.Scratch, dcb->StopBits == TWOSTOPBITS ? "2," : "1", sizeof App.Scratch);
     WritePrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, App.Scratch, SETTINGS_FILE);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/bounded_text.h"
 #include "platform/api/window_api.h"
 #include "resources/resource_ids.h"
 #include "ui/display_pane.h"
@@ -13,17 +14,20 @@
 // Room for the names of every bit of an error word joined by " | ": with a
 // context text of at most 63 characters the report still fits Scratch.
 #define ERROR_NAMES_SIZE 160
+// The report: the context, then the names.
+#define REPORT_FORMAT "%s : %s\r\n"
+static_assert(sizeof REPORT_FORMAT - 4 + REPORT_TEXT_SIZE - 1 + ERROR_NAMES_SIZE - 1 <=
+                  sizeof App.Scratch,
+              "Scratch holds the longest report whole");
 
 namespace {
 
 // Appends text to names when it fits whole; names stays NUL-terminated.
 void AppendName(LPSTR names, LPCSTR text) {
-    size_t used = std::strlen(names);
-    size_t add = std::strlen(text);
-    if (used + add >= ERROR_NAMES_SIZE) {
+    if (std::strlen(names) + std::strlen(text) >= ERROR_NAMES_SIZE) {
         return;
     }
-    std::memcpy(names + used, text, add + 1);
+    AddText(names, text, ERROR_NAMES_SIZE);
 }
 
 // Names every error bit that errorId holds, joined by " | ": the string
@@ -60,7 +64,7 @@ int16_t ReportCommError(UINT contextId, UINT errorId) {
     if (LoadString(App.hInst, errorId, names, REPORT_TEXT_SIZE) == 0) {
         NameErrorBits(errorId, names);
     }
-    wsprintf(App.Scratch, "%s : %s\r\n", context, names);
+    wsprintf(App.Scratch, REPORT_FORMAT, context, names);
     AppendText(App.Scratch);
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "ui/main_window.h"
 
 #include "app/app_state.h"
+#include "app/bounded_text.h"
 #include "app/exit_status.h"
 #include "link/connection.h"
 #include "link/settings_file.h"
@@ -22,25 +23,6 @@
 #define MAIN_CLASS "TAVRO"
 #define MAIN_STYLE (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN)
 #define PANE_STYLE (WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL)
-
-// Copies src into dst of dstSize bytes, cut to fit, always NUL-terminated.
-static void CopyText(LPSTR dst, LPCSTR src, int16_t dstSize) {
-    int16_t i = 0;
-    while (i < dstSize - 1 && src[i] != '\0') {
-        dst[i] = src[i];
-        ++i;
-    }
-    dst[i] = '\0';
-}
-
-// Appends src to the text in dst of dstSize bytes, cut to fit.
-static void AddText(LPSTR dst, LPCSTR src, int16_t dstSize) {
-    int16_t used = 0;
-    while (used < dstSize - 1 && dst[used] != '\0') {
-        ++used;
-    }
-    CopyText(dst + used, src, (int16_t)(dstSize - used));
-}
 
 static BOOL RegisterMainClass() {
     WNDCLASS wc = {};

@@ -10,11 +10,23 @@
 #include "ui/received_file.h"
 
 #include "app/app_state.h"
+#include "app/bounded_text.h"
 #include "platform/api/file_api.h"
 #include "platform/api/window_api.h"
 #include "ui/display_pane.h"
 
 static_assert(sizeof App.RxTargetPath >= sizeof App.FilePath, "the target is a FilePath");
+#define COMPLETE_ERROR_TEXT \
+    "\r\n --- Error completing \"%s\": the lines are kept in \"%s\". ---\r\n\r\n"
+#define KEPT_TEXT "\r\n --- The lines received so far are kept in \"%s\". ---\r\n\r\n"
+// Both texts fit Scratch whole with the longest names they take (each %s
+// gives way to a name).
+static_assert(sizeof COMPLETE_ERROR_TEXT - 4 + sizeof App.FileTitle - 1 + sizeof App.RxPartPath -
+                      1 <=
+                  sizeof App.Scratch,
+              "Scratch holds the completing error with both names");
+static_assert(sizeof KEPT_TEXT - 2 + sizeof App.RxPartPath - 1 <= sizeof App.Scratch,
+              "Scratch holds the kept-lines text with the partial file's path");
 static_assert(sizeof App.RxPartPath >= sizeof App.FilePath + sizeof RX_PART_SUFFIX - 1,
               "a FilePath with the suffix fits");
 
@@ -33,7 +45,7 @@ static int16_t TargetWritable() {
 }
 
 int16_t OpenReceivedFile() {
-    wsprintf(App.RxTargetPath, "%s", App.FilePath);
+    CopyText(App.RxTargetPath, App.FilePath, sizeof App.RxTargetPath);
     wsprintf(App.RxPartPath, "%s" RX_PART_SUFFIX, App.FilePath);
     App.hRxFile = -1;
     if (!TargetWritable()) {
@@ -67,9 +79,7 @@ static int16_t PlaceReceivedLines() {
 
 int16_t CompleteReceivedFile() {
     if (!PlaceReceivedLines()) {
-        wsprintf(App.Scratch,
-                 "\r\n --- Error completing \"%s\": the lines are kept in \"%s\". ---\r\n\r\n",
-                 App.FileTitle, App.RxPartPath);
+        wsprintf(App.Scratch, COMPLETE_ERROR_TEXT, App.FileTitle, App.RxPartPath);
         AppendText(App.Scratch);
         return 0;
     }
@@ -80,7 +90,6 @@ int16_t CompleteReceivedFile() {
 }
 
 void ShowKeptPartialFile() {
-    wsprintf(App.Scratch, "\r\n --- The lines received so far are kept in \"%s\". ---\r\n\r\n",
-             App.RxPartPath);
+    wsprintf(App.Scratch, KEPT_TEXT, App.RxPartPath);
     AppendText(App.Scratch);
 }

@@ -22,6 +22,10 @@
 // - An invalid window handle makes every call a no-op that returns 0.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
+#include <type_traits>
+
 #include "platform/api/win_types.h"
 
 // ---- Classes and windows ----------------------------------------------------
@@ -107,10 +111,40 @@ BOOL DeleteObject(HGDIOBJ object);
 // and a NUL); returns the characters copied, 0 when the id is absent.
 int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t max);
 // %s and %d (with the usual flags and widths of the original: %u, %x, %c,
-// %ld too). Output is cut at 1024 characters including the NUL. Returns the
-// characters written. Arguments as the C promotions pass them: %d, %u, %x,
-// %c an int; %ld, %lu, %lx a LONG (32-bit); %s a char pointer.
-int16_t wsprintf(LPSTR out, LPCSTR format, ...);
+// %ld too). Returns the characters written. Arguments as the C promotions
+// pass them: %d, %u, %x, %c an int; %ld, %lu, %lx a LONG (32-bit); %s a
+// char pointer.
+//
+// Into an array the output is cut to the array's size, so it cannot run
+// past it; into a plain pointer, whose room is not known, at
+// WSPRINTF_LIMIT bytes. Either way the NUL counts and the text is never
+// longer than WSPRINTF_LIMIT - 1 characters.
+#define WSPRINTF_LIMIT 1024
+
+namespace platform {
+// What both forms of wsprintf call: at most `size` bytes into out, the NUL
+// included.
+int16_t FormatText(LPSTR out, size_t size, LPCSTR format, va_list args);
+}  // namespace platform
+
+template <size_t N>
+int16_t wsprintf(char (&out)[N], LPCSTR format, ...) {
+    va_list args;
+    va_start(args, format);
+    int16_t written = platform::FormatText(out, N, format, args);
+    va_end(args);
+    return written;
+}
+
+template <typename Out>
+requires std::is_same_v<Out, LPSTR> || std::is_same_v<Out, std::nullptr_t> int16_t
+wsprintf(Out out, LPCSTR format, ...) {
+    va_list args;
+    va_start(args, format);
+    int16_t written = platform::FormatText(out, WSPRINTF_LIMIT, format, args);
+    va_end(args);
+    return written;
+}
 
 // ---- Diagnostics and the screen --------------------------------------------------
 // A diagnostic the pane does not carry (why a run failed): the console

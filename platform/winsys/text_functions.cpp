@@ -12,7 +12,7 @@
 namespace {
 
 // The most wsprintf writes, the NUL included.
-constexpr size_t kFormatLimit = 1024;
+constexpr size_t kFormatLimit = WSPRINTF_LIMIT;
 
 struct Conversion {
     bool left = false;
@@ -185,21 +185,19 @@ int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t max) {
     return static_cast<int16_t>(n);
 }
 
-int16_t wsprintf(LPSTR out, LPCSTR format, ...) {
-    if (!out) {
+int16_t platform::FormatText(LPSTR out, size_t size, LPCSTR format, va_list args) {
+    if (!out || size == 0) {
         return 0;
     }
     if (!format) {
         out[0] = '\0';
         return 0;
     }
-    va_list args;
-    va_start(args, format);
     std::string text = Format(format, args);
-    va_end(args);
-    std::memcpy(out, text.data(), text.size());
-    out[text.size()] = '\0';
-    return static_cast<int16_t>(text.size());
+    size_t length = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), length);
+    out[length] = '\0';
+    return static_cast<int16_t>(length);
 }
 
 void OutputDebugString(LPCSTR text) {

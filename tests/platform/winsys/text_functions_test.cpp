@@ -95,4 +95,36 @@ TEST(WsprintfTest, ReturnsTheLengthAndCutsAt1024) {
     EXPECT_EQ(wsprintf(nullptr, "x"), 0);
 }
 
+// Into an array the text is cut to the array, and nothing past it is written.
+TEST(WsprintfTest, IntoAnArrayCutsAtItsSize) {
+    struct Case {
+        const char* name;
+        const char* format;
+        const char* arg;
+        const char* eight;  // what an array of 8 holds
+        int16_t written;
+    };
+    const Case cases[] = {
+        {"short", "%s", "abc", "abc", 3},
+        {"exactly fits", "%s", "abcdefg", "abcdefg", 7},
+        {"one too long", "%s", "abcdefgh", "abcdefg", 7},
+        {"much too long", "[%s]", "abcdefghijklmnop", "[abcdef", 7},
+        {"padding cut", "%20s", "x", "       ", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct {
+            char eight[8];
+            char after[8];
+        } target;
+        std::memset(&target, 'G', sizeof target);
+        EXPECT_EQ(wsprintf(target.eight, c.format, c.arg), c.written);
+        EXPECT_STREQ(target.eight, c.eight);
+        EXPECT_EQ(std::string(target.after, sizeof target.after), std::string(8, 'G'));
+    }
+    char one[1] = {'G'};
+    EXPECT_EQ(wsprintf(one, "%s", "abc"), 0);
+    EXPECT_EQ(one[0], '\0');
+}
+
 }  // namespace
