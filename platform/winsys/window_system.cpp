@@ -1,5 +1,6 @@
-// Window classes and the window table: creation and destruction, geometry
-// and show states, text, focus, subclassing, and what front-ends read.
+// The window table: creation and destruction, placement and show states,
+// text, focus, subclassing. Classes, frame geometry, icons and the
+// front-ends' view are in files of their own.
 #include <strings.h>
 
 #include <algorithm>
@@ -12,50 +13,11 @@
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
+#include "platform/winsys/winsys_for_platform.h"
 #include "platform/winsys/winsys_internal.h"
 
 namespace platform::detail {
 namespace {
-
-struct WindowClass {
-    std::string name;
-    UINT style = 0;
-    WNDPROC proc = nullptr;
-    HINSTANCE instance = 0;
-    HICON icon = 0;
-    HCURSOR cursor = 0;
-    HBRUSH background = 0;
-    std::string menuName;  // empty: no class menu
-};
-
-std::vector<WindowClass>& UserClasses() {
-    static std::vector<WindowClass> classes;
-    return classes;
-}
-
-const std::vector<WindowClass>& BuiltinClasses() {
-    static const std::vector<WindowClass> classes = {
-        {"EDIT", 0, &platform::detail::EditWndProc, 0, 0, 0, 0, ""},
-        {"BUTTON", 0, &ButtonWndProc, 0, 0, 0, 0, ""},
-        {"STATIC", 0, &StaticWndProc, 0, 0, 0, 0, ""},
-        {kDialogClass, 0, &DialogWndProc, 0, 0, 0, 0, ""},
-    };
-    return classes;
-}
-
-const WindowClass* FindClass(LPCSTR name) {
-    for (const WindowClass& c : BuiltinClasses()) {
-        if (strcasecmp(c.name.c_str(), name) == 0) {
-            return &c;
-        }
-    }
-    for (const WindowClass& c : UserClasses()) {
-        if (strcasecmp(c.name.c_str(), name) == 0) {
-            return &c;
-        }
-    }
-    return nullptr;
-}
 
 struct Table {
     std::map<HWND, std::unique_ptr<Window>> windows;
@@ -83,46 +45,8 @@ HWND AllocateHandle() {
     return 0;
 }
 
-int16_t Clamp16(long v) {
-    return static_cast<int16_t>(std::clamp<long>(v, INT16_MIN, INT16_MAX));
-}
-
 bool IsTopLevel(const Window& w) {
     return w.parent == 0;
-}
-
-struct Insets {
-    int16_t left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// The frame of a top-level window: overlapped windows always have a caption
-// and a border; dialogs a border; other popups what their style asks for.
-Insets FrameInsets(const Window& w) {
-    Insets in;
-    if (!IsTopLevel(w)) {
-        return in;
-    }
-    bool popup = (w.style & WS_POPUP) != 0;
-    bool caption = !popup || (w.style & WS_CAPTION) == WS_CAPTION;
-    bool border = !popup || (w.style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) != 0 ||
-                  w.className == kDialogClass;
-    if (border || caption) {
-        in.left = in.right = in.bottom = kFrameBorder;
-        in.top = kFrameBorder;
-    }
-    if (caption) {
-        in.top = kCaptionHeight;
-    }
-    if (w.menu != 0) {
-        in.top = static_cast<int16_t>(in.top + kMenuBarHeight);
-    }
-    return in;
-}
-
-// A minimised window shows as its caption in the bottom left corner.
-RECT IconRect() {
-    RECT s = ScreenRect();
-    return RECT{s.left, Clamp16(s.bottom - kCaptionHeight), Clamp16(s.left + 160), s.bottom};
 }
 
 void SetVisible(Window& w, bool visible) {
@@ -147,6 +71,10 @@ WPARAM SizeCode(ShowState state) {
 }
 
 }  // namespace
+
+const std::vector<HWND>& WindowOrder() {
+    return T().order;
+}
 
 void SendSize(HWND hwnd) {
     Window* w = FindWindowRecord(hwnd);
@@ -221,7 +149,7 @@ RECT CurrentWindowRect(const Window& w) {
         case ShowState::Maximized:
             return ScreenRect();
         case ShowState::Minimized:
-            return IconRect();
+            return MinimizedRect(ScreenRect());
         case ShowState::Normal:
             break;
     }
@@ -235,12 +163,10 @@ RECT ClientScreenRect(const Window& w) {
     if (IsTopLevel(w) && w.state == ShowState::Minimized) {
         return RECT{r.left, r.top, r.left, r.top};
     }
-    Insets in = FrameInsets(w);
-    RECT c{Clamp16(r.left + in.left), Clamp16(r.top + in.top), Clamp16(r.right - in.right),
-           Clamp16(r.bottom - in.bottom)};
-    c.right = std::max(c.right, c.left);
-    c.bottom = std::max(c.bottom, c.top);
-    return c;
+    if (!IsTopLevel(w)) {
+        return ClientInside(r, FrameInsets{});
+    }
+    return ClientInside(r, FrameOf(w.style, w.className == kDialogClass, w.menu != 0));
 }
 
 int16_t ClientWidth(const Window& w) {
@@ -268,30 +194,6 @@ using platform::detail::IsNamePointer;
 using platform::detail::Window;
 
 // ---- Classes and windows ------------------------------------------------------
-
-BOOL RegisterClass(const WNDCLASS* wc) {
-    using platform::detail::WindowClass;
-    if (!wc || !wc->lpfnWndProc || !IsNamePointer(wc->lpszClassName) ||
-        wc->lpszClassName[0] == '\0') {
-        return 0;
-    }
-    if (platform::detail::FindClass(wc->lpszClassName)) {
-        return 0;
-    }
-    WindowClass c;
-    c.name = wc->lpszClassName;
-    c.style = wc->style;
-    c.proc = wc->lpfnWndProc;
-    c.instance = wc->hInstance;
-    c.icon = wc->hIcon;
-    c.cursor = wc->hCursor;
-    c.background = wc->hbrBackground;
-    if (IsNamePointer(wc->lpszMenuName)) {
-        c.menuName = wc->lpszMenuName;
-    }
-    platform::detail::UserClasses().push_back(std::move(c));
-    return 1;
-}
 
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, int16_t y,
                   int16_t width, int16_t height, HWND parent, HMENU menuOrId, HINSTANCE instance,
@@ -675,140 +577,7 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
 
-// ---- Icons and cursors ----------------------------------------------------------
-
-namespace platform::detail {
-namespace {
-
-struct LoadedIcon {
-    HINSTANCE instance;
-    const IconTemplate* icon;
-};
-
-std::vector<LoadedIcon>& LoadedIcons() {
-    static std::vector<LoadedIcon> icons;
-    return icons;
-}
-
-// Built-in icons and cursors are named by small numbers (IDI_*, IDC_*); their
-// handle is that number. Resource icons get handles from 1 up.
-constexpr uintptr_t kFirstBuiltinId = 32512;
-constexpr uintptr_t kLastBuiltinId = 32650;
-
-}  // namespace
-
-void ResetIcons() {
-    LoadedIcons().clear();
-}
-
-}  // namespace platform::detail
-
-HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
-    using namespace platform::detail;
-    if (!IsNamePointer(name)) {
-        uintptr_t id = reinterpret_cast<uintptr_t>(name);
-        return (id >= kFirstBuiltinId && id <= kLastBuiltinId) ? static_cast<HICON>(id) : 0;
-    }
-    const platform::IconTemplate* icon = platform::FindIcon(instance, name);
-    if (!icon) {
-        return 0;
-    }
-    auto& icons = LoadedIcons();
-    for (size_t i = 0; i < icons.size(); ++i) {
-        if (icons[i].icon == icon) {
-            return static_cast<HICON>(i + 1);
-        }
-    }
-    if (icons.size() + 1 >= kFirstBuiltinId) {
-        return 0;
-    }
-    icons.push_back({instance, icon});
-    return static_cast<HICON>(icons.size());
-}
-
-HCURSOR LoadCursor(HINSTANCE /*instance*/, LPCSTR name) {
-    using namespace platform::detail;
-    // The program has no cursor resources: only the standard cursors exist.
-    uintptr_t id = reinterpret_cast<uintptr_t>(name);
-    if (!IsNamePointer(name) && id >= kFirstBuiltinId && id <= kLastBuiltinId) {
-        return static_cast<HCURSOR>(id);
-    }
-    return 0;
-}
-
-// ---- What front-ends and other platform parts read ---------------------------------
-
 namespace platform {
-
-const IconTemplate* IconResource(HICON icon) {
-    auto& icons = detail::LoadedIcons();
-    if (icon == 0 || icon > icons.size()) {
-        return nullptr;
-    }
-    return icons[icon - 1].icon;
-}
-
-std::vector<HWND> TopLevelWindows() {
-    std::vector<HWND> result;
-    for (HWND h : detail::T().order) {
-        Window* w = FindWindowRecord(h);
-        if (w && w->parent == 0) {
-            result.push_back(h);
-        }
-    }
-    return result;
-}
-
-std::vector<HWND> AllWindows() {
-    return detail::T().order;
-}
-
-std::vector<HWND> ChildWindows(HWND parent) {
-    return detail::ChildrenOf(parent);
-}
-
-bool ViewWindow(HWND hwnd, WindowView* view) {
-    Window* w = FindWindowRecord(hwnd);
-    if (!w || !view) {
-        return false;
-    }
-    view->hwnd = hwnd;
-    view->parent = w->parent;
-    view->owner = w->owner;
-    view->className = w->className;
-    view->text = w->text;
-    view->style = w->style;
-    view->id = w->id;
-    view->windowRect = detail::CurrentWindowRect(*w);
-    view->clientRect = detail::ClientScreenRect(*w);
-    view->visible = w->visible;
-    view->onScreen = IsWindowVisible(hwnd) != 0;
-    view->enabled = w->enabled && !(w->style & WS_DISABLED);
-    view->focused = GetFocus() == hwnd;
-    view->state = w->state;
-    view->menu = w->parent == 0 ? w->menu : 0;
-    view->icon = w->icon;
-    view->isDialog = w->isDialog;
-    view->checkState = w->check;
-    return true;
-}
-
-RECT ScreenRect() {
-    RECT r = CurrentFrontEnd().ScreenRect();
-    r.right = std::max(r.right, r.left);
-    r.bottom = std::max(r.bottom, r.top);
-    return r;
-}
-
-void ScreenChanged() {
-    // Normal windows too: one that no longer fits is shown moved or shrunk.
-    for (HWND h : TopLevelWindows()) {
-        if (FindWindowRecord(h)) {
-            detail::Changed(h);
-            detail::SendSize(h);
-        }
-    }
-}
 
 void ResetWindowSystem() {
     detail::Table& t = detail::T();
@@ -817,7 +586,7 @@ void ResetWindowSystem() {
     t.windows.clear();
     t.order.clear();
     t.focus = 0;
-    detail::UserClasses().clear();
+    detail::ResetClasses();
     detail::ResetQueue();
     detail::ResetMenus();
     detail::ResetGdi();

@@ -42,6 +42,41 @@ struct Window {
     WORD check = 0;
 };
 
+// A registered window class.
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = 0;
+    HICON icon = 0;
+    HCURSOR cursor = 0;
+    HBRUSH background = 0;
+    std::string menuName;  // empty: no class menu
+};
+
+// The class of that name (any case), built-in or registered; nullptr when
+// there is none.
+const WindowClass* FindClass(LPCSTR name);
+void ResetClasses();
+
+// ---- Frame geometry (window_geometry.cpp) -----------------------------------------
+struct FrameInsets {
+    int16_t left = 0, top = 0, right = 0, bottom = 0;
+};
+// The frame of a top-level window: overlapped windows always have a caption
+// and a border; dialogs a border; other popups what their style asks for; a
+// menu bar below the caption when it has a menu.
+FrameInsets FrameOf(DWORD style, bool isDialog, bool hasMenu);
+// The client area inside a window rectangle: never negative.
+RECT ClientInside(const RECT& window, const FrameInsets& frame);
+// A minimised window shows as its caption in the bottom left corner.
+RECT MinimizedRect(const RECT& screen);
+// A coordinate kept in 16 bits.
+int16_t Clamp16(long v);
+
+// The live windows in creation order.
+const std::vector<HWND>& WindowOrder();
+
 // The live window for a handle, or nullptr.
 Window* FindWindowRecord(HWND hwnd);
 // Live windows whose parent is `parent`, in creation order.
