@@ -17,15 +17,25 @@
 // again, and the bits a byte takes on the line at most (start, 8 data,
 // parity, 2 stop).
 #define SETTLE_QUIET_MS 50
+// The least wait for the answer to the end-of-file frame: the receiver puts
+// its file in place (on disk) before it answers, which can take longer than
+// a line's answer.
+#define EOF_ANSWER_SECS 10
 #define MOST_BITS_PER_BYTE 12
 
 namespace {
 
-// The wait for one answer in milliseconds. Counted in 64 bits and capped, so
-// a huge timeout waits as long as the tick count can measure instead of
-// wrapping to a short wait.
+// The wait for one answer in milliseconds: TimeoutSecs, for the end-of-file
+// frame at least EOF_ANSWER_SECS. Counted in 64 bits and capped, so a huge
+// timeout waits as long as the tick count can measure instead of wrapping
+// to a short wait.
 DWORD AnswerWaitMs() {
-    uint64_t ms = static_cast<uint64_t>(App.TimeoutSecs) * MS_PER_SECOND;
+    uint64_t secs = App.TimeoutSecs;
+    // A data line never starts with SUB: this is the end-of-file frame.
+    if (App.TxLineLen == EOF_FRAME_LEN && App.TxLine[0] == CH_SUB && secs < EOF_ANSWER_SECS) {
+        secs = EOF_ANSWER_SECS;
+    }
+    uint64_t ms = secs * MS_PER_SECOND;
     if (ms > 0xFFFFFFFFu) {
         return 0xFFFFFFFFu;
     }

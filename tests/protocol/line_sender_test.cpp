@@ -429,6 +429,56 @@ TEST_F(LineSenderTest, QueuedCloseEndsTheWaitForAnAnswerAtOnce) {
     }
 }
 
+// The receiver puts its file in place before it answers the end-of-file
+// frame: that answer is waited for at least 10 seconds, a line's for the
+// timeout only.
+TEST_F(LineSenderTest, EndOfFileFrameWaitsLongerForItsAnswer) {
+    struct Case {
+        const char* name;
+        bool endOfFile;
+        WORD flags;
+        DWORD timeoutSecs;
+        DWORD answerAfterMs;
+        int16_t result;
+    };
+    const Case cases[] = {
+        {"end of file, answer after 5 s", true, 0, 0, 5000, 1},
+        {"end of file, answer after 9.9 s", true, 0, 0, 9900, 1},
+        {"end of file, answer after 10.5 s", true, 0, 0, 10500, 0},
+        {"end of file, D option 20, answer after 15 s", true, TF_TIMEOUT, 20, 15000, 1},
+        {"line, answer after 5 s", false, 0, 0, 5000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App.TransferFlags = c.flags;
+        App.TimeoutSecs = c.timeoutSecs;
+        DWORD start = 0;
+        bool answered = false;
+        scripted_comm::OnWrite([&](const std::string&) { start = clock_.Ticks(); });
+        scripted_comm::OnIdleRead([&] {
+            clock_.Advance(100);
+            platform::NoteActivity();
+            if (!answered && clock_.Ticks() - start >= c.answerAfterMs) {
+                answered = true;
+                scripted_comm::Feed("\x06");
+            }
+        });
+        if (c.endOfFile) {
+            std::memcpy(App.TxBuffer + 100, "\x1A\x0D\x27\x00", 4);
+            App.TxLine = App.TxBuffer + 100;
+            App.TxLineLen = EOF_FRAME_LEN;
+            App.RetryCount = 1;
+        } else {
+            PlaceFrame("AB");
+        }
+        EXPECT_EQ(SendLineWaitAck(), c.result);
+        while (scripted_comm::Pending() > 0) {
+            BYTE b;
+            ReadComm(App.CommId, &b, 1);
+        }
+    }
+}
+
 TEST_F(LineSenderTest, EndOfFileFrameIsSentAsItStands) {
     std::memcpy(App.TxBuffer + 100, "\x1A\x0D\x27\x00", 4);
     App.TxLine = App.TxBuffer + 100;
