@@ -40,6 +40,9 @@ static LPCSTR FailureText() {
             return "the line is longer than " NUMBER_TEXT(MAX_LINE_DATA) " bytes";
         case TXF_READ_FAILED:
             return "the file could not be read";
+        case TXF_AMBIGUOUS:
+            return "refused (NAK) and then acknowledged (ACK): the receiver may have the line "
+                   "already, so it is not sent again";
         default:
             return "not acknowledged";
     }

@@ -29,6 +29,7 @@
 #define TXF_NOT_TAKEN 4      // the port did not take the whole frame
 #define TXF_LINE_TOO_LONG 5  // a line of more than MAX_LINE_DATA bytes
 #define TXF_READ_FAILED 6    // the file could not be read
+#define TXF_AMBIGUOUS 7      // NAK, then ACK: the receiver may hold the line already
 
 // ReceivePoll results.
 #define RX_END_OF_FILE 26

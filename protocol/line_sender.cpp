@@ -120,8 +120,12 @@ DWORD FrameLineMs() {
 // NAK would make that attempt look refused although it was written, and the
 // one after it would double the line. So before the frame goes again, the
 // line must have had time to carry the whole frame and then be quiet for a
-// moment; what comes meanwhile is discarded. 1 to go on, 0 when BEL came,
-// -2 when a close is queued. Waits at most the answer timeout.
+// moment; what comes meanwhile is discarded. An ACK among it, though, means
+// the receiver took a copy of this frame (the NAK was noise on the answer
+// line, or answered a part of the frame): another copy would double the
+// line, and no answer tells which, so the frame is not sent again and the
+// transmit fails. 1 to go on, 0 when BEL or an ACK came, -2 when a close is
+// queued. Waits at most the answer timeout.
 int16_t SettleAfterRefusal(DWORD writtenAt) {
     DWORD busyMs = FrameLineMs();
     DWORD limitMs = AnswerWaitMs();
@@ -132,6 +136,10 @@ int16_t SettleAfterRefusal(DWORD writtenAt) {
         if (ReadComm(App.CommId, &b, 1) > 0) {
             if (b == CH_BEL) {
                 App.TxFailure = TXF_STOPPED;
+                return 0;
+            }
+            if (b == CH_ACK) {
+                App.TxFailure = TXF_AMBIGUOUS;
                 return 0;
             }
             quietSince = now;

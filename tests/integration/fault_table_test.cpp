@@ -44,23 +44,20 @@ std::string NameOf(const FaultCase& c) {
 
 std::vector<FaultCase> FaultCases() {
     std::vector<FaultCase> cases;
-    // Insertions go into the frames only: a noise byte on the answer line
-    // has a test of its own below.
     for (const char* kind : {"--drop", "--flip", "--insert"}) {
         for (const char* rate : {"3e-5", "3e-4", "3e-3"}) {
             for (int seed : {1, 2}) {
-                if (std::string(kind) == "--insert") {
-                    cases.push_back({{kind, rate, "--direction", "a2b"}, seed});
-                } else {
-                    cases.push_back({{kind, rate}, seed});
-                }
+                cases.push_back({{kind, rate}, seed});
             }
         }
     }
+    // Noise on the answer line alone (from the receiver on side A): a NAK
+    // or an ACK where none was sent.
+    for (int seed : {5, 6}) {
+        cases.push_back({{"--insert", "2e-2", "--direction", "a2b"}, seed});
+    }
     for (int seed : {3, 4}) {
-        cases.push_back(
-            {{"--drop", "1e-4", "--flip", "1e-4", "--insert", "1e-4", "--direction", "a2b"}, seed});
-        cases.push_back({{"--drop", "1e-4", "--flip", "1e-4"}, seed});
+        cases.push_back({{"--drop", "1e-4", "--flip", "1e-4", "--insert", "1e-4"}, seed});
     }
     return cases;
 }
@@ -169,10 +166,6 @@ private:
 // the frame must not go again (a second copy would double the line in the
 // received file); the sender may take the ACK or fail, never resend.
 TEST_F(TransferTest, NoiseNakBeforeTheAckNeverSendsTheLineTwice) {
-    GTEST_SKIP() << "known fault, not yet fixed: after a NAK the sender discards the ACK that "
-                    "follows and sends the frame again, so a noise NAK on the answer line doubles "
-                    "a line that is then reported transmitted (the fault table found it with "
-                    "insertions on the answer line)";
     NoisyAnswerPeer peer;
     ASSERT_TRUE(peer.ok());
     fs::path tx = Dir("tx");
@@ -184,6 +177,7 @@ TEST_F(TransferTest, NoiseNakBeforeTheAckNeverSendsTheLineTwice) {
         EXPECT_EQ(peer.frames(), 3) << "a line went twice, yet the file is reported transmitted";
     } else {
         EXPECT_LE(peer.frames(), 1) << Log(tx);
+        EXPECT_NE(Errors(tx).find("not sent again"), std::string::npos) << Errors(tx);
     }
 }
 
