@@ -33,6 +33,9 @@ struct termios g_savedTermios;
 struct sigaction g_oldWinch;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
+// The colour pairs the front-end defines (the cell colours 1 to 5).
+constexpr int kColourPairsUsed = 5;
+
 constexpr char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l";
 constexpr char kTitlePush[] = "\x1b[22;0t";
@@ -226,11 +229,11 @@ bool TerminalSession::Open(std::string* error) {
     const char* term = std::getenv("TERM");
     abilities_.mouse = HasString("kmous");
     abilities_.title = term != nullptr && KeepsTitle(term);
-    abilities_.colour = has_colors() && COLORS >= 8;
     abilities_.dim = HasString("dim");
     abilities_.alternateScreen = HasString("smcup") && HasString("rmcup");
-    if (abilities_.colour) {
-        start_color();
+    // COLORS is known only once colours are started.
+    if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS > kColourPairsUsed) {
+        abilities_.colour = true;
         use_default_colors();
     }
 
