@@ -336,4 +336,14 @@ TEST_F(TerminalSmokeTest, DumbAndVt100Terminals) {
     EXPECT_EQ(Screen().find("Orvane Dorvik"), std::string::npos) << Screen();
 }
 
+// A terminal with colours gets them: the active title bar white on blue,
+// the menu bar black on cyan (as tmux reports the cells it shows).
+TEST_F(TerminalSmokeTest, AColourTerminalShowsColours) {
+    Start();
+    ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
+    std::string cells = RunCommand(tmux + "capture-pane -e -p -t smoke");
+    EXPECT_NE(cells.find("\x1b[44m"), std::string::npos) << "no blue title bar";
+    EXPECT_NE(cells.find("\x1b[46m"), std::string::npos) << "no cyan menu bar";
+}
+
 }  // namespace
