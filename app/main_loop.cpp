@@ -166,8 +166,15 @@ static void ReceiveStep() {
         }
         App.TransferFlags &= (WORD)~TF_RECEIVE;
         SetWindowText(App.hWndMain, APP_TITLE);
-        wsprintf(App.Scratch, "receiving \"%s\" failed: nothing received for %ld s", App.FileTitle,
-                 (LONG)App.TimeoutSecs);
+        if (App.hRxFile != -1) {
+            wsprintf(App.Scratch,
+                     "receiving \"%s\" failed: nothing received for %ld s; the lines received "
+                     "are kept in \"%s\"",
+                     App.FileTitle, (LONG)App.TimeoutSecs, App.RxPartPath);
+        } else {
+            wsprintf(App.Scratch, "receiving \"%s\" failed: nothing received for %ld s",
+                     App.FileTitle, (LONG)App.TimeoutSecs);
+        }
         RunFailed(EXIT_TRANSFER_FAILED, App.Scratch);
     }
 }
@@ -182,8 +189,12 @@ static void TransferInterrupted() {
     }
     if (App.TransferFlags & TF_TRANSMIT) {
         wsprintf(App.Scratch, "transmit of \"%s\" interrupted", App.FileTitle);
-    } else {
+    } else if (App.hRxFile == -1) {
         wsprintf(App.Scratch, "receive of \"%s\" interrupted", App.FileTitle);
+    } else {
+        wsprintf(App.Scratch,
+                 "receive of \"%s\" interrupted; the lines received are kept in \"%s\"",
+                 App.FileTitle, App.RxPartPath);
     }
     RunFailed(EXIT_INTERRUPTED, App.Scratch);
 }

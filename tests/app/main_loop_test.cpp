@@ -157,9 +157,11 @@ public:
         SetWindowText(App.hWndMain, (std::string("Transmitting [") + title + "]").c_str());
     }
 
+    // The scratch file stands for the receive's partial file.
     void StartReceive(WORD flags, const char* title = "recv.txt") {
         App.hRxFile = OpenScratchFile(title);
         ASSERT_GE(App.hRxFile, 0);
+        std::snprintf(App.RxPartPath, sizeof App.RxPartPath, "%s/%s", dir_.c_str(), title);
         std::snprintf(App.FileTitle, sizeof App.FileTitle, "%s", title);
         App.TransferFlags = flags | TF_RECEIVE;
         SetWindowText(App.hWndMain, (std::string("Receiving [") + title + "]").c_str());
@@ -315,7 +317,8 @@ TEST_F(MainLoopTest, CloseDuringATransferEndsTheRunAsInterrupted) {
         {"waiting for a line's answer", false, false, "transmit of \"data.txt\" interrupted"},
         {"waiting for the end-of-file frame's answer", false, true,
          "transmit of \"data.txt\" interrupted"},
-        {"waiting for a frame", true, false, "receive of \"recv.txt\" interrupted"},
+        {"waiting for a frame", true, false,
+         "receive of \"recv.txt\" interrupted; the lines received are kept in \"%s\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,7 +343,8 @@ TEST_F(MainLoopTest, CloseDuringATransferEndsTheRunAsInterrupted) {
         EXPECT_EQ(RunLoop(), EXIT_INTERRUPTED);
 
         EXPECT_EQ(frontEnd_.appended.find("---"), std::string::npos) << frontEnd_.appended;
-        EXPECT_EQ(frontEnd_.diagnostics, (std::vector<std::string>{c.diagnostic}));
+        EXPECT_EQ(frontEnd_.diagnostics,
+                  (std::vector<std::string>{Text(c.diagnostic, App.RxPartPath)}));
         TearDown();
     }
 }
