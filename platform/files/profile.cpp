@@ -1,10 +1,7 @@
-// Private-profile files: "[section]" lines, "key=value" lines, comments
-// (';' or '#') and blank lines. Reading looks a key up in every section of
-// the name; writing changes only the lines it must and keeps every other line
-// (comments, foreign sections and keys, their order and line ends) as it
-// was. A file is never rewritten in place: the new contents go to a
-// temporary file in the same directory, which is synced and then renamed
-// over the old one, so a failed write leaves the old file whole.
+// Private-profile files on disk: read whole (within limits), changed as a
+// text (profile_text.h), and never rewritten in place: the new contents go
+// to a temporary file in the same directory, which is synced and then
+// renamed over the old one, so a failed write leaves the old file whole.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -13,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,97 +19,13 @@
 
 #include "platform/api/file_api.h"
 #include "platform/base/unique_fd.h"
+#include "platform/files/profile_text.h"
 #include "platform/files/settings_directory.h"
 #include "platform/frontend/frontend.h"
+#include "platform/testing/platform_testing.h"
 
 namespace platform {
 namespace {
-
-constexpr const char* kBlanks = " \t";
-
-std::string_view Trim(std::string_view text) {
-    size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
-
-bool NamesEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); i++) {
-        unsigned char ca = static_cast<unsigned char>(a[i]);
-        unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'A' && ca <= 'Z') {
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        }
-        if (cb >= 'A' && cb <= 'Z') {
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        }
-        if (ca != cb) {
-            return false;
-        }
-    }
-    return true;
-}
-
-enum class LineKind { Blank, Comment, Section, Key, Other };
-
-struct ParsedLine {
-    LineKind kind = LineKind::Blank;
-    std::string_view name;   // section or key name, trimmed
-    std::string_view value;  // key value, trimmed
-    size_t valueStart = 0;   // where the value begins in the raw line
-};
-
-// The text of a stored line without a CR that ended it.
-std::string_view Body(const std::string& raw) {
-    std::string_view body(raw);
-    if (!body.empty() && body.back() == '\r') {
-        body.remove_suffix(1);
-    }
-    return body;
-}
-
-ParsedLine ParseLine(const std::string& raw) {
-    ParsedLine parsed;
-    std::string_view body = Body(raw);
-    std::string_view text = Trim(body);
-    if (text.empty()) {
-        return parsed;
-    }
-    if (text[0] == ';' || text[0] == '#') {
-        parsed.kind = LineKind::Comment;
-        return parsed;
-    }
-    if (text[0] == '[') {
-        size_t close = text.find(']');
-        if (close != std::string_view::npos) {
-            parsed.kind = LineKind::Section;
-            parsed.name = Trim(text.substr(1, close - 1));
-            return parsed;
-        }
-    }
-    size_t equals = body.find('=');
-    if (equals == std::string_view::npos) {
-        parsed.kind = LineKind::Other;
-        return parsed;
-    }
-    parsed.kind = LineKind::Key;
-    parsed.name = Trim(body.substr(0, equals));
-    size_t start = body.find_first_not_of(kBlanks, equals + 1);
-    parsed.valueStart = start == std::string_view::npos ? body.size() : start;
-    parsed.value = Trim(body.substr(parsed.valueStart));
-    return parsed;
-}
-
-struct ProfileText {
-    std::vector<std::string> lines;  // without '\n'; a CR of a CR LF end stays
-    bool crlf = false;               // the file ends its lines with CR LF
-};
 
 enum class LoadResult { Loaded, Missing, Failed };
 
@@ -185,23 +99,19 @@ LoadResult Load(const std::string& path, ProfileText* text, std::string* reason)
             return LoadResult::Failed;
         }
     }
-    size_t start = 0;
-    while (start < contents.size()) {
-        size_t end = contents.find('\n', start);
-        if (end == std::string::npos) {
-            end = contents.size();
-        }
-        text->lines.emplace_back(contents, start, end - start);
-        start = end + 1;
-    }
-    text->crlf = !text->lines.empty() && !text->lines[0].empty() && text->lines[0].back() == '\r';
+    *text = SplitProfile(contents);
     return LoadResult::Loaded;
 }
 
 // Says once per file and reason that a profile cannot be read: its values
 // are the defaults for this run, and it is never written over.
-void ReportUnreadable(const std::string& path, const std::string& reason) {
+std::set<std::string>& ReportedUnreadable() {
     static std::set<std::string> reported;
+    return reported;
+}
+
+void ReportUnreadable(const std::string& path, const std::string& reason) {
+    std::set<std::string>& reported = ReportedUnreadable();
     std::string text = "settings file " + path + " cannot be read (" + reason +
                        "); using the defaults, and it will not be written";
     if (!reported.insert(text).second) {
@@ -219,22 +129,6 @@ std::string ProfilePath(const char* file) {
         return file;
     }
     return ResolveSettingsDirectory() + "/" + file;
-}
-
-bool HasLineBreak(const char* text) {
-    return std::strpbrk(text, "\r\n") != nullptr;
-}
-
-// A section name that reads back as itself from "[name]".
-bool ValidSection(const char* section) {
-    return !HasLineBreak(section) && std::strchr(section, ']') == nullptr && !Trim(section).empty();
-}
-
-// A key name that reads back as itself from "name=value".
-bool ValidKey(const char* key) {
-    std::string_view name = Trim(key);
-    return !HasLineBreak(key) && std::strchr(key, '=') == nullptr && !name.empty() &&
-           name[0] != '[' && name[0] != ';' && name[0] != '#';
 }
 
 // Where the text of a file at path finally lives: a symbolic link is kept
@@ -342,11 +236,7 @@ std::string DirectoryOf(const std::string& path) {
 
 bool Replace(const std::string& path, const ProfileText& text) {
     std::string target = ReplacementTarget(path);
-    std::string data;
-    for (const std::string& line : text.lines) {
-        data += line;
-        data += '\n';
-    }
+    std::string data = JoinProfile(text);
     mode_t mode = NewFileMode(target);
     TempFile temp(target);
     if (!temp.IsOpen()) {
@@ -357,84 +247,6 @@ bool Replace(const std::string& path, const ProfileText& text) {
         return false;
     }
     SyncDirectory(DirectoryOf(target));
-    return true;
-}
-
-std::string NewLine(const ProfileText& text, std::string line) {
-    if (text.crlf) {
-        line += '\r';
-    }
-    return line;
-}
-
-// Applies one write to the lines; returns true when something changed.
-bool Apply(ProfileText* text, std::string_view section, const char* key, const char* value) {
-    std::vector<std::string>& lines = text->lines;
-    bool changed = false;
-    bool inSection = false;
-    bool sectionSeen = false;
-    size_t insertAt = 0;  // after the last entry of the first such section
-    bool firstSection = false;
-    for (size_t i = 0; i < lines.size();) {
-        ParsedLine parsed = ParseLine(lines[i]);
-        if (parsed.kind == LineKind::Section) {
-            inSection = NamesEqual(parsed.name, section);
-            firstSection = inSection && !sectionSeen;
-            if (inSection) {
-                sectionSeen = true;
-                if (firstSection) {
-                    insertAt = i + 1;
-                }
-                if (key == nullptr) {
-                    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-                    changed = true;
-                    continue;
-                }
-            }
-            i++;
-            continue;
-        }
-        if (!inSection) {
-            i++;
-            continue;
-        }
-        if (key == nullptr) {
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        if (parsed.kind == LineKind::Key && NamesEqual(parsed.name, Trim(key))) {
-            if (value == nullptr) {
-                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-                changed = true;
-                continue;
-            }
-            // The first entry takes the new value in place, keeping its
-            // spelling and the blanks before the value.
-            bool crEnd = !lines[i].empty() && lines[i].back() == '\r';
-            lines[i] = lines[i].substr(0, parsed.valueStart) + value + (crEnd ? "\r" : "");
-            return true;
-        }
-        if (firstSection && parsed.kind != LineKind::Blank && parsed.kind != LineKind::Comment) {
-            insertAt = i + 1;
-        }
-        i++;
-    }
-    if (key == nullptr || value == nullptr) {
-        return changed;
-    }
-    std::string entry = NewLine(*text, std::string(Trim(key)) + "=" + value);
-    if (sectionSeen) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
-        return true;
-    }
-    if (!lines.empty() && ParseLine(lines.back()).kind != LineKind::Blank) {
-        lines.push_back(NewLine(*text, ""));
-    }
-    std::string header = "[";
-    header.append(section);
-    header += ']';
-    lines.push_back(NewLine(*text, std::move(header)));
-    lines.push_back(entry);
     return true;
 }
 
@@ -473,17 +285,8 @@ int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR bu
     if (loaded != LoadResult::Loaded) {
         return CopyOut(fallback, buffer, size);
     }
-    bool inSection = false;
-    for (const std::string& line : text.lines) {
-        ParsedLine parsed = ParseLine(line);
-        if (parsed.kind == LineKind::Section) {
-            inSection = NamesEqual(parsed.name, Trim(section));
-        } else if (inSection && parsed.kind == LineKind::Key &&
-                   NamesEqual(parsed.name, Trim(key))) {
-            return CopyOut(parsed.value, buffer, size);
-        }
-    }
-    return CopyOut(fallback, buffer, size);
+    std::optional<std::string_view> value = LookUp(text, Trim(section), Trim(key));
+    return CopyOut(value ? *value : fallback, buffer, size);
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
@@ -506,11 +309,15 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         ReportUnreadable(path, reason);
         return 0;
     }
-    if (!Apply(&text, Trim(section), key, value)) {
+    if (!ApplyWrite(&text, Trim(section), key, value)) {
         return 1;
     }
     if (IsBareName(file) && !EnsureSettingsDirectory()) {
         return 0;
     }
     return Replace(path, text) ? 1 : 0;
+}
+
+void platform::ForgetUnreadableProfiles() {
+    platform::ReportedUnreadable().clear();
 }

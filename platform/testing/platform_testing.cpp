@@ -9,6 +9,7 @@ void ResetPlatform() {
     ResetWindowSystem();
     ResetHelpRequest();
     CloseAllFiles();
+    ForgetUnreadableProfiles();
     ResetSignalsAndActivity();
 }
 

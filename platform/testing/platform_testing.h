@@ -47,6 +47,7 @@ void ResetPlatform();
 // The parts of ResetPlatform that lie outside the window system.
 void ResetHelpRequest();
 void CloseAllFiles();
+void ForgetUnreadableProfiles();
 void ResetSignalsAndActivity();
 
 }  // namespace platform
