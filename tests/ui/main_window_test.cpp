@@ -2,12 +2,12 @@
 // commands with and without a preset, Exit and Close, unknown commands.
 #include <cstring>
 
+#include "app/exit_status.h"
 #include "app/main_loop.h"
 #include "link/command_line.h"
 #include "platform/testing/platform_testing.h"
 #include "platform/winsys/winsys_for_frontends.h"
 #include "tests/fakes/driven_clock.h"
-#include "app/exit_status.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/received_file.h"
 
