@@ -14,6 +14,7 @@
 
 #include "platform/api/file_api.h"
 #include "platform/base/unique_fd.h"
+#include "platform/base/write_all.h"
 #include "platform/files/file_handles.h"
 #include "platform/frontend/frontend.h"
 #include "platform/testing/platform_testing.h"
@@ -297,21 +298,6 @@ UniqueFd OpenRegularForReading(const char* path) {
     return fd;
 }
 
-bool WriteAllAt(int fd, const char* data, size_t size, off_t at) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Copies all of in to out from offset at on; false on a read or write error.
 bool CopyAllTo(int in, int out, off_t at) {
     std::vector<char> chunk(64 * 1024);
@@ -327,7 +313,7 @@ bool CopyAllTo(int in, int out, off_t at) {
         if (n == 0) {
             return true;
         }
-        if (!WriteAllAt(out, chunk.data(), static_cast<size_t>(n), at + from)) {
+        if (!WriteAll(out, chunk.data(), static_cast<size_t>(n), at + from)) {
             return false;
         }
         from += n;

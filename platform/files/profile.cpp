@@ -19,6 +19,7 @@
 
 #include "platform/api/file_api.h"
 #include "platform/base/unique_fd.h"
+#include "platform/base/write_all.h"
 #include "platform/files/profile_text.h"
 #include "platform/files/settings_directory.h"
 #include "platform/frontend/frontend.h"
@@ -155,21 +156,6 @@ mode_t NewFileMode(const std::string& target) {
     return 0666 & ~mask;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 void SyncDirectory(const std::string& dir) {
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -242,8 +228,8 @@ bool Replace(const std::string& path, const ProfileText& text) {
     if (!temp.IsOpen()) {
         return false;
     }
-    if (fchmod(temp.Fd(), mode) != 0 || !WriteAll(temp.Fd(), data) || fsync(temp.Fd()) != 0 ||
-        !temp.CloseFd() || !temp.RenameTo(target)) {
+    if (fchmod(temp.Fd(), mode) != 0 || !WriteAll(temp.Fd(), data.data(), data.size()) ||
+        fsync(temp.Fd()) != 0 || !temp.CloseFd() || !temp.RenameTo(target)) {
         return false;
     }
     SyncDirectory(DirectoryOf(target));

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/cable_ends.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
@@ -44,22 +45,10 @@ TEST(TerminalPaint, ThePaintRateIsBoundedWhileATransferRuns) {
     ChildProcess cable =
         SpawnProcess({NULLMODEM_BIN}, {}, (root / "cable").string(),
                      (root / "cable" / "out").string(), (root / "cable" / "err").string());
-    std::string endA, endB;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            std::istringstream lines(ReadWholeFile(root / "cable" / "out"));
-            std::string line;
-            while (std::getline(lines, line)) {
-                if (line.rfind("A ", 0) == 0) {
-                    endA = line.substr(2);
-                }
-                if (line.rfind("B ", 0) == 0) {
-                    endB = line.substr(2);
-                }
-            }
-            return !endA.empty() && !endB.empty();
-        },
-        5s));
+    CableEnds ends;
+    ASSERT_TRUE(WaitForCableEnds((root / "cable" / "out").string(), &ends));
+    const std::string& endA = ends.a;
+    const std::string& endB = ends.b;
     ChildProcess receiver = SpawnProcess(
         {TAVRO_BIN, "out.txt", "/p1r", "/x"},
         {{"TAVRO_COM1", endA}, {"TAVRO_DIR", (root / "rx").string()}, {"TAVRO_UI", "console"}},

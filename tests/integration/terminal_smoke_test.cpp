@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "tests/support/cable_ends.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for_text.h"
@@ -257,22 +258,10 @@ TEST_F(TerminalSmokeTest, SendingAFileShowsItsProgress) {
     ChildProcess cable =
         SpawnProcess({NULLMODEM_BIN, "--rate", "38400"}, {}, (dir / "cable").string(),
                      (dir / "cable" / "out").string(), (dir / "cable" / "err").string());
-    std::string endA, endB;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            std::istringstream lines(ReadWholeFile(dir / "cable" / "out"));
-            std::string line;
-            while (std::getline(lines, line)) {
-                if (line.rfind("A ", 0) == 0) {
-                    endA = line.substr(2);
-                }
-                if (line.rfind("B ", 0) == 0) {
-                    endB = line.substr(2);
-                }
-            }
-            return !endA.empty() && !endB.empty();
-        },
-        5s));
+    CableEnds ends;
+    ASSERT_TRUE(WaitForCableEnds((dir / "cable" / "out").string(), &ends));
+    const std::string& endA = ends.a;
+    const std::string& endB = ends.b;
     ChildProcess receiver = SpawnProcess(
         {TAVRO_BIN, "out.txt", "/p1r", "/x"},
         {{"TAVRO_COM1", endA}, {"TAVRO_DIR", (dir / "rx").string()}, {"TAVRO_UI", "console"}},

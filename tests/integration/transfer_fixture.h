@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/cable_ends.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
@@ -251,21 +252,13 @@ protected:
         std::vector<std::string> argv = {NULLMODEM_BIN};
         argv.insert(argv.end(), options.begin(), options.end());
         cable->process = SpawnProcess(argv, {}, dir, dir / "stdout.log", dir / "stderr.log");
-        return WaitUntil(
-            [&] {
-                std::istringstream lines(ReadWholeFile(dir / "stdout.log"));
-                std::string line;
-                while (std::getline(lines, line)) {
-                    if (line.rfind("A ", 0) == 0) {
-                        cable->endA = line.substr(2);
-                    }
-                    if (line.rfind("B ", 0) == 0) {
-                        cable->endB = line.substr(2);
-                    }
-                }
-                return !cable->endA.empty() && !cable->endB.empty();
-            },
-            5s);
+        CableEnds ends;
+        if (!WaitForCableEnds(dir / "stdout.log", &ends)) {
+            return false;
+        }
+        cable->endA = ends.a;
+        cable->endB = ends.b;
+        return true;
     }
 
     static std::string Log(const fs::path& dir) { return ReadWholeFile(dir / "stdout.log"); }

@@ -34,6 +34,7 @@
 #include "platform/serial/comm_port.h"
 #include "platform/testing/platform_testing.h"
 #include "tests/fakes/driven_clock.h"
+#include "tests/platform/serial/program_dcb.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pipe.h"
 #include "tests/support/pty.h"
@@ -48,22 +49,6 @@ struct Diagnostics : platform::FrontEnd {
     std::vector<std::string> texts;
     void Diagnostic(const char* text) override { texts.push_back(text); }
 };
-
-// The record the program builds: 9600 8N1 and its fixed line discipline.
-DCB ProgramDcb(BYTE id) {
-    DCB d{};
-    d.Id = id;
-    d.BaudRate = 9600;
-    d.ByteSize = 8;
-    d.Parity = NOPARITY;
-    d.StopBits = ONESTOPBIT;
-    d.CtsTimeout = 1000;
-    d.fBinary = 1;
-    d.fParity = 1;
-    d.fOutxCtsFlow = 1;
-    d.fRtsflow = 1;
-    return d;
-}
 
 std::string AllByteValues(size_t length) {
     std::string s(length, '\0');

@@ -2,6 +2,7 @@
 // device needed, so data bits and parity (which a pty does not keep) are
 // checked here.
 #include "platform/serial/comm_termios.h"
+#include "tests/platform/serial/program_dcb.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +17,6 @@ using platform::comm::DecodeInput;
 using platform::comm::kLineErrorEntry;
 using platform::comm::LineSettings;
 using platform::comm::MarkDecoder;
-
-// The line discipline the program writes into its record, 9600 8N1.
-DCB ProgramDcb() {
-    DCB d{};
-    d.Id = 0;
-    d.BaudRate = 9600;
-    d.ByteSize = 8;
-    d.Parity = NOPARITY;
-    d.StopBits = ONESTOPBIT;
-    d.CtsTimeout = 1000;
-    d.fBinary = 1;
-    d.fParity = 1;
-    d.fOutxCtsFlow = 1;
-    d.fRtsflow = 1;
-    return d;
-}
 
 // A cooked terminal as a device might be found: everything raw mode clears.
 termios CookedBase() {

@@ -1,0 +1,24 @@
+#include "platform/base/write_all.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+namespace platform {
+
+bool WriteAll(int fd, const char* data, size_t size, off_t at) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = at >= 0 ? pwrite(fd, data + done, size - done, at + static_cast<off_t>(done))
+                            : write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace platform

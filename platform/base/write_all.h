@@ -1,0 +1,15 @@
+// Writing a whole buffer to a descriptor.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace platform {
+
+// Writes all `size` bytes of data, going on after a signal and after a short
+// write; false on an error (or a write that takes nothing). With `at` >= 0
+// the bytes go at that offset (pwrite), else at the descriptor's position.
+bool WriteAll(int fd, const char* data, size_t size, off_t at = -1);
+
+}  // namespace platform
