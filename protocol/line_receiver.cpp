@@ -128,9 +128,17 @@ int16_t AcceptLine() {
 // time or midnight never ends a receive early or late. The unsigned
 // difference stays right when the tick count wraps; the limit is counted in
 // 64 bits so a huge timeout does not wrap to a short one.
+// Until then the port's wait sleeps until a byte comes or the silence has
+// become too long.
 bool SilentTooLong() {
     DWORD silentMs = GetTickCount() - App.LastRxTime;
-    return static_cast<uint64_t>(silentMs) > static_cast<uint64_t>(App.TimeoutSecs) * 1000;
+    uint64_t limitMs = static_cast<uint64_t>(App.TimeoutSecs) * 1000;
+    if (silentMs > limitMs) {
+        return true;
+    }
+    uint64_t leftMs = limitMs - silentMs + 1;
+    WakeAfter(leftMs > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(leftMs));
+    return false;
 }
 
 }  // namespace

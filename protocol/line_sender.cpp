@@ -75,6 +75,8 @@ int16_t WaitForAnswer() {
     // wraps during the wait does not cut it short.
     DWORD start = GetTickCount();
     DWORD waitMs = AnswerWaitMs();
+    // The port's wait sleeps until the answer comes or this time has come.
+    WakeAfter(waitMs);
     for (;;) {
         BYTE answer = 0;
         int16_t got = ReadComm(App.CommId, &answer, 1);

@@ -10,6 +10,14 @@ DWORD GetTickCount();
 // The local time of day.
 void GetTimeOfDay(TimeRecord* t);
 
+// The program's next deadline, ms from now (its answer timeout, the end of a
+// silence): a platform call that sleeps until input comes (ReadComm with its
+// queue empty, PeekMessage on an empty queue) returns by then at the latest,
+// so the caller sees its deadline pass on time without waking before. A
+// later call replaces the time; once it has come and a wait has ended for
+// it, it is forgotten.
+void WakeAfter(DWORD ms);
+
 namespace platform {
 // A clock that tests can drive. The default reads CLOCK_MONOTONIC for the
 // tick count and the local clock for the time of day.

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 
@@ -151,6 +152,39 @@ bool TakeSignal(int signo) {
 // What pending signals become; installed by the window system.
 SignalPolicy g_signalPolicy = nullptr;
 
+// The program's wake time: `delay` ms after the tick count `setAt`.
+// Measured as elapsed time, so it stays right when the tick count wraps.
+bool g_wakeSet = false;
+DWORD g_wakeSetAt = 0;
+DWORD g_wakeDelay = 0;
+
+// ms until the wake time (0 when it has come), or kForever when none is set.
+int MsUntilWake() {
+    if (!g_wakeSet) {
+        return kForever;
+    }
+    DWORD elapsed = GetTickCount() - g_wakeSetAt;
+    if (elapsed >= g_wakeDelay) {
+        return 0;
+    }
+    DWORD left = g_wakeDelay - elapsed;
+    return left > static_cast<DWORD>(INT_MAX) ? INT_MAX : static_cast<int>(left);
+}
+
+// The shorter of two bounds, kForever being the longest.
+int Shorter(int a, int b) {
+    if (a < 0) {
+        return b;
+    }
+    if (b < 0) {
+        return a;
+    }
+    return a < b ? a : b;
+}
+
+uint64_t g_waitCount = 0;
+int g_queueSleepLimit = kForever;
+
 // Which conditions end a descriptor's registration after its handler ran
 // (see AddWaitFd in the header).
 constexpr short kFinalEvents = POLLHUP | POLLERR | POLLNVAL;
@@ -185,10 +219,13 @@ void RemoveWaitFd(int fd) {
 }
 
 bool IdleWait(int maxMs) {
-    if (maxMs < -1) {
+    if (maxMs < kForever) {
         maxMs = 0;
     }
+    ++g_waitCount;
     EnsureSignalPipe();
+    int untilWake = MsUntilWake();
+    maxMs = Shorter(maxMs, untilWake);
 
     // Snapshot: handlers may add or remove entries while we walk the result.
     std::array<pollfd, kMaxWaitFds + 1> fds;
@@ -202,6 +239,11 @@ bool IdleWait(int maxMs) {
 
     int sleepMs = maxMs > 0 ? ClockSleepFor(maxMs) : maxMs;
     int ready = poll(fds.data(), count + 1, sleepMs);
+    // A wait that ended at the wake time (or began after it) was the wake:
+    // it fires once. Decided without another reading of the clock.
+    if (untilWake == 0 || (ready == 0 && untilWake > 0 && maxMs == untilWake)) {
+        g_wakeSet = false;
+    }
     if (ready < 0) {
         if (errno == EINTR) {
             return true;  // a signal arrived during the wait
@@ -244,6 +286,22 @@ bool IdleWait(int maxMs) {
         }
     }
     return true;
+}
+
+void SetQueueSleepLimit(int ms) {
+    g_queueSleepLimit = ms;
+}
+
+int QueueSleepLimit() {
+    return g_queueSleepLimit;
+}
+
+bool WakeTimeSet() {
+    return g_wakeSet;
+}
+
+uint64_t WaitCount() {
+    return g_waitCount;
 }
 
 bool SignalPending() {
@@ -327,3 +385,9 @@ void ResetSignalsAndActivity() {
 }
 
 }  // namespace platform
+
+void WakeAfter(DWORD ms) {
+    platform::g_wakeSet = true;
+    platform::g_wakeSetAt = GetTickCount();
+    platform::g_wakeDelay = ms;
+}

@@ -17,10 +17,10 @@
 
 namespace platform {
 
-// The longest idle wait, in milliseconds. Any input ends a wait at once, so
-// the bound only decides how often an idle program wakes to look again (and
-// how far past a deadline a polling caller may notice it): 10 ms keeps an
-// idle program well under 1% of a core even where a wake-up is costly.
+// The wait of a caller that polls without telling its deadline (ReadComm
+// with no wake time set), in milliseconds: any input ends it at once, so it
+// only bounds how far past such a caller's deadline it may look again.
+// The program's own loops set their wake time and sleep exactly to it.
 constexpr int kIdleWaitMs = 10;
 
 // The most descriptors watched at once (the table is fixed: a wait
@@ -47,12 +47,26 @@ using ReadyHandler = void (*)(int fd, short revents, void* context);
 bool AddWaitFd(int fd, short events, ReadyHandler onReady = nullptr, void* context = nullptr);
 void RemoveWaitFd(int fd);
 
-// Waits up to maxMs (-1: until something is ready) in one poll() on every
-// registered descriptor and the signal pipe; runs the handlers of the ready
-// ones. A signal ends the wait and stays pending (SignalPending) until it is
-// dispatched. Returns true when something was ready or a signal came.
-// Under a driven clock (ClockSource::SleepFor) the sleep may pass at once.
+// Waits up to maxMs (kForever: until something is ready) in one poll() on
+// every registered descriptor and the signal pipe, and never past the
+// program's wake time (WakeAfter); runs the handlers of the ready ones. A signal ends the wait and
+// stays pending (SignalPending) until it is dispatched. Returns true when something was ready or a
+// signal came. Under a driven clock (ClockSource::SleepFor) the sleep may pass at once.
+constexpr int kForever = -1;
 bool IdleWait(int maxMs);
+
+// How long a look at an empty queue (PeekMessage) sleeps at most when
+// nothing else ends it: kForever in the program, which then sleeps until
+// input, a signal or its wake time. Test programs, which look again and
+// again with nothing to wake them, bound it (tests/support).
+void SetQueueSleepLimit(int ms);
+int QueueSleepLimit();
+
+// Whether the program has a wake time that has not come yet.
+bool WakeTimeSet();
+// How many waits have begun: a caller can tell whether the process slept
+// between two of its steps.
+uint64_t WaitCount();
 
 // True from a signal's arrival until DispatchPendingSignals has handed it on.
 // No system call.

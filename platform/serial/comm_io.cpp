@@ -85,6 +85,12 @@ bool DeviceGone(int err) {
     return err == EIO || err == ENXIO || err == ENODEV || err == EPIPE || err == EBADF;
 }
 
+void WaitForInput() {
+    // Until the caller's wake time when it set one; a caller that polls
+    // without one looks again after a few milliseconds.
+    platform::IdleWait(platform::WakeTimeSet() ? platform::kForever : platform::kIdleWaitMs);
+}
+
 void WaitAtMost(DWORD ms) {
     platform::IdleWait(static_cast<int>(std::min<DWORD>(ms, INT_MAX)));
 }
@@ -199,7 +205,7 @@ int16_t ReadComm(int16_t id, void* buffer, int16_t count) {
     Port* p = FindPort(id);
     if (p == nullptr) {
         // Like a vanished port: the caller that polls it does not spin.
-        WaitAtMost(platform::kIdleWaitMs);
+        WaitForInput();
         return IE_NOPEN;
     }
     if (buffer == nullptr || count <= 0) {
@@ -211,7 +217,7 @@ int16_t ReadComm(int16_t id, void* buffer, int16_t count) {
     if (p->rx.Count() == 0) {
         // The port is watched: input ends this wait at once, and the wait's
         // handler has then read it into the ring.
-        WaitAtMost(platform::kIdleWaitMs);
+        WaitForInput();
     }
     if (p->rx.Count() == 0) {
         return (p->errors & CE_IOE) ? -1 : 0;

@@ -106,6 +106,9 @@ void DrainOrDiscard(Port& p);
 // tell) or timeoutMs have passed on the platform clock; true when nothing is
 // left.
 bool WaitForDrain(DWORD timeoutMs, int (*queued)(void* context), void* context);
+// ReadComm's sleep with nothing to hand out: until input, a signal or the
+// program's wake time.
+void WaitForInput();
 // Sleeps in the one wait until something is ready or ms have passed.
 void WaitAtMost(DWORD ms);
 

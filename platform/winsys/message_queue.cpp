@@ -1,9 +1,10 @@
 // The one message queue: posted messages in order, the quit request ahead of
 // them, and sent messages as direct calls.
 //
-// Idle: PeekMessage on an empty queue waits a few milliseconds in the one
-// poll() (IdleWait) when nothing has happened since its previous empty look,
-// so a program that polls in a loop costs no CPU while it has nothing to do.
+// Idle: PeekMessage on an empty queue sleeps in the one poll() (IdleWait)
+// when nothing has happened since its previous empty look, until input, a
+// signal or the program's wake time (WakeAfter); so a program that polls in
+// a loop costs no CPU, and no wake-up at all, while it has nothing to do.
 #include <algorithm>
 #include <deque>
 
@@ -23,6 +24,7 @@ struct Queue {
     int16_t quitCode = 0;
     bool lookedEmpty = false;
     uint64_t activityAtEmptyLook = 0;
+    uint64_t waitsAtEmptyLook = 0;
 };
 
 Queue& Q() {
@@ -103,8 +105,11 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
         return 1;
     }
     Queue& q = Q();
-    if (q.lookedEmpty && platform::ActivityCount() == q.activityAtEmptyLook) {
-        platform::IdleWait(platform::kIdleWaitMs);
+    // Nothing done and no sleep since the last empty look (a caller that
+    // slept in ReadComm in between has waited already): sleep now.
+    if (q.lookedEmpty && platform::ActivityCount() == q.activityAtEmptyLook &&
+        platform::WaitCount() == q.waitsAtEmptyLook) {
+        platform::IdleWait(platform::QueueSleepLimit());
         platform::DispatchPendingSignals();
         if (Take(out, hwnd, filterMin, filterMax, remove)) {
             return 1;
@@ -112,6 +117,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
     }
     q.lookedEmpty = true;
     q.activityAtEmptyLook = platform::ActivityCount();
+    q.waitsAtEmptyLook = platform::WaitCount();
     return 0;
 }
 

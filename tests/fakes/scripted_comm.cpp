@@ -170,12 +170,18 @@ int16_t ReadComm(int16_t id, void* buffer, int16_t count) {
         --S().failReads;
         S().pendingError |= S().failReadBits;
         Log("ReadComm -1");
+        platform::NoteActivity();  // as the real driver: the bad byte was handed out
         return -1;
     }
     if (S().incoming.empty()) {
+        // The real driver sleeps here until input or the wake time; the
+        // test's idle hook stands for that time, and the wait is counted
+        // as the driver's is (a look at the queue right after it does not
+        // sleep again).
         if (S().onIdleRead) {
             S().onIdleRead();
         }
+        platform::IdleWait(0);
         return 0;
     }
     int16_t n = 0;

@@ -40,6 +40,10 @@ protected:
         // wait ends without real time going by. The activity note keeps the
         // window system from idling on each look at the queue.
         SetIdleStep(10);
+        // A platform wait that does come (a look at the queue with nothing
+        // done since the last) sleeps on the driven clock: to its bound or
+        // the program's wake time, at once.
+        clock_.SetWaitsAdvance(true);
         scripted_comm::ClearCalls();
         scripted_comm::ClearWritten();
     }

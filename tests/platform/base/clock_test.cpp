@@ -10,6 +10,7 @@
 #include "platform/api/clock_api.h"
 #include "platform/api/file_api.h"
 #include "platform/api/window_api.h"
+#include "platform/base/local_time_cache.h"
 
 namespace {
 
@@ -118,3 +119,65 @@ TEST(Clock, HundredthsMove) {
 }
 
 }  // namespace
+
+// The local time of day, converted once per second: exact across second,
+// minute and midnight boundaries and when the zone changes within a second.
+class LocalTimeCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* tz = getenv("TZ")) {
+            savedTz_ = tz;
+        }
+    }
+    void TearDown() override {
+        if (savedTz_) {
+            setenv("TZ", savedTz_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+    static void Zone(const char* zone) {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    std::optional<std::string> savedTz_;
+};
+
+TEST_F(LocalTimeCacheTest, EachReadingGivesItsOwnSecond) {
+    struct Case {
+        const char* zone;
+        time_t seconds;  // since the epoch (a midnight in UTC)
+        long nanoseconds;
+        long secondOfDay;
+        int hundredths;
+    };
+    const time_t day = 20000L * 86400;  // 2024-10-04, 00:00 UTC
+    const Case cases[] = {
+        {"UTC0", day + 0, 0, 0, 0},
+        {"UTC0", day + 59, 999000000, 59, 99},
+        {"UTC0", day + 60, 0, 60, 0},  // the next minute
+        {"UTC0", day + 60, 5000000, 60, 0},
+        {"UTC0", day + 3599, 990000000, 3599, 99},
+        {"UTC0", day + 3600, 0, 3600, 0},  // the next hour
+        {"UTC0", day + 86399, 990000000, 86399, 99},
+        {"UTC0", day + 86400, 0, 0, 0},  // midnight: the next day begins
+        {"UTC0", day + 86400, 10000000, 0, 1},
+        {"UTC0", day + 59, 0, 59, 0},  // the clock set back
+        // The zone changes within one second: the same reading, new hours.
+        {"UTC0", day + 3600, 500000000, 3600, 50},
+        {"XYZ-2", day + 3600, 600000000, 3 * 3600, 60},
+        {"ABC5", day + 3600, 700000000, 20 * 3600, 70},
+        {"ABC5", day + 3600, 800000000, 20 * 3600, 80},
+    };
+    platform::LocalTimeCache cache;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " at " + std::to_string(c.seconds - day) + "." +
+                     std::to_string(c.nanoseconds / 10000000));
+        Zone(c.zone);
+        TimeRecord t{};
+        cache.TimeOfDay(timespec{c.seconds, c.nanoseconds}, &t);
+        EXPECT_EQ(SecondsOf(t), c.secondOfDay);
+        EXPECT_EQ(t.ti_hund, c.hundredths);
+    }
+}

@@ -435,3 +435,68 @@ TEST_F(InstalledSignalsTest, SignalFromAnotherThreadEndsTheWait) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's wake time bounds every wait, on the driven clock: the wait
+// ends exactly then, and a wake time fires once.
+TEST_F(EventWaitTest, AWaitEndsAtTheWakeTimeAndTheWakeTimeFiresOnce) {
+    DrivenClock clock;
+    clock.SetWaitsAdvance(true);
+    DWORD start = clock.Ticks();
+    WakeAfter(500);
+    EXPECT_TRUE(platform::WakeTimeSet());
+    EXPECT_FALSE(platform::IdleWait(platform::kForever));
+    EXPECT_EQ(clock.Ticks() - start, 500u);
+    EXPECT_FALSE(platform::WakeTimeSet());
+
+    // Gone: the next wait has only its own bound.
+    start = clock.Ticks();
+    platform::IdleWait(20);
+    EXPECT_EQ(clock.Ticks() - start, 20u);
+
+    // A bound shorter than the wake time wins, and the wake time stays.
+    WakeAfter(300);
+    start = clock.Ticks();
+    platform::IdleWait(100);
+    EXPECT_EQ(clock.Ticks() - start, 100u);
+    EXPECT_TRUE(platform::WakeTimeSet());
+    platform::IdleWait(platform::kForever);
+    EXPECT_EQ(clock.Ticks() - start, 300u);
+
+    // A wake time already past ends the next wait at once, once.
+    WakeAfter(10);
+    clock.Advance(50);
+    start = clock.Ticks();
+    platform::IdleWait(1000);
+    EXPECT_EQ(clock.Ticks() - start, 0u);
+    platform::IdleWait(1000);
+    EXPECT_EQ(clock.Ticks() - start, 1000u);
+}
+
+// With nothing open and no wake time, the program's look at an empty queue
+// sleeps in one wait until something comes (here a signal): no periodic
+// wake-up.
+TEST_F(InstalledSignalsTest, AnIdleQueueSleepsInOneWaitUntilASignal) {
+    HWND hwnd = MakeTopLevel("main");
+    TakeQueuedMessages();
+    platform::SetQueueSleepLimit(platform::kForever);
+    std::thread killer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(getpid(), SIGINT);
+    });
+    MSG msg{};
+    // One empty look first: the next one, with nothing done since, sleeps.
+    platform::NoteActivity();
+    ASSERT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    uint64_t waits = platform::WaitCount();
+    bool got = PeekMessage(&msg, 0, 0, 0, PM_REMOVE);
+    killer.join();
+    platform::SetQueueSleepLimit(platform::kIdleWaitMs);
+    EXPECT_EQ(platform::WaitCount() - waits, 1u) << "one sleep, not a tick";
+    ASSERT_TRUE(got);
+    EXPECT_EQ(msg.hwnd, hwnd);
+    EXPECT_EQ(msg.message, WM_CLOSE);
+}
+
+}  // namespace
