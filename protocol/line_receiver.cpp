@@ -123,21 +123,23 @@ int16_t AcceptLine() {
     return 1;
 }
 
-// The line has been silent longer than TimeoutSecs. Measured on the tick
-// count, which only moves forward: a clock step, a change to or from summer
-// time or midnight never ends a receive early or late. The unsigned
+// The line has been silent longer than TimeoutSecs at now. Measured on the
+// tick count, which only moves forward: a clock step, a change to or from
+// summer time or midnight never ends a receive early or late. The unsigned
 // difference stays right when the tick count wraps; the limit is counted in
-// 64 bits so a huge timeout does not wrap to a short one.
-// Until then the port's wait sleeps until a byte comes or the silence has
-// become too long.
-bool SilentTooLong() {
-    DWORD silentMs = GetTickCount() - App.LastRxTime;
+// 64 bits so a huge timeout does not wrap to a short one. Before the port is
+// waited on again (nothing came in this pass) its wait is told when the
+// silence becomes too long.
+bool SilentTooLong(DWORD now, bool aboutToWait) {
+    DWORD silentMs = now - App.LastRxTime;
     uint64_t limitMs = static_cast<uint64_t>(App.TimeoutSecs) * 1000;
     if (silentMs > limitMs) {
         return true;
     }
-    uint64_t leftMs = limitMs - silentMs + 1;
-    WakeAfter(leftMs > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(leftMs));
+    if (aboutToWait) {
+        uint64_t leftMs = limitMs - silentMs + 1;
+        WakeAfter(leftMs > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(leftMs));
+    }
     return false;
 }
 
@@ -177,18 +179,22 @@ int16_t ReceivePoll() {
     for (;;) {
         BYTE b = 0;
         int16_t got = ReadComm(App.CommId, &b, 1);
+        // One reading of the clock a pass.
+        DWORD now = GetTickCount();
         if (got == 1) {
             if (ReceiveByte(b) == RX_END_OF_FILE) {
+                CancelWake();
                 return RX_END_OF_FILE;
             }
-            App.LastRxTime = GetTickCount();
+            App.LastRxTime = now;
         } else {
             WORD error = static_cast<WORD>(GetCommError(App.CommId, nullptr));
             if (error != 0) {
                 ReportCommError(IDS_COMMREADERROR, static_cast<UINT>(IDS_COMMERRORBASE | error));
             }
         }
-        if (SilentTooLong()) {
+        if (SilentTooLong(now, got != 1)) {
+            CancelWake();
             return RX_SILENCE;
         }
         MSG msg;

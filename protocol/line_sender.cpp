@@ -70,7 +70,7 @@ bool CloseQueued() {
 // Waits for the answer to the frame just written: 1 ACK, 0 NAK (the
 // attempt failed), -1 when the transfer is over without acknowledgement
 // (BEL, or no answer in time), -2 when a close is queued.
-int16_t WaitForAnswer() {
+int16_t AwaitAnswer() {
     // The elapsed time is measured, not a deadline: a tick count that
     // wraps during the wait does not cut it short.
     DWORD start = GetTickCount();
@@ -107,6 +107,12 @@ int16_t WaitForAnswer() {
     }
 }
 
+int16_t WaitForAnswer() {
+    int16_t answer = AwaitAnswer();
+    CancelWake();
+    return answer;
+}
+
 // How long the frame takes to leave at the port's rate, in milliseconds.
 DWORD FrameLineMs() {
     if (App.CommDcb.BaudRate == 0) {
@@ -128,6 +134,16 @@ DWORD FrameLineMs() {
 // line, and no answer tells which, so the frame is not sent again and the
 // transmit fails. 1 to go on, 0 when BEL or an ACK came, -2 when a close is
 // queued. Waits at most the answer timeout.
+// The port's wait sleeps until a byte comes or the settling can end: at the
+// limit, or once the line has been busy long enough and quiet long enough.
+void SettleWake(DWORD sinceWrite, DWORD quietFor, DWORD busyMs, DWORD limitMs) {
+    DWORD toLimit = sinceWrite < limitMs ? limitMs - sinceWrite : 0;
+    DWORD toBusy = sinceWrite < busyMs ? busyMs - sinceWrite : 0;
+    DWORD toQuiet = quietFor < SETTLE_QUIET_MS ? SETTLE_QUIET_MS - quietFor : 0;
+    DWORD toSettled = toBusy > toQuiet ? toBusy : toQuiet;
+    WakeAfter(toLimit < toSettled ? toLimit : toSettled);
+}
+
 int16_t SettleAfterRefusal(DWORD writtenAt) {
     DWORD busyMs = FrameLineMs();
     DWORD limitMs = AnswerWaitMs();
@@ -135,6 +151,7 @@ int16_t SettleAfterRefusal(DWORD writtenAt) {
     for (;;) {
         BYTE b = 0;
         DWORD now = GetTickCount();
+        SettleWake(now - writtenAt, now - quietSince, busyMs, limitMs);
         if (ReadComm(App.CommId, &b, 1) > 0) {
             if (b == CH_BEL) {
                 App.TxFailure = TXF_STOPPED;
@@ -211,6 +228,7 @@ int16_t SendLineWaitAck() {
             continue;
         }
         int16_t settled = SettleAfterRefusal(writtenAt);
+        CancelWake();
         if (settled == -2) {
             return SEND_INTERRUPTED;
         }

@@ -17,6 +17,9 @@ void GetTimeOfDay(TimeRecord* t);
 // later call replaces the time; once it has come and a wait has ended for
 // it, it is forgotten.
 void WakeAfter(DWORD ms);
+// Forgets the wake time: a loop that set one calls this when it is done, so
+// a later loop's waits are not held to it.
+void CancelWake();
 
 namespace platform {
 // A clock that tests can drive. The default reads CLOCK_MONOTONIC for the

@@ -386,6 +386,10 @@ void ResetSignalsAndActivity() {
 
 }  // namespace platform
 
+void CancelWake() {
+    platform::g_wakeSet = false;
+}
+
 void WakeAfter(DWORD ms) {
     platform::g_wakeSet = true;
     platform::g_wakeSetAt = GetTickCount();
