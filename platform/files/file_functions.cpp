@@ -14,7 +14,7 @@
 
 #include "platform/api/file_api.h"
 #include "platform/base/unique_fd.h"
-#include "platform/base/write_all.h"
+#include "platform/base/file_io.h"
 #include "platform/files/file_handles.h"
 #include "platform/frontend/frontend.h"
 #include "platform/testing/platform_testing.h"
@@ -276,16 +276,6 @@ std::string DirectoryOf(const char* path) {
         return "/";
     }
     return std::string(path, static_cast<size_t>(slash - path));
-}
-
-// Makes a rename or a new name in dir last across a crash.
-void SyncDirectory(const std::string& dir) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    fsync(fd);
-    close(fd);
 }
 
 // An open regular file at path for reading, or a closed UniqueFd.

@@ -19,7 +19,7 @@
 
 #include "platform/api/file_api.h"
 #include "platform/base/unique_fd.h"
-#include "platform/base/write_all.h"
+#include "platform/base/file_io.h"
 #include "platform/files/profile_text.h"
 #include "platform/files/settings_directory.h"
 #include "platform/frontend/frontend.h"
@@ -154,15 +154,6 @@ mode_t NewFileMode(const std::string& target) {
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
-}
-
-void SyncDirectory(const std::string& dir) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    fsync(fd);
-    close(fd);
 }
 
 // A temporary file that is removed unless it was renamed into place.

@@ -115,6 +115,17 @@ int OpenEnd(const std::string& path) {
     return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
+// Sets the line of an end to `speed` both ways, as a program would.
+bool SetSpeed(int fd, speed_t speed) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) {
+        return false;
+    }
+    cfsetospeed(&t, speed);
+    cfsetispeed(&t, speed);
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
 // Writes `ab` into end a and `ba` into end b at once and collects what
 // arrives at the other ends: until both are complete (untilQuiet false) or
 // until `quietMs` pass without a byte.
@@ -225,11 +236,7 @@ TEST(NullModem, PacingHoldsADirectionToItsRate) {
     int b = OpenEnd(cable.pathB);
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
-    termios t{};
-    ASSERT_EQ(tcgetattr(a, &t), 0);
-    cfsetospeed(&t, B9600);
-    cfsetispeed(&t, B9600);
-    ASSERT_EQ(tcsetattr(a, TCSANOW, &t), 0);
+    ASSERT_TRUE(SetSpeed(a, B9600));
 
     // 480 bytes at 10 bits each take 0.5 s at 9600 bit/s.
     std::string payload = Pattern(480, 3);
@@ -286,11 +293,7 @@ TEST(NullModem, PacingPassesABurstInItsLineTimeAtLowCpu) {
         int b = OpenEnd(cable.pathB);
         ASSERT_GE(a, 0);
         ASSERT_GE(b, 0);
-        termios t{};
-        ASSERT_EQ(tcgetattr(a, &t), 0);
-        cfsetospeed(&t, c.speed);
-        cfsetispeed(&t, c.speed);
-        ASSERT_EQ(tcsetattr(a, TCSANOW, &t), 0);
+        ASSERT_TRUE(SetSpeed(a, c.speed));
 
         double lineTime = static_cast<double>(c.bytes) * 10.0 / c.rate;  // 8N1: 10 bits a byte
         for (int burst = 0; burst < 2; ++burst) {

@@ -1,6 +1,7 @@
-#include "platform/base/write_all.h"
+#include "platform/base/file_io.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -19,6 +20,15 @@ bool WriteAll(int fd, const char* data, size_t size, off_t at) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+void SyncDirectory(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    fsync(fd);
+    close(fd);
 }
 
 }  // namespace platform
