@@ -34,14 +34,13 @@ void AppendName(LPSTR names, LPCSTR text) {
 // table's name of the bit, or its value in hexadecimal when it has none.
 void NameErrorBits(UINT errorId, LPSTR names) {
     names[0] = '\0';
-    WORD bits = static_cast<WORD>(errorId & ~IDS_COMMERRORBASE);
-    for (WORD bit = 1; bit != 0 && bit < IDS_COMMERRORBASE; bit = static_cast<WORD>(bit << 1)) {
+    WORD bits = (WORD)(errorId & ~IDS_COMMERRORBASE);
+    for (WORD bit = 1; bit != 0 && bit < IDS_COMMERRORBASE; bit = (WORD)(bit << 1)) {
         if (!(bits & bit)) {
             continue;
         }
         char name[REPORT_TEXT_SIZE];
-        if (LoadString(App.hInst, static_cast<UINT>(IDS_COMMERRORBASE | bit), name,
-                       REPORT_TEXT_SIZE) == 0) {
+        if (LoadString(App.hInst, (UINT)(IDS_COMMERRORBASE | bit), name, REPORT_TEXT_SIZE) == 0) {
             wsprintf(name, "0x%x", bit);
         }
         if (names[0] != '\0') {

@@ -40,7 +40,7 @@ int16_t RemoveNuls(int16_t from, int16_t count) {
             App.TxBuffer[out++] = App.TxBuffer[in];
         }
     }
-    return static_cast<int16_t>(out - from);
+    return (int16_t)(out - from);
 }
 
 // Moves the data from position from on to the front (behind the front room)
@@ -53,20 +53,20 @@ int16_t RefillTxBuffer(HFILE hFile, int16_t from) {
     int16_t ok = 1;
     int16_t end = TX_FRONT_ROOM;
     if (App.TxDataEnd > from) {
-        int16_t keep = static_cast<int16_t>(App.TxDataEnd - from);
-        std::memmove(App.TxBuffer + TX_FRONT_ROOM, App.TxBuffer + from, static_cast<size_t>(keep));
-        end = static_cast<int16_t>(end + keep);
+        int16_t keep = (int16_t)(App.TxDataEnd - from);
+        std::memmove(App.TxBuffer + TX_FRONT_ROOM, App.TxBuffer + from, (size_t)(keep));
+        end = (int16_t)(end + keep);
     }
     while (end < TX_BUFFER_SIZE) {
-        int16_t asked = static_cast<int16_t>(TX_BUFFER_SIZE - end);
-        int16_t got = _lread(hFile, App.TxBuffer + end, static_cast<UINT>(asked));
+        int16_t asked = (int16_t)(TX_BUFFER_SIZE - end);
+        int16_t got = _lread(hFile, App.TxBuffer + end, (UINT)(asked));
         if (got < 0) {
             ok = 0;
         }
         if (got <= 0) {
             break;
         }
-        end = static_cast<int16_t>(end + RemoveNuls(end, got));
+        end = (int16_t)(end + RemoveNuls(end, got));
         if (got < asked) {
             break;
         }
@@ -100,20 +100,20 @@ int16_t CannotReadOn(int16_t lineStart, int16_t why) {
 // bytes (0 to 2). Forms the frame: data, CR, checksum, ending where the line
 // end ends, and moves the reader past it.
 int16_t FormFrame(int16_t start, int16_t end, int16_t endLen) {
-    int16_t dataLen = static_cast<int16_t>(end - start);
-    int16_t frame = static_cast<int16_t>(start - (2 - endLen));
-    std::memmove(App.TxBuffer + frame, App.TxBuffer + start, static_cast<size_t>(dataLen));
+    int16_t dataLen = (int16_t)(end - start);
+    int16_t frame = (int16_t)(start - (2 - endLen));
+    std::memmove(App.TxBuffer + frame, App.TxBuffer + start, (size_t)(dataLen));
 
     BYTE sum = CH_CR;
     for (int16_t i = frame; i < frame + dataLen; ++i) {
-        sum = static_cast<BYTE>(sum + App.TxBuffer[i]);
+        sum = (BYTE)(sum + App.TxBuffer[i]);
     }
     App.TxBuffer[frame + dataLen] = CH_CR;
     App.TxBuffer[frame + dataLen + 1] = sum;
 
     App.TxLine = App.TxBuffer + frame;
-    App.TxPos = static_cast<int16_t>(end + endLen);
-    App.TxLineLen = static_cast<int16_t>(dataLen + 2);
+    App.TxPos = (int16_t)(end + endLen);
+    App.TxLineLen = (int16_t)(dataLen + 2);
     return App.TxLineLen;
 }
 
@@ -126,12 +126,12 @@ int16_t ReadOnBehindLine(HFILE hFile, int16_t* start, int16_t* at) {
         // Already at the front: the line fills the buffer.
         return TXF_LINE_TOO_LONG;
     }
-    int16_t offset = static_cast<int16_t>(*at - *start);
+    int16_t offset = (int16_t)(*at - *start);
     if (!RefillTxBuffer(hFile, *start)) {
         return TXF_READ_FAILED;
     }
     *start = TX_FRONT_ROOM;
-    *at = static_cast<int16_t>(TX_FRONT_ROOM + offset);
+    *at = (int16_t)(TX_FRONT_ROOM + offset);
     return TXF_NONE;
 }
 

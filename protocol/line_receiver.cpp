@@ -37,7 +37,7 @@ void ResetLine() {
 
 // Sends an answer byte; a byte the port refuses is reported and not retried.
 void SendAnswer(BYTE answer) {
-    if (TransmitCommChar(App.CommId, static_cast<char>(answer)) != 0) {
+    if (TransmitCommChar(App.CommId, (char)(answer)) != 0) {
         AppendText("Transmit error");
     }
 }
@@ -55,7 +55,7 @@ int16_t RefuseLine() {
 // line does not follow its own remains.
 int16_t WriteReceivedLine() {
     LONG lineStart = _llseek(App.hRxFile, 0, 1);
-    int16_t written = _lwrite(App.hRxFile, App.RxLine, static_cast<UINT>(App.RxCount));
+    int16_t written = _lwrite(App.hRxFile, App.RxLine, (UINT)(App.RxCount));
     if (written == App.RxCount) {
         return 1;
     }
@@ -75,12 +75,12 @@ void EchoReceivedLine() {
             continue;
         }
         if (i > from) {
-            AppendText(reinterpret_cast<LPCSTR>(App.RxLine + from));
+            AppendText((LPCSTR)(App.RxLine + from));
         }
         AppendText("^@");
-        from = static_cast<int16_t>(i + 1);
+        from = (int16_t)(i + 1);
     }
-    AppendText(reinterpret_cast<LPCSTR>(App.RxLine + from));
+    AppendText((LPCSTR)(App.RxLine + from));
 }
 
 // The checksum matched: LF and NUL after the CR, then the end of the file or
@@ -112,7 +112,7 @@ int16_t AcceptLine() {
         EchoReceivedLine();
     }
     // The line, its CR and LF are in the file.
-    NoteTransferLine(App.hRxFile, App.FileTitle, 0, static_cast<DWORD>(App.RxCount));
+    NoteTransferLine(App.hRxFile, App.FileTitle, 0, (DWORD)(App.RxCount));
     if (App.TransferFlags & TF_LINECOUNT) {
         ++App.LineCount;
         wsprintf(App.Scratch, "Line %d", App.LineCount);
@@ -132,13 +132,13 @@ int16_t AcceptLine() {
 // silence becomes too long.
 bool SilentTooLong(DWORD now, bool aboutToWait) {
     DWORD silentMs = now - App.LastRxTime;
-    uint64_t limitMs = static_cast<uint64_t>(App.TimeoutSecs) * 1000;
+    uint64_t limitMs = (uint64_t)(App.TimeoutSecs) * 1000;
     if (silentMs > limitMs) {
         return true;
     }
     if (aboutToWait) {
         uint64_t leftMs = limitMs - silentMs + 1;
-        WakeAfter(leftMs > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(leftMs));
+        WakeAfter(leftMs > 0xFFFFFFFFu ? 0xFFFFFFFFu : (DWORD)(leftMs));
     }
     return false;
 }
@@ -147,8 +147,8 @@ bool SilentTooLong(DWORD now, bool aboutToWait) {
 
 DWORD SecondsOfDay() {
     GetTimeOfDay(&App.TimeOfDay);
-    return static_cast<DWORD>(App.TimeOfDay.ti_hour) * 3600 +
-           static_cast<DWORD>(App.TimeOfDay.ti_min) * 60 + App.TimeOfDay.ti_sec;
+    return (DWORD)(App.TimeOfDay.ti_hour) * 3600 + (DWORD)(App.TimeOfDay.ti_min) * 60 +
+           App.TimeOfDay.ti_sec;
 }
 
 int16_t ReceiveByte(BYTE b) {
@@ -161,7 +161,7 @@ int16_t ReceiveByte(BYTE b) {
     if (App.RxCount == 0 && b == CH_NUL) {
         return 1;
     }
-    App.RxSum = static_cast<BYTE>(App.RxSum + b);
+    App.RxSum = (BYTE)(App.RxSum + b);
     if (App.RxCount < RX_HELD_MAX) {
         App.RxLine[App.RxCount] = b;
         ++App.RxCount;
@@ -188,9 +188,9 @@ int16_t ReceivePoll() {
             }
             App.LastRxTime = now;
         } else {
-            WORD error = static_cast<WORD>(GetCommError(App.CommId, nullptr));
+            WORD error = (WORD)(GetCommError(App.CommId, nullptr));
             if (error != 0) {
-                ReportCommError(IDS_COMMREADERROR, static_cast<UINT>(IDS_COMMERRORBASE | error));
+                ReportCommError(IDS_COMMREADERROR, (UINT)(IDS_COMMERRORBASE | error));
             }
         }
         if (SilentTooLong(now, got != 1)) {

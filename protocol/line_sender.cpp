@@ -39,17 +39,17 @@ DWORD AnswerWaitMs() {
     if (ms > 0xFFFFFFFFu) {
         return 0xFFFFFFFFu;
     }
-    return static_cast<DWORD>(ms);
+    return (DWORD)(ms);
 }
 
 // The frame was acknowledged: echo its data and show the line count when
 // asked for; the front-end's progress counts it (data, CR and the sum stand
 // for the line and its end in the file).
 void LineAcknowledged() {
-    NoteTransferLine(App.hTxFile, App.FileTitle, 1, static_cast<DWORD>(App.TxLineLen));
+    NoteTransferLine(App.hTxFile, App.FileTitle, 1, (DWORD)(App.TxLineLen));
     if (App.TransferFlags & TF_ECHO) {
         App.TxLine[App.TxLineLen - 2] = CH_NUL;
-        AppendText(reinterpret_cast<LPCSTR>(App.TxLine));
+        AppendText((LPCSTR)(App.TxLine));
         AppendText("\r\n");
     }
     if (App.TransferFlags & TF_LINECOUNT) {
@@ -92,9 +92,9 @@ int16_t AwaitAnswer() {
                 return -1;
             }
         } else {
-            WORD error = static_cast<WORD>(GetCommError(App.CommId, nullptr));
+            WORD error = (WORD)(GetCommError(App.CommId, nullptr));
             if (error != 0) {
-                ReportCommError(IDS_COMMREADERROR, static_cast<UINT>(IDS_COMMERRORBASE | error));
+                ReportCommError(IDS_COMMREADERROR, (UINT)(IDS_COMMERRORBASE | error));
             }
             if (CloseQueued()) {
                 return -2;
@@ -118,8 +118,8 @@ DWORD FrameLineMs() {
     if (App.CommDcb.BaudRate == 0) {
         return 0;
     }
-    uint64_t bits = static_cast<uint64_t>(App.TxLineLen) * MOST_BITS_PER_BYTE;
-    return static_cast<DWORD>(bits * MS_PER_SECOND / App.CommDcb.BaudRate);
+    uint64_t bits = (uint64_t)(App.TxLineLen) * MOST_BITS_PER_BYTE;
+    return (DWORD)(bits * MS_PER_SECOND / App.CommDcb.BaudRate);
 }
 
 // A NAK can come before the refused frame has wholly arrived (noise made
@@ -184,8 +184,8 @@ int16_t SendLine() {
     if (taken == App.TxLineLen) {
         return 1;
     }
-    WORD error = static_cast<WORD>(GetCommError(App.CommId, nullptr));
-    ReportCommError(IDS_COMMWRITEERROR, static_cast<UINT>(IDS_COMMERRORBASE | error));
+    WORD error = (WORD)(GetCommError(App.CommId, nullptr));
+    ReportCommError(IDS_COMMWRITEERROR, (UINT)(IDS_COMMERRORBASE | error));
     return 0;
 }
 

@@ -54,8 +54,8 @@ BOOL ABOUTTAVRO(HWND hDlg, UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) {
 }
 
 void AboutCommand() {
-    FARPROC lpProc = MakeProcInstance(reinterpret_cast<FARPROC>(&ABOUTTAVRO), App.hInst);
-    DialogBox(App.hInst, "ABOUTBOX", App.hWndMain, reinterpret_cast<DLGPROC>(lpProc));
+    FARPROC lpProc = MakeProcInstance((FARPROC)(&ABOUTTAVRO), App.hInst);
+    DialogBox(App.hInst, "ABOUTBOX", App.hWndMain, (DLGPROC)(lpProc));
     FreeProcInstance(lpProc);
 }
 
@@ -66,7 +66,7 @@ void HelpContentsCommand() {
 void HelpSearchCommand() {
     // An empty keyword opens the viewer's search dialog.
     char keyword[1] = "";
-    WinHelp(App.hWndMain, HELP_FILE, HELP_PARTIALKEY, reinterpret_cast<LPARAM>(keyword));
+    WinHelp(App.hWndMain, HELP_FILE, HELP_PARTIALKEY, (LPARAM)(keyword));
 }
 
 // Appends src to the text in dst of dstSize bytes. 0, with dst unchanged,

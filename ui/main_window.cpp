@@ -55,8 +55,8 @@ int16_t InitWindows(HINSTANCE hInstance, HINSTANCE hPrevInstance) {
     if (App.hWndEdit == 0) {
         return 0;
     }
-    App.lpfnOldEditProc = reinterpret_cast<WNDPROC>(
-        SetWindowLong(App.hWndEdit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&MYEDITWNDPROC)));
+    App.lpfnOldEditProc =
+        (WNDPROC)(SetWindowLong(App.hWndEdit, GWL_WNDPROC, (LONG_PTR)(&MYEDITWNDPROC)));
     return 1;
 }
 

@@ -120,7 +120,7 @@ BOOL SETTINGDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
 }
 
 void SettingsCommand() {
-    FARPROC lpProc = MakeProcInstance(reinterpret_cast<FARPROC>(&SETTINGDLGPROC), App.hInst);
-    DialogBox(App.hInst, "SETTINGSDLG", App.hWndMain, reinterpret_cast<DLGPROC>(lpProc));
+    FARPROC lpProc = MakeProcInstance((FARPROC)(&SETTINGDLGPROC), App.hInst);
+    DialogBox(App.hInst, "SETTINGSDLG", App.hWndMain, (DLGPROC)(lpProc));
     FreeProcInstance(lpProc);
 }
