@@ -35,7 +35,10 @@ int16_t ReadComm(int16_t id, void* buffer, int16_t count);
 int16_t WriteComm(int16_t id, const void* buffer, int16_t count);
 // Puts one byte on the line at once, ahead of queued data; 0 when accepted.
 int16_t TransmitCommChar(int16_t id, char ch);
-// queue 0: transmit queue, 1: receive queue. 0 on success.
+// queue 0: transmit queue, 1: receive queue. 0 on success. The receive
+// queue's flush also discards what the kernel holds; right after a read of
+// the driver's that emptied the kernel, with no wait since, it needs no
+// system call for that.
 int16_t FlushComm(int16_t id, int16_t queue);
 // Returns the pending CE_ bits and clears them; fills stat when given.
 int16_t GetCommError(int16_t id, COMSTAT* stat);

@@ -149,6 +149,8 @@ void Fill(Port& p) {
         }
         return;
     }
+    p.kernelDrained = static_cast<size_t>(n) < want;
+    p.drainedInWait = platform::WaitCount();
     size_t entries = DecodeInput(&p.decoder, p.raw.data(), static_cast<size_t>(n),
                                  p.configured && p.line.markErrors, p.configured && p.line.stripNul,
                                  p.LineErrorBit(), p.decoded.data());
@@ -336,7 +338,11 @@ int16_t FlushComm(int16_t id, int16_t queue) {
     if (queue == 1) {
         p->rx.Clear();
         p->decoder = MarkDecoder{};
-        if (!p->vanished) {
+        // Right after a read that emptied the kernel's queue, with no wait
+        // since, the kernel holds at most what came in those moments: the
+        // same as a flush made at that read, without another system call.
+        bool justDrained = p->kernelDrained && p->drainedInWait == platform::WaitCount();
+        if (!p->vanished && !justDrained) {
             tcflush(p->Fd(), TCIFLUSH);
         }
         UpdateWatch(*p);

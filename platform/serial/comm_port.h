@@ -71,6 +71,12 @@ struct Port {
     DWORD txStallSince = 0;  // when the transmit ring last moved
     bool ctsTimeoutNoted = false;
 
+    // The last read emptied the kernel's input queue, during the wait with
+    // this count (WaitCount): until the next wait, only bytes that came in
+    // the moments since can be there.
+    bool kernelDrained = false;
+    uint64_t drainedInWait = 0;
+
     bool haveIcount = false;
     serial_icounter_struct icount{};
 

@@ -414,6 +414,29 @@ TEST_F(CommDriver, FlushReceiveDiscardsInput) {
     EXPECT_EQ(ReadPort(id, 1, 1), "d");
 }
 
+// Input the driver has not read yet, waiting in the kernel, is discarded
+// too; so is input that came after the driver's last read once a wait has
+// passed since.
+TEST_F(CommDriver, FlushReceiveDiscardsWhatTheKernelHolds) {
+    int16_t id = OpenAndSet();
+    char b;
+    WriteMaster("xyz");
+    struct timespec settle = {0, 30 * 1000 * 1000};
+    nanosleep(&settle, nullptr);
+    EXPECT_EQ(FlushComm(id, 1), 0);
+    EXPECT_EQ(ReadComm(id, &b, 1), 0);
+
+    WriteMaster("a");
+    ASSERT_EQ(ReadPort(id, 1, 1), "a");  // the kernel is empty after this read
+    EXPECT_EQ(ReadComm(id, &b, 1), 0);   // a wait passes
+    WriteMaster("late");
+    nanosleep(&settle, nullptr);
+    EXPECT_EQ(FlushComm(id, 1), 0);
+    EXPECT_EQ(ReadComm(id, &b, 1), 0);
+    WriteMaster("d");
+    EXPECT_EQ(ReadPort(id, 1, 1), "d");
+}
+
 TEST_F(CommDriver, LastAnswerReachesTheFarEndThroughFlushAndClose) {
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
