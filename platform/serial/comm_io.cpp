@@ -289,7 +289,9 @@ int16_t TransmitCommChar(int16_t id, char ch) {
     // Straight to the kernel, ahead of anything still in the transmit ring;
     // while the kernel has no room the one wait watches for it, up to the
     // CTS timeout.
-    DWORD start = GetTickCount();
+    // The clock is read only once the kernel has refused the byte.
+    bool waited = false;
+    DWORD start = 0;
     DWORD timeoutMs = p->CtsTimeoutMs();
     int16_t result = -1;
     for (;;) {
@@ -305,6 +307,10 @@ int16_t TransmitCommChar(int16_t id, char ch) {
         if (w < 0 && errno != EAGAIN) {
             Vanish(*p);
             break;
+        }
+        if (!waited) {
+            waited = true;
+            start = GetTickCount();
         }
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= timeoutMs) {

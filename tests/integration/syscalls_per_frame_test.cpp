@@ -37,6 +37,20 @@ std::string FrameOf(const std::string& data) {
     return data + "\r" + static_cast<char>(sum & 0xFF);
 }
 
+// The sanitizer build's leak checker cannot run under strace, and the
+// sanitizers make calls of their own: the counts are for the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Where strace is, or empty when it is not installed or may not trace here.
 std::string Strace() {
     static std::string path = [] {
@@ -176,6 +190,9 @@ std::string Describe(const PerFrame& perFrame) {
 }
 
 TEST(SyscallsPerFrame, SenderWritesWaitsAndReads) {
+    if (kSanitized) {
+        GTEST_SKIP() << "counted in the plain build only";
+    }
     if (Strace().empty()) {
         GTEST_SKIP() << "strace is not installed or may not trace here";
     }
@@ -188,6 +205,9 @@ TEST(SyscallsPerFrame, SenderWritesWaitsAndReads) {
 }
 
 TEST(SyscallsPerFrame, ReceiverWaitsReadsWritesTheLineAndTheAck) {
+    if (kSanitized) {
+        GTEST_SKIP() << "counted in the plain build only";
+    }
     if (Strace().empty()) {
         GTEST_SKIP() << "strace is not installed or may not trace here";
     }
