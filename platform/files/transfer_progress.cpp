@@ -9,6 +9,7 @@
 #include "platform/api/progress_api.h"
 #include "platform/files/file_handles.h"
 #include "platform/frontend/frontend.h"
+#include "platform/testing/platform_testing.h"
 
 namespace platform {
 namespace {
@@ -91,4 +92,9 @@ void NoteTransferLine(HFILE file, LPCSTR name, BOOL transmit, DWORD fileBytes) {
     }
     p.elapsedMs = now - t.startTick;
     CurrentFrontEnd().ProgressChanged(p);
+}
+
+void platform::ForgetTransferProgress() {
+    Current() = Tracked{};
+    Reading() = ReadSoFar{};
 }

@@ -10,6 +10,7 @@ void ResetPlatform() {
     ResetHelpRequest();
     CloseAllFiles();
     ForgetUnreadableProfiles();
+    ForgetTransferProgress();
     ResetSignalsAndActivity();
 }
 

@@ -48,6 +48,7 @@ void ResetPlatform();
 void ResetHelpRequest();
 void CloseAllFiles();
 void ForgetUnreadableProfiles();
+void ForgetTransferProgress();
 void ResetSignalsAndActivity();
 
 }  // namespace platform
