@@ -26,6 +26,17 @@ LRESULT PlainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// Saves the settings of a record that holds only these values.
+void SaveSettingsOf(BYTE id, DWORD rate, BYTE parity, BYTE byteSize, BYTE stopBits) {
+    App.CommDcb = DCB{};
+    App.CommDcb.Id = id;
+    App.CommDcb.BaudRate = rate;
+    App.CommDcb.Parity = parity;
+    App.CommDcb.ByteSize = byteSize;
+    App.CommDcb.StopBits = stopBits;
+    SaveCommSettings();
+}
+
 // The program's fresh state; each test makes the main window it needs.
 class SettingsFileTest : public ProgramFixture {
 protected:
@@ -175,13 +186,7 @@ TEST_F(SettingsFileTest, CommSettingsAreWrittenFromThePieces) {
         SCOPED_TRACE(testing::Message()
                      << "Id " << int(c.id) << " rate " << c.rate << " parity " << int(c.parity)
                      << " bits " << int(c.byteSize) << " stop " << int(c.stopBits));
-        App.CommDcb = DCB{};
-        App.CommDcb.Id = c.id;
-        App.CommDcb.BaudRate = c.rate;
-        App.CommDcb.Parity = c.parity;
-        App.CommDcb.ByteSize = c.byteSize;
-        App.CommDcb.StopBits = c.stopBits;
-        SaveCommSettings();
+        SaveSettingsOf(c.id, c.rate, c.parity, c.byteSize, c.stopBits);
         EXPECT_EQ(Stored("Settings"), c.text);
         EXPECT_STREQ(App.Scratch, c.text);
     }
@@ -211,13 +216,7 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBackOnTheNextRun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Id " << int(c.id) << " rate " << c.rate);
-        App.CommDcb = DCB{};
-        App.CommDcb.Id = c.id;
-        App.CommDcb.BaudRate = c.rate;
-        App.CommDcb.Parity = c.parity;
-        App.CommDcb.ByteSize = c.byteSize;
-        App.CommDcb.StopBits = c.stopBits;
-        SaveCommSettings();
+        SaveSettingsOf(c.id, c.rate, c.parity, c.byteSize, c.stopBits);
 
         char settingsText[SETTINGS_VALUE_SIZE];
         char positionText[SETTINGS_VALUE_SIZE];
