@@ -103,6 +103,9 @@ public:
     // CPU seconds the tool has used so far (-1 when they cannot be read).
     double CpuSeconds() const { return process_.CpuSeconds(); }
 
+    // Opens both ends as a program would; false unless both opened.
+    bool OpenEnds(int* a, int* b) const;
+
     std::string pathA;
     std::string pathB;
 
@@ -113,6 +116,12 @@ private:
 
 int OpenEnd(const std::string& path) {
     return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+bool NullModem::OpenEnds(int* a, int* b) const {
+    *a = OpenEnd(pathA);
+    *b = OpenEnd(pathB);
+    return *a >= 0 && *b >= 0;
 }
 
 // Sets the line of an end to `speed` both ways, as a program would.
@@ -178,10 +187,9 @@ Exchange Transfer(int a, int b, const std::string& ab, const std::string& ba,
 TEST(NullModem, BytesPassBothWaysUnchanged) {
     NullModem cable;
     ASSERT_TRUE(cable.Start({}));
-    int a = OpenEnd(cable.pathA);
-    int b = OpenEnd(cable.pathB);
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
+    int a = -1;
+    int b = -1;
+    ASSERT_TRUE(cable.OpenEnds(&a, &b));
     std::string ab = Pattern(300 * 1024, 1);
     std::string ba = Pattern(300 * 1024, 2);
     Exchange got = Transfer(a, b, ab, ba);
@@ -232,10 +240,9 @@ TEST(NullModem, LinksAreMadeAndRemovedOnExit) {
 TEST(NullModem, PacingHoldsADirectionToItsRate) {
     NullModem cable;
     ASSERT_TRUE(cable.Start({"--pace"}));
-    int a = OpenEnd(cable.pathA);
-    int b = OpenEnd(cable.pathB);
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
+    int a = -1;
+    int b = -1;
+    ASSERT_TRUE(cable.OpenEnds(&a, &b));
     ASSERT_TRUE(SetSpeed(a, B9600));
 
     // 480 bytes at 10 bits each take 0.5 s at 9600 bit/s.
@@ -289,10 +296,9 @@ TEST(NullModem, PacingPassesABurstInItsLineTimeAtLowCpu) {
         SCOPED_TRACE(c.rate);
         NullModem cable;
         ASSERT_TRUE(cable.Start({"--pace"}));
-        int a = OpenEnd(cable.pathA);
-        int b = OpenEnd(cable.pathB);
-        ASSERT_GE(a, 0);
-        ASSERT_GE(b, 0);
+        int a = -1;
+        int b = -1;
+        ASSERT_TRUE(cable.OpenEnds(&a, &b));
         ASSERT_TRUE(SetSpeed(a, c.speed));
 
         double lineTime = static_cast<double>(c.bytes) * 10.0 / c.rate;  // 8N1: 10 bits a byte
@@ -323,10 +329,9 @@ TEST(NullModem, PacingPassesABurstInItsLineTimeAtLowCpu) {
 TEST(NullModem, FixedRateAndStatisticsOnExit) {
     NullModem cable;
     ASSERT_TRUE(cable.Start({"--rate", "1200", "--stats"}));
-    int a = OpenEnd(cable.pathA);
-    int b = OpenEnd(cable.pathB);
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
+    int a = -1;
+    int b = -1;
+    ASSERT_TRUE(cable.OpenEnds(&a, &b));
     termios t{};
     ASSERT_EQ(tcgetattr(a, &t), 0);
     cfsetospeed(&t, B57600);
@@ -417,10 +422,9 @@ bool HungUp(int fd) {
 TEST(NullModem, UnplugAfterAByteCountOrOnASignal) {
     NullModem cable;
     ASSERT_TRUE(cable.Start({"--hangup-after", "1000", "--hangup-side", "a"}));
-    int a = OpenEnd(cable.pathA);
-    int b = OpenEnd(cable.pathB);
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
+    int a = -1;
+    int b = -1;
+    ASSERT_TRUE(cable.OpenEnds(&a, &b));
     std::string payload = Pattern(5000, 5);
     Exchange got = Transfer(b, a, payload, "", true, 300);
     EXPECT_EQ(got.atB.size(), 1000u) << "the cable was cut at the wrong byte";
