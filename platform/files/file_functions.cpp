@@ -1,6 +1,8 @@
 // OpenFile and the _l file functions over POSIX descriptors. A handle is the
 // index of a slot in one table of owned descriptors; closing frees the slot
-// and the lowest free slot is used next.
+// and the lowest free slot is used next. Each slot also keeps the file's
+// position, moved by every read, write and seek made through it, so asking
+// where the file stands costs no system call.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,8 +15,8 @@
 #include <vector>
 
 #include "platform/api/file_api.h"
-#include "platform/base/unique_fd.h"
 #include "platform/base/file_io.h"
+#include "platform/base/unique_fd.h"
 #include "platform/files/file_handles.h"
 #include "platform/frontend/frontend.h"
 #include "platform/testing/platform_testing.h"
@@ -27,27 +29,41 @@ constexpr size_t kMaxHandles = INT16_MAX;
 // Counts are returned as int16_t, so one call moves at most this much.
 constexpr size_t kMaxTransfer = INT16_MAX;
 
-std::vector<UniqueFd>& HandleTable() {
-    static std::vector<UniqueFd> table;
+// An open file: its descriptor and the descriptor's position, which only
+// this slot moves (nothing else reads, writes or seeks the descriptor).
+struct OpenHandle {
+    UniqueFd fd;
+    off_t position = 0;
+};
+
+std::vector<OpenHandle>& HandleTable() {
+    static std::vector<OpenHandle> table;
     return table;
+}
+
+// The slot of an open handle, nullptr for any other.
+OpenHandle* Slot(HFILE file) {
+    std::vector<OpenHandle>& table = HandleTable();
+    if (file < 0 || static_cast<size_t>(file) >= table.size()) {
+        return nullptr;
+    }
+    OpenHandle& slot = table[static_cast<size_t>(file)];
+    return slot.fd.IsOpen() ? &slot : nullptr;
 }
 
 // The descriptor behind a handle, -1 when the handle is not open.
 int Descriptor(HFILE file) {
-    std::vector<UniqueFd>& table = HandleTable();
-    if (file < 0 || static_cast<size_t>(file) >= table.size()) {
-        return -1;
-    }
-    return table[static_cast<size_t>(file)].Get();
+    OpenHandle* slot = Slot(file);
+    return slot ? slot->fd.Get() : -1;
 }
 
-// Takes ownership of fd; returns its handle, or -1 (fd closed) when the
-// table is full.
+// Takes ownership of fd, just opened and so at position 0; returns its
+// handle, or -1 (fd closed) when the table is full.
 HFILE AddHandle(UniqueFd fd) {
-    std::vector<UniqueFd>& table = HandleTable();
+    std::vector<OpenHandle>& table = HandleTable();
     for (size_t i = 0; i < table.size(); i++) {
-        if (!table[i].IsOpen()) {
-            table[i] = std::move(fd);
+        if (!table[i].fd.IsOpen()) {
+            table[i] = OpenHandle{std::move(fd), 0};
             return static_cast<HFILE>(i);
         }
     }
@@ -55,7 +71,7 @@ HFILE AddHandle(UniqueFd fd) {
         errno = EMFILE;
         return -1;
     }
-    table.push_back(std::move(fd));
+    table.push_back(OpenHandle{std::move(fd), 0});
     return static_cast<HFILE>(table.size() - 1);
 }
 
@@ -343,15 +359,15 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* ofs, UINT mode) {
 }
 
 int16_t _lread(HFILE file, void* buffer, UINT count) {
-    int fd = platform::Descriptor(file);
-    if (fd < 0 || (buffer == nullptr && count > 0)) {
+    platform::OpenHandle* slot = platform::Slot(file);
+    if (slot == nullptr || (buffer == nullptr && count > 0)) {
         return -1;
     }
     size_t want = count < platform::kMaxTransfer ? count : platform::kMaxTransfer;
     char* out = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < want) {
-        ssize_t n = read(fd, out + done, want - done);
+        ssize_t n = read(slot->fd.Get(), out + done, want - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -362,29 +378,25 @@ int16_t _lread(HFILE file, void* buffer, UINT count) {
             break;
         }
         done += static_cast<size_t>(n);
+        slot->position += n;
     }
-    platform::NoteFileRead(file, done);
     return static_cast<int16_t>(done);
 }
 
 int16_t _lwrite(HFILE file, const void* buffer, UINT count) {
-    int fd = platform::Descriptor(file);
-    if (fd < 0 || (buffer == nullptr && count > 0)) {
+    platform::OpenHandle* slot = platform::Slot(file);
+    if (slot == nullptr || (buffer == nullptr && count > 0)) {
         return -1;
     }
     if (count == 0) {
         // As on DOS: writing nothing ends the file at the current position.
-        off_t at = lseek(fd, 0, SEEK_CUR);
-        if (at < 0 || ftruncate(fd, at) != 0) {
-            return -1;
-        }
-        return 0;
+        return ftruncate(slot->fd.Get(), slot->position) == 0 ? 0 : -1;
     }
     size_t want = count < platform::kMaxTransfer ? count : platform::kMaxTransfer;
     const char* in = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < want) {
-        ssize_t n = write(fd, in + done, want - done);
+        ssize_t n = write(slot->fd.Get(), in + done, want - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -394,13 +406,14 @@ int16_t _lwrite(HFILE file, const void* buffer, UINT count) {
             return done > 0 ? static_cast<int16_t>(done) : -1;
         }
         done += static_cast<size_t>(n);
+        slot->position += n;
     }
     return static_cast<int16_t>(done);
 }
 
 LONG _llseek(HFILE file, LONG offset, int16_t origin) {
-    int fd = platform::Descriptor(file);
-    if (fd < 0) {
+    platform::OpenHandle* slot = platform::Slot(file);
+    if (slot == nullptr) {
         return -1;
     }
     int whence;
@@ -418,8 +431,17 @@ LONG _llseek(HFILE file, LONG offset, int16_t origin) {
             errno = EINVAL;
             return -1;
     }
-    off_t pos = lseek(fd, static_cast<off_t>(offset), whence);
-    if (pos < 0 || pos > INT32_MAX) {
+    off_t pos = slot->position;
+    // Asking where the file stands (the receiver does it for every line)
+    // needs no system call.
+    if (whence != SEEK_CUR || offset != 0) {
+        pos = lseek(slot->fd.Get(), static_cast<off_t>(offset), whence);
+        if (pos < 0) {
+            return -1;
+        }
+        slot->position = pos;
+    }
+    if (pos > INT32_MAX) {
         return -1;
     }
     return static_cast<LONG>(pos);
@@ -430,7 +452,7 @@ HFILE _lclose(HFILE file) {
         return -1;
     }
     platform::EndTransferProgress(file);
-    return static_cast<HFILE>(platform::HandleTable()[static_cast<size_t>(file)].Close());
+    return static_cast<HFILE>(platform::HandleTable()[static_cast<size_t>(file)].fd.Close());
 }
 
 UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
@@ -445,6 +467,11 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
 
 int platform::FileDescriptor(HFILE file) {
     return platform::Descriptor(file);
+}
+
+uint64_t platform::FilePosition(HFILE file) {
+    platform::OpenHandle* slot = platform::Slot(file);
+    return slot ? static_cast<uint64_t>(slot->position) : 0;
 }
 
 void platform::CloseAllFiles() {

@@ -1,8 +1,8 @@
-// For the files' own sources: the descriptor behind a file handle, and the
-// end of a transfer's progress when its file closes.
+// For the files' own sources: the descriptor behind a file handle, where it
+// stands, and the end of a transfer's progress when its file closes.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 
 #include "platform/api/win_types.h"
 
@@ -12,8 +12,8 @@ namespace platform {
 int FileDescriptor(HFILE file);
 // The file of the transfer in progress was closed: its progress ends.
 void EndTransferProgress(HFILE file);
-// `bytes` were read from `file` (_lread), so the progress knows how far the
-// reader is without asking the system on every line.
-void NoteFileRead(HFILE file, size_t bytes);
+// The position of an open handle, moved by its reads, writes and seeks and
+// kept without asking the system; 0 for any other.
+uint64_t FilePosition(HFILE file);
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// The transfer's progress: counted per line, the file's size and position
-// read from its descriptor, handed to the front-end.
+// The transfer's progress: counted per line, the file's size read from its
+// descriptor and the reader's position from its handle, handed to the front-end.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,31 +25,9 @@ Tracked& Current() {
     return tracked;
 }
 
-// How much the reader has read of the file it reads.
-struct ReadSoFar {
-    HFILE file = -1;
-    uint64_t bytes = 0;
-};
-
-ReadSoFar& Reading() {
-    static ReadSoFar reading;
-    return reading;
-}
-
 }  // namespace
 
-void NoteFileRead(HFILE file, size_t bytes) {
-    ReadSoFar& r = Reading();
-    if (r.file != file) {
-        r = ReadSoFar{file, 0};
-    }
-    r.bytes += bytes;
-}
-
 void EndTransferProgress(HFILE file) {
-    if (Reading().file == file) {
-        Reading() = ReadSoFar{};
-    }
     Tracked& t = Current();
     if (!t.progress.active || t.file != file) {
         return;
@@ -85,10 +63,10 @@ void NoteTransferLine(HFILE file, LPCSTR name, BOOL transmit, DWORD fileBytes) {
     TransferProgress& p = t.progress;
     ++p.lines;
     p.bytes += fileBytes;
-    if (p.transmit && Reading().file == file && Reading().bytes < p.bytes) {
+    if (p.transmit && FilePosition(file) < p.bytes) {
         // The reader reads ahead of the lines sent: never count more than it
         // has read (a file with one-byte line ends takes less than counted).
-        p.bytes = Reading().bytes;
+        p.bytes = FilePosition(file);
     }
     p.elapsedMs = now - t.startTick;
     CurrentFrontEnd().ProgressChanged(p);

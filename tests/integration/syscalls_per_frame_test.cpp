@@ -216,9 +216,10 @@ TEST(SyscallsPerFrame, ReceiverWaitsReadsWritesTheLineAndTheAck) {
     EXPECT_NEAR(perFrame.calls["poll"], 1.0, 0.1);
     EXPECT_NEAR(perFrame.calls["read"], 1.0, 0.1) << "no read on an empty queue";
     EXPECT_NEAR(perFrame.calls["write"], 2.0, 0.05) << "the line into the file, the ACK";
-    // The file layer asks for the line's start before writing it, so that a
-    // short write can be cut back: one lseek a line on top of the four.
-    EXPECT_LE(perFrame.total, 5.1);
+    // Where the line starts (kept so that a short write can be cut back)
+    // is the file handle's own record: no lseek.
+    EXPECT_EQ(perFrame.calls.count("lseek"), 0u);
+    EXPECT_LE(perFrame.total, 4.1);
 }
 
 }  // namespace

@@ -480,6 +480,51 @@ TEST_F(FileFunctions, SeekOrigins) {
     }
 }
 
+// Where the handle stands is kept without asking the system: after every
+// read, write, seek and cut it is where the descriptor stands, and a cut at
+// it ends the file there.
+TEST_F(FileFunctions, PositionFollowsEveryReadWriteAndSeek) {
+    std::string path = Path("moves.txt");
+    WriteWholeFile(path, "0123456789");
+    HFILE h = Open(path, OF_READWRITE);
+    ASSERT_GE(h, 0);
+    int fd = DescriptorOf(path);
+    ASSERT_GE(fd, 0);
+    enum Op { Read, Write, Seek, Cut };
+    struct Case {
+        Op op;
+        int count;  // bytes to read or write, or the offset for Seek
+        int16_t origin;
+        LONG expected;  // where the handle stands afterwards
+    } cases[] = {
+        {Read, 4, 0, 4},  {Write, 3, 0, 7}, {Read, 10, 0, 10}, {Read, 5, 0, 10},
+        {Seek, -2, 2, 8}, {Cut, 0, 0, 8},   {Write, 4, 0, 12}, {Seek, 5, 0, 5},
+        {Seek, 2, 1, 7},  {Seek, -1, 0, 7}, {Cut, 0, 0, 7},    {Read, 1, 0, 7},
+    };
+    char buf[16] = "ABCD";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "op " << c.op << " count " << c.count);
+        switch (c.op) {
+            case Read:
+                _lread(h, buf, (UINT)c.count);
+                break;
+            case Write:
+                _lwrite(h, "ABCD", (UINT)c.count);
+                break;
+            case Seek:
+                _llseek(h, c.count, c.origin);
+                break;
+            case Cut:
+                EXPECT_EQ(_lwrite(h, buf, 0), 0);
+                break;
+        }
+        EXPECT_EQ(_llseek(h, 0, 1), c.expected);
+        EXPECT_EQ(lseek(fd, 0, SEEK_CUR), c.expected);
+    }
+    EXPECT_EQ(_lclose(h), 0);
+    EXPECT_EQ(ReadWholeFile(path), "0123ABC");
+}
+
 // A file that takes no byte more (the disk full, a size limit reached).
 TEST_F(FileFunctions, WriteToAFullFileFails) {
     HFILE h = Open(Path("full.txt"), OF_CREATE);
@@ -513,6 +558,10 @@ TEST_F(FileFunctions, ShortWriteCountsWhatReachedTheFile) {
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(first, 10);
     EXPECT_EQ(second, -1);
+    EXPECT_EQ(ReadWholeFile(path), "0123456789");
+    // The handle stands after what got in, so a cut there keeps all of it.
+    EXPECT_EQ(_llseek(h, 0, 1), 10);
+    EXPECT_EQ(_lwrite(h, "", 0), 0);
     EXPECT_EQ(ReadWholeFile(path), "0123456789");
 }
 
