@@ -74,5 +74,4 @@ void NoteTransferLine(HFILE file, LPCSTR name, BOOL transmit, DWORD fileBytes) {
 
 void platform::ForgetTransferProgress() {
     Current() = Tracked{};
-    Reading() = ReadSoFar{};
 }
