@@ -27,6 +27,11 @@
 #define DEFAULT_RX_TIMEOUT_SECS 30
 #define RX_HELD_MAX (MAX_LINE_DATA + 1)
 #define RX_OVERLONG (RX_HELD_MAX + 1)
+// Bytes taken from the port in one pass of the receive loop. All of them are
+// handled before the message queue is looked at again, so a pass answers at
+// most RX_CHUNK / 2 frames: a waiting message is seen well within a
+// millisecond, however the peer sends.
+#define RX_CHUNK 64
 
 namespace {
 
@@ -172,17 +177,32 @@ int16_t ReceiveByte(BYTE b) {
     return 1;
 }
 
+// Hands the bytes of one read to ReceiveByte in their order; RX_END_OF_FILE
+// as soon as one completes the end-of-file frame (what came after it is no
+// part of the file), else 1.
+namespace {
+int16_t ReceiveBytes(const BYTE* bytes, int16_t count) {
+    for (int16_t i = 0; i < count; ++i) {
+        if (ReceiveByte(bytes[i]) == RX_END_OF_FILE) {
+            return RX_END_OF_FILE;
+        }
+    }
+    return 1;
+}
+}  // namespace
+
 int16_t ReceivePoll() {
     if (App.TimeoutSecs == 0 || !(App.TransferFlags & TF_TIMEOUT)) {
         App.TimeoutSecs = DEFAULT_RX_TIMEOUT_SECS;
     }
     for (;;) {
-        BYTE b = 0;
-        int16_t got = ReadComm(App.CommId, &b, 1);
+        // A pass takes all that is queued, up to RX_CHUNK bytes.
+        BYTE chunk[RX_CHUNK];
+        int16_t got = ReadComm(App.CommId, chunk, RX_CHUNK);
         // One reading of the clock a pass.
         DWORD now = GetTickCount();
-        if (got == 1) {
-            if (ReceiveByte(b) == RX_END_OF_FILE) {
+        if (got > 0) {
+            if (ReceiveBytes(chunk, got) == RX_END_OF_FILE) {
                 CancelWake();
                 return RX_END_OF_FILE;
             }
@@ -193,7 +213,7 @@ int16_t ReceivePoll() {
                 ReportCommError(IDS_COMMREADERROR, (UINT)(IDS_COMMERRORBASE | error));
             }
         }
-        if (SilentTooLong(now, got != 1)) {
+        if (SilentTooLong(now, got <= 0)) {
             CancelWake();
             return RX_SILENCE;
         }

@@ -24,8 +24,9 @@ int16_t CloseComm(int16_t id);
 // 0 on success, negative when the port is not open or refuses a setting.
 int16_t SetCommState(const DCB* dcb);
 int16_t GetCommState(int16_t id, DCB* dcb);
-// The count of bytes moved into buffer, 0 when none is waiting, or minus the
-// count when an error is pending (see GetCommError). With its queue empty it
+// The count of bytes moved into buffer (up to the first byte that came with
+// a line error), 0 when none is waiting, or -1 when that byte is next: it is
+// dropped and its error is pending (see GetCommError). With its queue empty it
 // first waits a few milliseconds for input (a byte, a key or a signal ends
 // the wait at once); so does a call on a vanished or closed port, which a
 // caller polling it must not make spin.

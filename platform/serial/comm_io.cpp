@@ -229,8 +229,10 @@ int16_t ReadComm(int16_t id, void* buffer, int16_t count) {
     size_t want = static_cast<size_t>(count);
     int16_t result = static_cast<int16_t>(p->rx.TakeData(out, want));
     if (result == 0) {
-        // Bytes that came with a line error: dropped, their bits pending.
-        result = static_cast<int16_t>(-static_cast<int16_t>(p->rx.TakeErrors(want, &p->errors)));
+        // A byte that came with a line error: dropped, its bits pending. One
+        // such byte a call, so each is reported on its own, as when the
+        // port is read a byte at a time.
+        result = static_cast<int16_t>(-static_cast<int16_t>(p->rx.TakeErrors(1, &p->errors)));
     }
     platform::NoteActivity();
     UpdateWatch(*p);

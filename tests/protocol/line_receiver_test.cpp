@@ -290,24 +290,40 @@ TEST_F(LineReceiverTest, FailedReadIsReportedAndTheReceiveGoesOn) {
     EXPECT_EQ(Received(), "AB\r\n");
 }
 
-// A waiting message makes the loop return after at most one byte; the
-// message stays queued and the line goes on at the next call.
+// A waiting message makes the loop return after one pass: what was queued,
+// up to 64 bytes, is taken and handled (a whole short frame answered), the
+// rest waits; the message stays queued and the line goes on at the next call.
 TEST_F(LineReceiverTest, WaitingMessageReturnsMinusOneAndStaysQueued) {
-    StartReceive("rx.txt");
-    scripted_comm::Feed(Frame("AB"));
-    PostMessage(App.hWndMain, WM_USER + 7, 3, 4);
-    EXPECT_EQ(ReceivePoll(), RX_MESSAGE_WAITING);
-    EXPECT_EQ(scripted_comm::Pending(), 3u);
-    EXPECT_EQ(App.RxCount, 1);
-    bool found = false;
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        found = found || (msg.message == WM_USER + 7 && msg.wParam == 3 && msg.lParam == 4);
+    struct Case {
+        size_t dataBytes;
+        size_t pendingAfter;  // of the frame's bytes, still queued after the pass
+        int16_t heldAfter;    // RxCount after the pass
+        const char* answersAfter;
+    };
+    const Case cases[] = {{2, 0, 0, "06"}, {62, 0, 0, "06"}, {63, 1, 64, ""}, {200, 138, 64, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dataBytes) + " data bytes");
+        scripted_comm::ClearWritten();
+        StartReceive("rx.txt");
+        std::string line(c.dataBytes, 'a');
+        scripted_comm::Feed(Frame(line));
+        PostMessage(App.hWndMain, WM_USER + 7, 3, 4);
+        EXPECT_EQ(ReceivePoll(), RX_MESSAGE_WAITING);
+        EXPECT_EQ(scripted_comm::Pending(), c.pendingAfter);
+        EXPECT_EQ(App.RxCount, c.heldAfter);
+        EXPECT_EQ(Answers(), c.answersAfter);
+        bool found = false;
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            found = found || (msg.message == WM_USER + 7 && msg.wParam == 3 && msg.lParam == 4);
+        }
+        EXPECT_TRUE(found);
+        EXPECT_EQ(Receive(""), RX_MESSAGE_WAITING);
+        EXPECT_EQ(Answers(), "06");
+        EXPECT_EQ(Received(), line + "\r\n");
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
     }
-    EXPECT_TRUE(found);
-    EXPECT_EQ(Receive(""), RX_MESSAGE_WAITING);
-    EXPECT_EQ(Answers(), "06");
-    EXPECT_EQ(Received(), "AB\r\n");
 }
 
 class ReceiveSilenceTest : public ProtocolFixture {};
