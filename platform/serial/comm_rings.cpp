@@ -17,12 +17,22 @@ void ReceiveRing::Clear() {
     count_ = 0;
 }
 
+// The ring's index after `at`: a compare, not a division, for every entry.
+size_t ReceiveRing::Next(size_t at) const {
+    return at + 1 == entries_.size() ? 0 : at + 1;
+}
+
 size_t ReceiveRing::Push(const uint16_t* entries, size_t n) {
     size_t taken = std::min(n, Free());
-    for (size_t i = 0; i < taken; ++i) {
-        entries_[(head_ + count_) % entries_.size()] = entries[i];
-        ++count_;
+    if (taken == 0) {
+        return 0;
     }
+    size_t tail = (head_ + count_) % entries_.size();
+    for (size_t i = 0; i < taken; ++i) {
+        entries_[tail] = entries[i];
+        tail = Next(tail);
+    }
+    count_ += taken;
     return taken;
 }
 
@@ -30,7 +40,7 @@ size_t ReceiveRing::TakeData(uint8_t* out, size_t count) {
     size_t moved = 0;
     while (moved < count && count_ > 0 && !(entries_[head_] & kLineErrorEntry)) {
         out[moved++] = static_cast<uint8_t>(entries_[head_]);
-        head_ = (head_ + 1) % entries_.size();
+        head_ = Next(head_);
         --count_;
     }
     if (count_ == 0) {
@@ -43,7 +53,7 @@ size_t ReceiveRing::TakeErrors(size_t count, uint16_t* bits) {
     size_t dropped = 0;
     while (dropped < count && count_ > 0 && (entries_[head_] & kLineErrorEntry)) {
         *bits |= static_cast<uint16_t>(entries_[head_] & ~kLineErrorEntry);
-        head_ = (head_ + 1) % entries_.size();
+        head_ = Next(head_);
         --count_;
         ++dropped;
     }

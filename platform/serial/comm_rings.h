@@ -31,6 +31,8 @@ public:
     size_t TakeErrors(size_t count, uint16_t* bits);
 
 private:
+    size_t Next(size_t at) const;
+
     std::vector<uint16_t> entries_;
     size_t head_ = 0;
     size_t count_ = 0;
