@@ -147,6 +147,15 @@ void TermiosToDcb(const termios& t, uint32_t rate, DCB* dcb) {
 size_t DecodeInput(MarkDecoder* decoder, const uint8_t* in, size_t n, bool marking, bool stripNul,
                    uint16_t errorBit, uint16_t* out) {
     size_t used = 0;
+    if (!marking) {
+        // No error marks to look for: every byte is data (a NUL perhaps
+        // left out), in one tight loop.
+        for (size_t i = 0; i < n; ++i) {
+            out[used] = in[i];
+            used += (in[i] != 0 || !stripNul) ? 1 : 0;
+        }
+        return used;
+    }
     auto data = [&](uint8_t b) {
         if (b == 0 && stripNul) {
             return;
@@ -155,10 +164,6 @@ size_t DecodeInput(MarkDecoder* decoder, const uint8_t* in, size_t n, bool marki
     };
     for (size_t i = 0; i < n; ++i) {
         uint8_t b = in[i];
-        if (!marking) {
-            data(b);
-            continue;
-        }
         switch (decoder->state) {
             case 0:
                 if (b == 0xFF) {

@@ -273,8 +273,9 @@ TEST(CommTermios, MarkedInputDecodes) {
         {{0xFF, 0xFF, 0xFF, 0xFF}, true, false, "ff ff "},
         {{0x00, 0x41, 0x00}, true, true, "41 "},  // fNull strips NULs
         {{0x00, 0x41, 0x00}, true, false, "00 41 00 "},
-        {{0xFF, 0xFF, 0x00}, false, false, "ff ff 00 "},  // without marking all is data
-        {{0xFF, 0x41}, true, false, "ff 41 "},            // not a marking sequence: kept
+        {{0xFF, 0xFF, 0x00}, false, false, "ff ff 00 "},          // without marking all is data
+        {{0x00, 0xFF, 0x00, 0x41, 0x00}, false, true, "ff 41 "},  // stripped without marking
+        {{0xFF, 0x41}, true, false, "ff 41 "},                    // not a marking sequence: kept
     };
     for (const Case& c : cases) {
         std::string input;
