@@ -22,6 +22,17 @@ size_t ReceiveRing::Next(size_t at) const {
     return at + 1 == entries_.size() ? 0 : at + 1;
 }
 
+// Takes the front entry off; a ring that empties starts again at its first
+// entry, so the next pushes lie in one piece.
+uint16_t ReceiveRing::PopFront() {
+    uint16_t entry = entries_[head_];
+    head_ = Next(head_);
+    if (--count_ == 0) {
+        head_ = 0;
+    }
+    return entry;
+}
+
 size_t ReceiveRing::Push(const uint16_t* entries, size_t n) {
     size_t taken = std::min(n, Free());
     if (taken == 0) {
@@ -39,12 +50,7 @@ size_t ReceiveRing::Push(const uint16_t* entries, size_t n) {
 size_t ReceiveRing::TakeData(uint8_t* out, size_t count) {
     size_t moved = 0;
     while (moved < count && count_ > 0 && !(entries_[head_] & kLineErrorEntry)) {
-        out[moved++] = static_cast<uint8_t>(entries_[head_]);
-        head_ = Next(head_);
-        --count_;
-    }
-    if (count_ == 0) {
-        head_ = 0;
+        out[moved++] = static_cast<uint8_t>(PopFront());
     }
     return moved;
 }
@@ -52,13 +58,8 @@ size_t ReceiveRing::TakeData(uint8_t* out, size_t count) {
 size_t ReceiveRing::TakeErrors(size_t count, uint16_t* bits) {
     size_t dropped = 0;
     while (dropped < count && count_ > 0 && (entries_[head_] & kLineErrorEntry)) {
-        *bits |= static_cast<uint16_t>(entries_[head_] & ~kLineErrorEntry);
-        head_ = Next(head_);
-        --count_;
+        *bits |= static_cast<uint16_t>(PopFront() & ~kLineErrorEntry);
         ++dropped;
-    }
-    if (count_ == 0) {
-        head_ = 0;
     }
     return dropped;
 }

@@ -32,6 +32,7 @@ public:
 
 private:
     size_t Next(size_t at) const;
+    uint16_t PopFront();
 
     std::vector<uint16_t> entries_;
     size_t head_ = 0;
