@@ -189,13 +189,21 @@ std::string Describe(const PerFrame& perFrame) {
     return text.str();
 }
 
-TEST(SyscallsPerFrame, SenderWritesWaitsAndReads) {
-    if (kSanitized) {
-        GTEST_SKIP() << "counted in the plain build only";
+// Both counts need the plain build and a working strace; without them the
+// tests are skipped, not failed.
+class SyscallsPerFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kSanitized) {
+            GTEST_SKIP() << "counted in the plain build only";
+        }
+        if (Strace().empty()) {
+            GTEST_SKIP() << "strace is not installed or may not trace here";
+        }
     }
-    if (Strace().empty()) {
-        GTEST_SKIP() << "strace is not installed or may not trace here";
-    }
+};
+
+TEST_F(SyscallsPerFrame, SenderWritesWaitsAndReads) {
     PerFrame perFrame = CountPerFrame(true);
     SCOPED_TRACE(Describe(perFrame));
     EXPECT_NEAR(perFrame.calls["write"], 1.0, 0.05);
@@ -204,13 +212,7 @@ TEST(SyscallsPerFrame, SenderWritesWaitsAndReads) {
     EXPECT_LE(perFrame.total, 3.1);
 }
 
-TEST(SyscallsPerFrame, ReceiverWaitsReadsWritesTheLineAndTheAck) {
-    if (kSanitized) {
-        GTEST_SKIP() << "counted in the plain build only";
-    }
-    if (Strace().empty()) {
-        GTEST_SKIP() << "strace is not installed or may not trace here";
-    }
+TEST_F(SyscallsPerFrame, ReceiverWaitsReadsWritesTheLineAndTheAck) {
     PerFrame perFrame = CountPerFrame(false);
     SCOPED_TRACE(Describe(perFrame));
     EXPECT_NEAR(perFrame.calls["poll"], 1.0, 0.1);
