@@ -7,33 +7,26 @@
 
 namespace platform::comm {
 
-void ReceiveRing::Reset(size_t capacity) {
+template <typename Entry>
+void Ring<Entry>::Reset(size_t capacity) {
     entries_.assign(capacity, 0);
     Clear();
 }
 
-void ReceiveRing::Clear() {
+template <typename Entry>
+void Ring<Entry>::Clear() {
     head_ = 0;
     count_ = 0;
 }
 
 // The ring's index after `at`: a compare, not a division, for every entry.
-size_t ReceiveRing::Next(size_t at) const {
+template <typename Entry>
+size_t Ring<Entry>::Next(size_t at) const {
     return at + 1 == entries_.size() ? 0 : at + 1;
 }
 
-// Takes the front entry off; a ring that empties starts again at its first
-// entry, so the next pushes lie in one piece.
-uint16_t ReceiveRing::PopFront() {
-    uint16_t entry = entries_[head_];
-    head_ = Next(head_);
-    if (--count_ == 0) {
-        head_ = 0;
-    }
-    return entry;
-}
-
-size_t ReceiveRing::Push(const uint16_t* entries, size_t n) {
+template <typename Entry>
+size_t Ring<Entry>::Push(const Entry* entries, size_t n) {
     size_t taken = std::min(n, Free());
     if (taken == 0) {
         return 0;
@@ -45,6 +38,20 @@ size_t ReceiveRing::Push(const uint16_t* entries, size_t n) {
     }
     count_ += taken;
     return taken;
+}
+
+template class Ring<uint16_t>;
+template class Ring<uint8_t>;
+
+// Takes the front entry off; a ring that empties starts again at its first
+// entry, so the next pushes lie in one piece.
+uint16_t ReceiveRing::PopFront() {
+    uint16_t entry = entries_[head_];
+    head_ = Next(head_);
+    if (--count_ == 0) {
+        head_ = 0;
+    }
+    return entry;
 }
 
 size_t ReceiveRing::TakeData(uint8_t* out, size_t count) {
@@ -64,28 +71,9 @@ size_t ReceiveRing::TakeErrors(size_t count, uint16_t* bits) {
     return dropped;
 }
 
-void TransmitRing::Reset(size_t capacity) {
-    bytes_.assign(capacity, 0);
-    Clear();
-}
-
-void TransmitRing::Clear() {
-    head_ = 0;
-    count_ = 0;
-}
-
-size_t TransmitRing::Push(const uint8_t* bytes, size_t n) {
-    size_t taken = std::min(n, Free());
-    for (size_t i = 0; i < taken; ++i) {
-        bytes_[(head_ + count_) % bytes_.size()] = bytes[i];
-        ++count_;
-    }
-    return taken;
-}
-
 const uint8_t* TransmitRing::Front(size_t* length) const {
-    *length = std::min(count_, bytes_.size() - head_);
-    return bytes_.data() + head_;
+    *length = std::min(count_, entries_.size() - head_);
+    return entries_.data() + head_;
 }
 
 void TransmitRing::Drop(size_t n) {
@@ -93,7 +81,7 @@ void TransmitRing::Drop(size_t n) {
     if (n == 0) {
         return;
     }
-    head_ = (head_ + n) % bytes_.size();
+    head_ = (head_ + n) % entries_.size();
     count_ -= n;
     if (count_ == 0) {
         head_ = 0;

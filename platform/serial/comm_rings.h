@@ -13,7 +13,10 @@
 
 namespace platform::comm {
 
-class ReceiveRing {
+// What both queues share: storage sized once, the oldest entry at head_ and
+// count_ entries queued after it, wrapping at the end of the storage.
+template <typename Entry>
+class Ring {
 public:
     // Empties the ring and gives it room for `capacity` entries.
     void Reset(size_t capacity);
@@ -21,8 +24,23 @@ public:
     size_t Capacity() const { return entries_.size(); }
     size_t Count() const { return count_; }
     size_t Free() const { return entries_.size() - count_; }
-    // Appends entries while there is room; returns how many were taken.
-    size_t Push(const uint16_t* entries, size_t n);
+    // Appends as many of the n entries as there is room for; returns how many.
+    size_t Push(const Entry* entries, size_t n);
+
+protected:
+    size_t Next(size_t at) const;
+
+    std::vector<Entry> entries_;
+    size_t head_ = 0;
+    size_t count_ = 0;
+};
+
+// Both instances are built in comm_rings.cpp.
+extern template class Ring<uint16_t>;
+extern template class Ring<uint8_t>;
+
+class ReceiveRing : public Ring<uint16_t> {
+public:
     // Moves the data bytes at the front, up to the first error entry, into
     // out; returns how many.
     size_t TakeData(uint8_t* out, size_t count);
@@ -31,32 +49,15 @@ public:
     size_t TakeErrors(size_t count, uint16_t* bits);
 
 private:
-    size_t Next(size_t at) const;
     uint16_t PopFront();
-
-    std::vector<uint16_t> entries_;
-    size_t head_ = 0;
-    size_t count_ = 0;
 };
 
-class TransmitRing {
+class TransmitRing : public Ring<uint8_t> {
 public:
-    void Reset(size_t capacity);
-    void Clear();
-    size_t Capacity() const { return bytes_.size(); }
-    size_t Count() const { return count_; }
-    size_t Free() const { return bytes_.size() - count_; }
-    // Appends as many of the n bytes as there is room for; returns how many.
-    size_t Push(const uint8_t* bytes, size_t n);
     // The oldest queued bytes that lie in one piece (for one write()).
     const uint8_t* Front(size_t* length) const;
     // Forgets the n oldest bytes (the kernel took them).
     void Drop(size_t n);
-
-private:
-    std::vector<uint8_t> bytes_;
-    size_t head_ = 0;
-    size_t count_ = 0;
 };
 
 }  // namespace platform::comm
