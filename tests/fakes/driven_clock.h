@@ -3,14 +3,10 @@
 #pragma once
 
 #include "platform/api/clock_api.h"
+#include "tests/fakes/installed_fake.h"
 
-class DrivenClock : public platform::ClockSource {
+class DrivenClock : public InstalledFake<platform::ClockSource, platform::SetClockSource> {
 public:
-    DrivenClock() { platform::SetClockSource(this); }
-    ~DrivenClock() override { platform::SetClockSource(nullptr); }
-    DrivenClock(const DrivenClock&) = delete;
-    DrivenClock& operator=(const DrivenClock&) = delete;
-
     DWORD TickCount() override {
         DWORD now = ticks_;
         Advance(stepMs_);

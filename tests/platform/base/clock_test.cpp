@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,14 @@ public:
     TimeRecord time{};
 };
 
+// A reading as hh:mm:ss.hh.
+std::string TimeText(const TimeRecord& t) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", t.ti_hour, t.ti_min, t.ti_sec,
+                  t.ti_hund);
+    return text;
+}
+
 TEST(Clock, InstalledSourceDrivesBothReadings) {
     FixedClock fixed;
     fixed.ticks = 0xFFFFFFFEu;
@@ -32,10 +41,7 @@ TEST(Clock, InstalledSourceDrivesBothReadings) {
     EXPECT_EQ(GetTickCount(), 0u);
     TimeRecord t{};
     GetTimeOfDay(&t);
-    EXPECT_EQ(t.ti_hour, 23);
-    EXPECT_EQ(t.ti_min, 59);
-    EXPECT_EQ(t.ti_sec, 59);
-    EXPECT_EQ(t.ti_hund, 99);
+    EXPECT_EQ(TimeText(t), "23:59:59.99");
     platform::SetClockSource(nullptr);
     // Back on the system clock: the source is no longer read.
     DWORD before = fixed.ticks;

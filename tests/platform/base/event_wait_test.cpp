@@ -93,6 +93,15 @@ int CountMessages(const std::vector<MSG>& messages, HWND hwnd, UINT message) {
     return count;
 }
 
+// The messages' identifiers, in queue order.
+std::vector<UINT> MessageIds(const std::vector<MSG>& messages) {
+    std::vector<UINT> ids;
+    for (const MSG& msg : messages) {
+        ids.push_back(msg.message);
+    }
+    return ids;
+}
+
 bool HasQuit(const std::vector<MSG>& messages) {
     for (const MSG& msg : messages) {
         if (msg.message == WM_QUIT) {
@@ -310,13 +319,10 @@ TEST_F(EventWaitTest, TerminatePostsEndSessionThenQuits) {
     std::vector<MSG> messages = TakeQueuedMessages();
     // Posted, not sent: every window hears it from the loop, then the quit.
     EXPECT_TRUE(g_delivered.empty());
-    ASSERT_EQ(messages.size(), 3u);
+    ASSERT_EQ(MessageIds(messages), (std::vector<UINT>{WM_ENDSESSION, WM_ENDSESSION, WM_QUIT}));
     EXPECT_EQ(messages[0].hwnd, first);
-    EXPECT_EQ(messages[0].message, WM_ENDSESSION);
     EXPECT_EQ(messages[0].wParam, 1);
     EXPECT_EQ(messages[1].hwnd, second);
-    EXPECT_EQ(messages[1].message, WM_ENDSESSION);
-    EXPECT_EQ(messages[2].message, WM_QUIT);
 }
 
 // The end of a session delivers what was posted before it, then its own
@@ -327,10 +333,7 @@ TEST_F(EventWaitTest, EndSessionQuitWaitsBehindMessagesAlreadyPosted) {
     PostMessage(hwnd, WM_USER, 0, 0);
     platform::RaiseSignalForTest(SIGTERM);
     std::vector<MSG> messages = TakeQueuedMessages();
-    ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[0].message, WM_USER);
-    EXPECT_EQ(messages[1].message, WM_ENDSESSION);
-    EXPECT_EQ(messages[2].message, WM_QUIT);
+    EXPECT_EQ(MessageIds(messages), (std::vector<UINT>{WM_USER, WM_ENDSESSION, WM_QUIT}));
 }
 
 TEST_F(EventWaitTest, SignalEndsAWaitInProgress) {

@@ -3,9 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,47 +14,17 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/api/file_api.h"
-#include "platform/frontend/frontend.h"
+#include "tests/fakes/scripted_frontend.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/whole_file.h"
 
 namespace {
-
-// Answers the retry/cancel question from a script and records each text;
-// `onAsk` runs before the answer is given (the user fixing things).
-class RetryFrontEnd : public platform::FrontEnd {
-public:
-    RetryFrontEnd() { platform::SetFrontEnd(this); }
-    ~RetryFrontEnd() override { platform::SetFrontEnd(nullptr); }
-    RetryFrontEnd(const RetryFrontEnd&) = delete;
-    RetryFrontEnd& operator=(const RetryFrontEnd&) = delete;
-
-    bool AskRetryCancel(const char* text) override {
-        asked.push_back(text);
-        if (onAsk) {
-            onAsk(asked.size());
-        }
-        if (answers.empty()) {
-            return false;
-        }
-        bool retry = answers.front();
-        answers.pop_front();
-        return retry;
-    }
-
-    void Diagnostic(const char* text) override { diagnostics.push_back(text); }
-
-    std::deque<bool> answers;
-    std::vector<std::string> asked;
-    std::vector<std::string> diagnostics;
-    std::function<void(size_t)> onAsk;
-};
 
 size_t OpenDescriptorCount() {
     size_t count = 0;
@@ -81,10 +49,7 @@ int DescriptorOf(const std::string& path) {
 
 class FileFunctions : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp_.ok());
-        dir_ = temp_.path();
-    }
+    void SetUp() override { ASSERT_TRUE(temp_.ok()); }
     void TearDown() override {
         for (HFILE h : opened_) {
             _lclose(h);
@@ -100,17 +65,21 @@ protected:
         }
         return h;
     }
+    // Writes `contents` into the file at `path` and opens it in `mode`.
+    HFILE OpenHolding(const std::string& path, const std::string& contents, UINT mode) {
+        WriteWholeFile(path, contents);
+        return Open(path, mode);
+    }
 
     TempDir temp_{"tavro-files"};
-    std::string dir_;
+    const std::string dir_ = temp_.path();
     OFSTRUCT ofs_{};
     std::vector<HFILE> opened_;
 };
 
 TEST_F(FileFunctions, CreateCutsAnExistingFileAndIsReadWrite) {
     std::string path = Path("out.txt");
-    WriteWholeFile(path, "old contents that must go");
-    HFILE h = Open(path, OF_CREATE);
+    HFILE h = OpenHolding(path, "old contents that must go", OF_CREATE);
     ASSERT_GE(h, 0);
     EXPECT_EQ(ofs_.nErrCode, 0);
     EXPECT_STREQ(ofs_.szPathName, path.c_str());
@@ -138,8 +107,7 @@ TEST_F(FileFunctions, CreateMakesANewFileWithTheUmaskApplied) {
 
 TEST_F(FileFunctions, ReadWriteKeepsTheContents) {
     std::string path = Path("log.txt");
-    WriteWholeFile(path, "abcdef");
-    HFILE h = Open(path, OF_READWRITE);
+    HFILE h = OpenHolding(path, "abcdef", OF_READWRITE);
     ASSERT_GE(h, 0);
     char first[3];
     EXPECT_EQ(_lread(h, first, 3), 3);
@@ -154,8 +122,7 @@ TEST_F(FileFunctions, ReadWriteKeepsTheContents) {
 // changes nothing.
 TEST_F(FileFunctions, WriteOfNoBytesCutsTheFileThere) {
     std::string path = Path("cut.txt");
-    WriteWholeFile(path, "line one\r\npart of two");
-    HFILE h = Open(path, OF_READWRITE);
+    HFILE h = OpenHolding(path, "line one\r\npart of two", OF_READWRITE);
     ASSERT_GE(h, 0);
     EXPECT_EQ(_llseek(h, 10, 0), 10);
     char buf[4];
@@ -175,8 +142,7 @@ TEST_F(FileFunctions, WriteOfNoBytesCutsTheFileThere) {
 
 TEST_F(FileFunctions, ReadOpensReadOnly) {
     std::string path = Path("in.txt");
-    WriteWholeFile(path, "line\r\n");
-    HFILE h = Open(path, OF_READ);
+    HFILE h = OpenHolding(path, "line\r\n", OF_READ);
     ASSERT_GE(h, 0);
     EXPECT_EQ(_lwrite(h, "x", 1), -1);
     char buf[16];
@@ -186,8 +152,7 @@ TEST_F(FileFunctions, ReadOpensReadOnly) {
 
 TEST_F(FileFunctions, ReadPastTheEndGivesZero) {
     std::string path = Path("short.txt");
-    WriteWholeFile(path, "12345");
-    HFILE h = Open(path, OF_READ);
+    HFILE h = OpenHolding(path, "12345", OF_READ);
     ASSERT_GE(h, 0);
     char buf[10240];
     EXPECT_EQ(_lread(h, buf, sizeof buf), 5);
@@ -210,7 +175,7 @@ TEST_F(FileFunctions, ExistProbesWithoutKeepingADescriptor) {
 }
 
 TEST_F(FileFunctions, MissingFileFailsWithoutAskingWhenNoPromptIsWanted) {
-    RetryFrontEnd frontEnd;
+    ScriptedFrontEnd frontEnd;
     std::string path = Path("missing.txt");
     for (UINT mode : {UINT(OF_READ), UINT(OF_READWRITE)}) {
         SCOPED_TRACE(mode);
@@ -218,7 +183,7 @@ TEST_F(FileFunctions, MissingFileFailsWithoutAskingWhenNoPromptIsWanted) {
         EXPECT_EQ(ofs_.nErrCode, ENOENT);
         EXPECT_STREQ(ofs_.szPathName, path.c_str());
     }
-    EXPECT_TRUE(frontEnd.asked.empty());
+    EXPECT_TRUE(frontEnd.prompts.empty());
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -245,7 +210,7 @@ TEST_F(FileFunctions, OnlyRegularFilesOpen) {
         {"/dev/full", "a character device"},
         {socketPath, "a socket"},
     };
-    RetryFrontEnd frontEnd;
+    ScriptedFrontEnd frontEnd;
     for (const auto& c : cases) {
         for (UINT mode : {UINT(OF_READ), UINT(OF_READWRITE), UINT(OF_WRITE),
                           UINT(OF_CREATE | OF_PROMPT | OF_CANCEL)}) {
@@ -258,7 +223,7 @@ TEST_F(FileFunctions, OnlyRegularFilesOpen) {
                       "cannot open " + c.path + ": it is " + c.kind + ", not a regular file");
         }
     }
-    EXPECT_TRUE(frontEnd.asked.empty());
+    EXPECT_TRUE(frontEnd.prompts.empty());
     close(sock);
 }
 
@@ -266,7 +231,7 @@ TEST_F(FileFunctions, OnlyRegularFilesOpen) {
 // open, in this process or another, until its handle closes; a refused
 // create leaves the holder's contents alone.
 TEST_F(FileFunctions, ExclusiveOpenLocksTheFile) {
-    RetryFrontEnd frontEnd;
+    ScriptedFrontEnd frontEnd;
     std::string path = Path("held.part");
     HFILE holder = Open(path, OF_CREATE | OF_SHARE_EXCLUSIVE);
     ASSERT_GE(holder, 0);
@@ -275,7 +240,7 @@ TEST_F(FileFunctions, ExclusiveOpenLocksTheFile) {
     EXPECT_EQ(Open(path, OF_CREATE | OF_SHARE_EXCLUSIVE | OF_PROMPT | OF_CANCEL), -1);
     EXPECT_EQ(ofs_.nErrCode, UINT(OF_ERR_SHARING));
     EXPECT_EQ(ReadWholeFile(path), "AB\r\n");
-    EXPECT_TRUE(frontEnd.asked.empty());
+    EXPECT_TRUE(frontEnd.prompts.empty());
     ASSERT_EQ(frontEnd.diagnostics.size(), 1u);
     EXPECT_EQ(frontEnd.diagnostics[0],
               path + " is locked: another copy of the program is writing into it");
@@ -379,16 +344,14 @@ TEST_F(FileFunctions, AppendFileThatFailsLeavesTheTargetAsItWas) {
     WriteWholeFile(to, "old\r\n");
     std::string fresh = Path("fresh.txt");
 
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    BOOL appended = AppendFile(to.c_str(), from.c_str());
-    BOOL created = AppendFile(fresh.c_str(), from.c_str());
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    BOOL appended = 0;
+    BOOL created = 0;
+    {
+        FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.ok());
+        appended = AppendFile(to.c_str(), from.c_str());
+        created = AppendFile(fresh.c_str(), from.c_str());
+    }
 
     EXPECT_EQ(appended, 0);
     EXPECT_EQ(ReadWholeFile(to), "old\r\n");
@@ -452,8 +415,7 @@ TEST_F(FileFunctions, DescriptorsCloseOnExec) {
 
 TEST_F(FileFunctions, SeekOrigins) {
     std::string path = Path("seek.txt");
-    WriteWholeFile(path, "0123456789");
-    HFILE h = Open(path, OF_READ);
+    HFILE h = OpenHolding(path, "0123456789", OF_READ);
     ASSERT_GE(h, 0);
     struct Case {
         LONG offset;
@@ -485,8 +447,7 @@ TEST_F(FileFunctions, SeekOrigins) {
 // it ends the file there.
 TEST_F(FileFunctions, PositionFollowsEveryReadWriteAndSeek) {
     std::string path = Path("moves.txt");
-    WriteWholeFile(path, "0123456789");
-    HFILE h = Open(path, OF_READWRITE);
+    HFILE h = OpenHolding(path, "0123456789", OF_READWRITE);
     ASSERT_GE(h, 0);
     int fd = DescriptorOf(path);
     ASSERT_GE(fd, 0);
@@ -529,15 +490,12 @@ TEST_F(FileFunctions, PositionFollowsEveryReadWriteAndSeek) {
 TEST_F(FileFunctions, WriteToAFullFileFails) {
     HFILE h = Open(Path("full.txt"), OF_CREATE);
     ASSERT_GE(h, 0);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit none = old;
-    none.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-    int16_t written = _lwrite(h, "data\r\n", 6);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    int16_t written = 0;
+    {
+        FileSizeLimit none(0);
+        ASSERT_TRUE(none.ok());
+        written = _lwrite(h, "data\r\n", 6);
+    }
     EXPECT_EQ(written, -1);
 }
 
@@ -546,16 +504,14 @@ TEST_F(FileFunctions, ShortWriteCountsWhatReachedTheFile) {
     std::string path = Path("limited.txt");
     HFILE h = Open(path, OF_CREATE);
     ASSERT_GE(h, 0);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int16_t first = _lwrite(h, "0123456789abcdef", 16);
-    int16_t second = _lwrite(h, "more", 4);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    int16_t first = 0;
+    int16_t second = 0;
+    {
+        FileSizeLimit small(10);
+        ASSERT_TRUE(small.ok());
+        first = _lwrite(h, "0123456789abcdef", 16);
+        second = _lwrite(h, "more", 4);
+    }
     EXPECT_EQ(first, 10);
     EXPECT_EQ(second, -1);
     EXPECT_EQ(ReadWholeFile(path), "0123456789");
@@ -628,10 +584,10 @@ TEST_F(FileFunctions, PromptAsksRetryOrCancel) {
         std::filesystem::remove_all(sub);
         std::string path = c.inMissingDir ? sub + "/f.txt" : Path("f.txt");
         std::filesystem::remove(path);
-        RetryFrontEnd frontEnd;
-        frontEnd.answers = c.answers;
-        frontEnd.onAsk = [&](size_t n) {
-            if (n != c.appearsOnAsk) {
+        ScriptedFrontEnd frontEnd;
+        frontEnd.retryAnswers = c.answers;
+        frontEnd.beforeRetryAnswer = [&] {
+            if (frontEnd.prompts.size() != c.appearsOnAsk) {
                 return;
             }
             if (c.inMissingDir) {
@@ -642,9 +598,9 @@ TEST_F(FileFunctions, PromptAsksRetryOrCancel) {
         };
         HFILE h = Open(path, c.mode);
         EXPECT_EQ(h >= 0, c.opened);
-        EXPECT_EQ(frontEnd.asked.size(), c.asks);
-        for (const std::string& text : frontEnd.asked) {
-            EXPECT_EQ(text, "Cannot find file " + path + ".");
+        EXPECT_EQ(frontEnd.prompts.size(), c.asks);
+        for (const std::string& text : frontEnd.prompts) {
+            EXPECT_EQ(text, "retry: Cannot find file " + path + ".");
         }
         if (h >= 0) {
             EXPECT_EQ(_lclose(h), 0);
@@ -654,24 +610,24 @@ TEST_F(FileFunctions, PromptAsksRetryOrCancel) {
 }
 
 TEST_F(FileFunctions, PromptIsNotAskedForAFileThatExists) {
-    RetryFrontEnd frontEnd;
+    ScriptedFrontEnd frontEnd;
     std::string path = Path("present.txt");
     WriteWholeFile(path, "abc");
     EXPECT_GE(Open(path, OF_READ | OF_PROMPT | OF_CANCEL), 0);
     EXPECT_GE(Open(path, OF_CREATE | OF_PROMPT | OF_CANCEL), 0);
-    EXPECT_TRUE(frontEnd.asked.empty());
+    EXPECT_TRUE(frontEnd.prompts.empty());
 }
 
 TEST_F(FileFunctions, CreatePromptNamesOtherFailures) {
-    RetryFrontEnd frontEnd;
+    ScriptedFrontEnd frontEnd;
     // A path through a regular file fails with ENOTDIR, not "cannot find".
     std::string blocker = Path("plain");
     WriteWholeFile(blocker, "");
     std::string path = blocker + "/f.txt";
     EXPECT_EQ(Open(path, OF_CREATE | OF_PROMPT | OF_CANCEL), -1);
-    ASSERT_EQ(frontEnd.asked.size(), 1u);
-    EXPECT_EQ(frontEnd.asked[0],
-              "Cannot create file " + path + ": " + std::strerror(ENOTDIR) + ".");
+    ASSERT_EQ(frontEnd.prompts.size(), 1u);
+    EXPECT_EQ(frontEnd.prompts[0],
+              "retry: Cannot create file " + path + ": " + std::strerror(ENOTDIR) + ".");
     EXPECT_EQ(ofs_.nErrCode, ENOTDIR);
 }
 

@@ -2,9 +2,7 @@
 // rest of the file, atomic replacement and where the files live.
 #include <errno.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include "platform/api/file_api.h"
 #include "tests/fakes/scripted_frontend.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/whole_file.h"
 
@@ -261,15 +260,12 @@ TEST_F(Profile, ASymbolicLinkStaysALink) {
 TEST_F(Profile, FailedWriteLeavesTheOldFile) {
     const std::string before = "[tavro]\nPosition=1 2 3 4\n";
     WriteWholeFile(Ini(), before);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 8;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    BOOL result = WritePrivateProfileString("tavro", "Settings", "com2:96,N,8,1", "vuk.ini");
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    BOOL result = 1;
+    {
+        FileSizeLimit small(8);
+        ASSERT_TRUE(small.ok());
+        result = WritePrivateProfileString("tavro", "Settings", "com2:96,N,8,1", "vuk.ini");
+    }
     EXPECT_FALSE(result);
     EXPECT_EQ(ReadWholeFile(Ini()), before);
     EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"vuk.ini"});
@@ -286,26 +282,30 @@ int WriteWithoutPrivilege(const char* key, const char* value) {
     });
 }
 
-TEST_F(Profile, WriteIntoAReadOnlyDirectoryFails) {
-    const std::string before = "[tavro]\nPosition=1 2 3 4\n";
-    WriteWholeFile(Ini(), before);
-    ASSERT_EQ(chmod(Ini().c_str(), 0666), 0);
-    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
-    EXPECT_EQ(WriteWithoutPrivilege("Position", "5 6 7 8"), 0);
-    chmod(dir_.c_str(), 0700);
-    EXPECT_EQ(ReadWholeFile(Ini()), before);
-    EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"vuk.ini"});
-}
-
-TEST_F(Profile, AFileThatCannotBeReadIsNotReplaced) {
-    const std::string before = "[ports]\ncom1=/dev/ttyUSB0\n";
-    WriteWholeFile(Ini(), before);
-    ASSERT_EQ(chmod(Ini().c_str(), 0200), 0);
-    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
-    EXPECT_EQ(WriteWithoutPrivilege("Position", "5 6 7 8"), 0);
-    chmod(dir_.c_str(), 0700);
-    chmod(Ini().c_str(), 0600);
-    EXPECT_EQ(ReadWholeFile(Ini()), before);
+// A write the user may not make fails and leaves the file as it was: into a
+// directory they may not write, or over a file they may not read (whose
+// other lines would be lost).
+TEST_F(Profile, AWriteWithoutPermissionFailsAndLeavesTheFile) {
+    const struct {
+        const char* name;
+        std::string before;
+        mode_t fileMode;
+        mode_t dirMode;
+    } cases[] = {
+        {"a read-only directory", "[tavro]\nPosition=1 2 3 4\n", 0666, 0555},
+        {"a file that cannot be read", "[ports]\ncom1=/dev/ttyUSB0\n", 0200, 0777},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(Ini(), c.before);
+        ASSERT_EQ(chmod(Ini().c_str(), c.fileMode), 0);
+        ASSERT_EQ(chmod(dir_.c_str(), c.dirMode), 0);
+        EXPECT_EQ(WriteWithoutPrivilege("Position", "5 6 7 8"), 0);
+        chmod(dir_.c_str(), 0700);
+        chmod(Ini().c_str(), 0600);
+        EXPECT_EQ(ReadWholeFile(Ini()), c.before);
+        EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"vuk.ini"});
+    }
 }
 
 // A settings file that exists but cannot be read whole: the program gets

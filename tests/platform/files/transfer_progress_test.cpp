@@ -11,19 +11,10 @@
 #include "platform/api/progress_api.h"
 #include "platform/frontend/frontend.h"
 #include "tests/fakes/driven_clock.h"
+#include "tests/fakes/scripted_frontend.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-class ProgressFrontEnd : public platform::FrontEnd {
-public:
-    ProgressFrontEnd() { platform::SetFrontEnd(this); }
-    ~ProgressFrontEnd() override { platform::SetFrontEnd(nullptr); }
-    ProgressFrontEnd(const ProgressFrontEnd&) = delete;
-    ProgressFrontEnd& operator=(const ProgressFrontEnd&) = delete;
-    void ProgressChanged(const platform::TransferProgress& p) override { seen.push_back(p); }
-    std::vector<platform::TransferProgress> seen;
-};
 
 TEST(TransferProgress, CountsLinesAgainstTheFileAndEndsWhenItCloses) {
     TempDir dir("tavro-progress");
@@ -36,7 +27,7 @@ TEST(TransferProgress, CountsLinesAgainstTheFileAndEndsWhenItCloses) {
         }
     }
     DrivenClock clock;
-    ProgressFrontEnd fe;
+    ScriptedFrontEnd fe;
     OFSTRUCT ofs{};
     HFILE file = OpenFile(path.c_str(), &ofs, OF_READ);
     ASSERT_GE(file, 0);
@@ -47,8 +38,8 @@ TEST(TransferProgress, CountsLinesAgainstTheFileAndEndsWhenItCloses) {
     for (int i = 0; i < 9; ++i) {
         NoteTransferLine(file, "notes.txt", 1, 12);
     }
-    ASSERT_EQ(fe.seen.size(), 10u);
-    const platform::TransferProgress& p = fe.seen.back();
+    ASSERT_EQ(fe.progress.size(), 10u);
+    const platform::TransferProgress& p = fe.progress.back();
     EXPECT_TRUE(p.active);
     EXPECT_TRUE(p.transmit);
     EXPECT_EQ(p.name, "notes.txt");
@@ -62,15 +53,15 @@ TEST(TransferProgress, CountsLinesAgainstTheFileAndEndsWhenItCloses) {
     for (int i = 0; i < 60; ++i) {
         NoteTransferLine(file, "notes.txt", 1, 12);
     }
-    EXPECT_EQ(fe.seen.back().bytes, 600u);
+    EXPECT_EQ(fe.progress.back().bytes, 600u);
 
     _lclose(file);
-    ASSERT_FALSE(fe.seen.empty());
-    EXPECT_FALSE(fe.seen.back().active);
+    ASSERT_FALSE(fe.progress.empty());
+    EXPECT_FALSE(fe.progress.back().active);
     // A handle that is not open counts nothing.
-    size_t before = fe.seen.size();
+    size_t before = fe.progress.size();
     NoteTransferLine(file, "notes.txt", 1, 12);
-    EXPECT_EQ(fe.seen.size(), before);
+    EXPECT_EQ(fe.progress.size(), before);
 }
 
 TEST(TransferProgress, TheLineTheFrontEndsShow) {

@@ -274,25 +274,28 @@ TEST(ConsoleFrontEndTest, YesNoAndRetryCancelOnATerminal) {
         {"r\n", false, true},  {"R\n", false, true},   {"retry\n", false, true},
         {"c\n", false, false}, {"\x04", false, false},
     };
+    // Each question is asked on a terminal of its own, with the same typing.
+    const struct {
+        bool (ConsoleFrontEnd::*ask)(const char*);
+        const char* text;
+        const char* prompt;  // how the terminal shows it
+        bool ChoiceCase::*answer;
+    } questions[] = {
+        {&ConsoleFrontEnd::AskYesNo, "Replace notes.txt?", "Replace notes.txt? [y/N] ",
+         &ChoiceCase::yesNo},
+        {&ConsoleFrontEnd::AskRetryCancel, "Cannot find notes.txt.",
+         "Cannot find notes.txt. Retry? [r/C] ", &ChoiceCase::retryCancel},
+    };
     for (const ChoiceCase& c : cases) {
-        SCOPED_TRACE("typed: " + c.typed);
-        {
+        for (const auto& q : questions) {
+            SCOPED_TRACE("typed: " + c.typed + " at: " + q.text);
             Pty pty(kUserTerminal);
             ASSERT_GE(pty.slave(), 0);
             ASSERT_TRUE(pty.Write(c.typed));
             ConsoleFrontEnd frontEnd(-1, -1, pty.slavePath());
-            EXPECT_EQ(frontEnd.AskYesNo("Replace notes.txt?"), c.yesNo);
+            EXPECT_EQ((frontEnd.*q.ask)(q.text), c.*q.answer);
             std::string shown = ReadWaiting(pty.master());
-            EXPECT_EQ(shown.rfind("Replace notes.txt? [y/N] ", 0), 0u) << shown;
-        }
-        {
-            Pty pty(kUserTerminal);
-            ASSERT_GE(pty.slave(), 0);
-            ASSERT_TRUE(pty.Write(c.typed));
-            ConsoleFrontEnd frontEnd(-1, -1, pty.slavePath());
-            EXPECT_EQ(frontEnd.AskRetryCancel("Cannot find notes.txt."), c.retryCancel);
-            std::string shown = ReadWaiting(pty.master());
-            EXPECT_EQ(shown.rfind("Cannot find notes.txt. Retry? [r/C] ", 0), 0u) << shown;
+            EXPECT_EQ(shown.rfind(q.prompt, 0), 0u) << shown;
         }
     }
 }

@@ -17,9 +17,23 @@ using platform::InputKind;
 using platform::MouseAction;
 using platform::MouseInput;
 
+// What the test dialogs' procedures reach the controller through, and what
+// they note of the commands they hear.
+platform::TerminalController* g_controller = nullptr;
+std::vector<std::string> g_clicks;
+
 class TerminalControllerTest : public TerminalTest {
 protected:
     platform::TerminalController controller;
+
+    // Runs the test dialog with `proc` on this controller.
+    int16_t RunTestDialog(DLGPROC proc) {
+        g_controller = &controller;
+        g_clicks.clear();
+        int16_t result = DialogBox(instance, "TESTDLG", main, proc);
+        g_controller = nullptr;
+        return result;
+    }
 
     void Draw() {
         Render(controller.Menu());
@@ -408,8 +422,18 @@ TEST_F(TerminalControllerTest, WheelScrollsThePane) {
 }
 
 // While a dialog runs its buttons take clicks and the main window does not.
-platform::TerminalController* g_controller = nullptr;
-std::vector<std::string> g_clicks;
+
+// Notes a command the test dialog heard, with its radio buttons' states;
+// the command `last` ends the dialog.
+BOOL NoteDialogCommand(HWND dlg, WPARAM command, WPARAM last) {
+    g_clicks.push_back("command " + std::to_string(command) +
+                       (IsDlgButtonChecked(dlg, 10) ? " one checked" : "") +
+                       (IsDlgButtonChecked(dlg, 11) ? " two checked" : ""));
+    if (command == last) {
+        EndDialog(dlg, static_cast<int16_t>(last));
+    }
+    return 1;
+}
 
 BOOL ClickingDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
@@ -438,12 +462,7 @@ BOOL ClickingDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
             return 1;
         }
         case WM_COMMAND:
-            g_clicks.push_back("command " + std::to_string(wParam) +
-                               (IsDlgButtonChecked(dlg, 10) ? " one checked" : ""));
-            if (wParam == IDOK) {
-                EndDialog(dlg, IDOK);
-            }
-            return 1;
+            return NoteDialogCommand(dlg, wParam, IDOK);
         case WM_CLOSE:
             g_clicks.push_back("close");
             return 0;
@@ -453,12 +472,9 @@ BOOL ClickingDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 TEST_F(TerminalControllerTest, ClicksOnDialogButtonsGoThroughTheDialog) {
-    g_controller = &controller;
-    g_clicks.clear();
-    ASSERT_EQ(DialogBox(instance, "TESTDLG", main, &ClickingDlgProc), IDOK);
+    ASSERT_EQ(RunTestDialog(&ClickingDlgProc), IDOK);
     EXPECT_EQ(g_clicks, (Strings{"command 10 one checked", "command 1 one checked"}));
     EXPECT_EQ(Posted(), Strings{});  // no close for the main window
-    g_controller = nullptr;
 }
 
 // In a dialog, Alt+letter and plain keys reach the dialog's keyboard.
@@ -476,23 +492,15 @@ BOOL KeyedDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
             }
             return 1;
         case WM_COMMAND:
-            g_clicks.push_back("command " + std::to_string(wParam) +
-                               (IsDlgButtonChecked(dlg, 11) ? " two checked" : ""));
-            if (wParam == IDCANCEL) {
-                EndDialog(dlg, IDCANCEL);
-            }
-            return 1;
+            return NoteDialogCommand(dlg, wParam, IDCANCEL);
         default:
             return 0;
     }
 }
 
 TEST_F(TerminalControllerTest, KeysInADialogUseItsMnemonicsAndGroups) {
-    g_controller = &controller;
-    g_clicks.clear();
-    ASSERT_EQ(DialogBox(instance, "TESTDLG", main, &KeyedDlgProc), IDCANCEL);
+    ASSERT_EQ(RunTestDialog(&KeyedDlgProc), IDCANCEL);
     EXPECT_EQ(g_clicks, (Strings{"command 11 two checked", "command 2 two checked"}));
-    g_controller = nullptr;
 }
 
 }  // namespace

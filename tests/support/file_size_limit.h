@@ -1,0 +1,38 @@
+// A limit on the size of the files this process writes, for a test's full
+// disk: a write past it fails (SIGXFSZ is ignored meanwhile, so it does not
+// kill the test). The old limit and handling come back when it goes.
+#pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
+
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        if (getrlimit(RLIMIT_FSIZE, &old_) != 0) {
+            return;
+        }
+        saved_ = true;
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        if (saved_) {
+            setrlimit(RLIMIT_FSIZE, &old_);
+            signal(SIGXFSZ, oldHandler_);
+        }
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    // Whether the limit is in force.
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    sighandler_t oldHandler_ = SIG_DFL;
+    bool saved_ = false;
+    bool ok_ = false;
+};
