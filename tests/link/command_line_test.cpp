@@ -217,15 +217,8 @@ TEST_F(CommandLineTest, FileDialogRecordHoldsItsStartValues) {
 
 TEST_F(CommandLineTest, StartRunAppliesTheLineDiscipline) {
     StartRun("/p3b4800", SW_SHOWNORMAL);
-    EXPECT_EQ(App.CommDcb.Id, 2);
-    EXPECT_EQ(App.CommDcb.BaudRate, 4800u);
-    EXPECT_EQ(App.CommDcb.ByteSize, 8);
-    EXPECT_EQ(App.CommDcb.Parity, NOPARITY);
-    EXPECT_EQ(App.CommDcb.StopBits, ONESTOPBIT);
-    EXPECT_EQ(App.CommDcb.CtsTimeout, 1000u);
-    EXPECT_EQ(App.CommDcb.fBinary, 1u);
-    EXPECT_EQ(App.CommDcb.fOutxCtsFlow, 1u);
-    EXPECT_EQ(App.CommDcb.fRtsflow, 1u);
+    ExpectLineParameters(App.CommDcb, {2, 4800, 8, NOPARITY, ONESTOPBIT});
+    ExpectLineDiscipline(App.CommDcb);
 }
 
 // A stored text that cannot be read: the pane and the diagnostic line say
@@ -258,11 +251,7 @@ TEST_F(CommandLineTest, UnreadableSettingsAreReportedAndTheRunGoesOn) {
         ASSERT_EQ(frontEnd_.diagnostics.size(), 1u);
         EXPECT_EQ(frontEnd_.diagnostics[0], std::string("the stored port settings \"") + c.stored +
                                                 "\" cannot be read; using com2:96,n,8,1");
-        EXPECT_EQ(App.CommDcb.Id, c.id);
-        EXPECT_EQ(App.CommDcb.BaudRate, c.rate);
-        EXPECT_EQ(App.CommDcb.ByteSize, 8);
-        EXPECT_EQ(App.CommDcb.Parity, NOPARITY);
-        EXPECT_EQ(App.CommDcb.StopBits, ONESTOPBIT);
+        ExpectLineParameters(App.CommDcb, {c.id, c.rate, 8, NOPARITY, ONESTOPBIT});
         DrainCommands();
         SaveCommSettings();
         char saved[64];

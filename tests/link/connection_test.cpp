@@ -1,5 +1,5 @@
 // The Connect toggle: port names, the calls on the port, the texts, the menu
-// states, and the line discipline written into CommDcb.
+// states, and the line discipline the port is set with.
 #include "link/connection.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +172,21 @@ TEST_F(ConnectionTest, DisconnectClosesThePortWithTextUnlessLParamIsSet) {
     }
 }
 
+// The port is set with the fixed line discipline whatever the record held
+// when start-up prepared it: all zero, or every field and bit set.
+TEST_F(ConnectionTest, PortIsSetWithTheLineDiscipline) {
+    for (BYTE fill : {0x00, 0xFF}) {
+        SCOPED_TRACE("record filled with " + std::to_string(fill));
+        TearDown();
+        SetUp();
+        std::memset(&App.CommDcb, fill, sizeof App.CommDcb);
+        ChoosePort(1);
+        SendConnect(0);
+        ASSERT_EQ(App.fConnected, 1);
+        ExpectLineDiscipline(scripted_comm::LastCommState());
+    }
+}
+
 TEST_F(ConnectionTest, PortNumberOutsideTheRangeOpensCom1) {
     struct PortCase {
         int16_t commId;
@@ -235,45 +250,6 @@ TEST(PrepareCommDcb, AppliesPortAndRateGiven) {
     }
 }
 
-struct DisciplineField {
-    const char* name;
-    unsigned (*get)(const DCB&);
-    unsigned value;
-};
-
-const DisciplineField kDiscipline[] = {
-    {"CtsTimeout", [](const DCB& d) -> unsigned { return d.CtsTimeout; }, 1000},
-    {"DsrTimeout", [](const DCB& d) -> unsigned { return d.DsrTimeout; }, 0},
-    {"fBinary", [](const DCB& d) -> unsigned { return d.fBinary; }, 1},
-    {"fRtsDisable", [](const DCB& d) -> unsigned { return d.fRtsDisable; }, 0},
-    {"fParity", [](const DCB& d) -> unsigned { return d.fParity; }, 1},
-    {"fOutxCtsFlow", [](const DCB& d) -> unsigned { return d.fOutxCtsFlow; }, 1},
-    {"fOutxDsrFlow", [](const DCB& d) -> unsigned { return d.fOutxDsrFlow; }, 0},
-    {"fDtrDisable", [](const DCB& d) -> unsigned { return d.fDtrDisable; }, 0},
-    {"fOutX", [](const DCB& d) -> unsigned { return d.fOutX; }, 0},
-    {"fInX", [](const DCB& d) -> unsigned { return d.fInX; }, 0},
-    {"fNull", [](const DCB& d) -> unsigned { return d.fNull; }, 0},
-    {"fChEvt", [](const DCB& d) -> unsigned { return d.fChEvt; }, 0},
-    {"fDtrflow", [](const DCB& d) -> unsigned { return d.fDtrflow; }, 0},
-    {"fRtsflow", [](const DCB& d) -> unsigned { return d.fRtsflow; }, 1},
-};
-
-// The discipline holds whatever the record held before: all zero, or every
-// field and bit set.
-TEST(PrepareCommDcb, WritesTheLineDiscipline) {
-    for (BYTE fill : {0x00, 0xFF}) {
-        App = AppState{};
-        std::memset(&App.CommDcb, fill, sizeof App.CommDcb);
-        App.CommId = -1;
-        PrepareCommDcb(0xFFFFFFFFu);
-        for (const DisciplineField& f : kDiscipline) {
-            SCOPED_TRACE(std::string(f.name) + " with the record filled with " +
-                         std::to_string(fill));
-            EXPECT_EQ(f.get(App.CommDcb), f.value);
-        }
-    }
-}
-
 TEST(PrepareCommDcb, LeavesTheOtherFieldsAsTheyWere) {
     App = AppState{};
     App.CommId = -1;
@@ -287,10 +263,7 @@ TEST(PrepareCommDcb, LeavesTheOtherFieldsAsTheyWere) {
     App.CommDcb.XonChar = 0x11;
     App.CommDcb.EofChar = 0x1A;
     PrepareCommDcb(0xFFFFFFFFu);
-    EXPECT_EQ(App.CommDcb.BaudRate, 2400u);
-    EXPECT_EQ(App.CommDcb.ByteSize, 7);
-    EXPECT_EQ(App.CommDcb.Parity, EVENPARITY);
-    EXPECT_EQ(App.CommDcb.StopBits, TWOSTOPBITS);
+    ExpectLineParameters(App.CommDcb, {1, 2400, 7, EVENPARITY, TWOSTOPBITS});
     EXPECT_EQ(App.CommDcb.RlsTimeout, 77u);
     EXPECT_EQ(App.CommDcb.fPeChar, 1u);
     EXPECT_EQ(App.CommDcb.XonChar, 0x11);

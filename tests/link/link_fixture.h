@@ -21,6 +21,53 @@
 #include "tests/fakes/scripted_frontend.h"
 #include "ui/main_window.h"
 
+// The parameters the settings choose for the port.
+struct LineParameters {
+    BYTE id;
+    DWORD baudRate;
+    BYTE byteSize;
+    BYTE parity;
+    BYTE stopBits;
+};
+
+inline void ExpectLineParameters(const DCB& dcb, const LineParameters& expected) {
+    EXPECT_EQ(dcb.Id, expected.id);
+    EXPECT_EQ(dcb.BaudRate, expected.baudRate);
+    EXPECT_EQ(dcb.ByteSize, expected.byteSize);
+    EXPECT_EQ(dcb.Parity, expected.parity);
+    EXPECT_EQ(dcb.StopBits, expected.stopBits);
+}
+
+// The fixed line discipline every port is set with, each field with what it
+// does on the line: no byte value is special, so frames pass unchanged.
+inline void ExpectLineDiscipline(const DCB& dcb) {
+    struct Field {
+        const char* name;
+        unsigned value;
+        unsigned wanted;
+        const char* effect;
+    };
+    const Field fields[] = {
+        {"CtsTimeout", dcb.CtsTimeout, 1000, "waits up to 1000 ms for CTS"},
+        {"DsrTimeout", dcb.DsrTimeout, 0, "does not wait for DSR"},
+        {"fBinary", dcb.fBinary, 1, "every byte passes, no end-of-data character"},
+        {"fRtsDisable", dcb.fRtsDisable, 0, "RTS raised when the port opens"},
+        {"fParity", dcb.fParity, 1, "parity checked"},
+        {"fOutxCtsFlow", dcb.fOutxCtsFlow, 1, "sending waits while CTS is off"},
+        {"fOutxDsrFlow", dcb.fOutxDsrFlow, 0, "DSR does not hold sending"},
+        {"fDtrDisable", dcb.fDtrDisable, 0, "DTR raised when the port opens"},
+        {"fOutX", dcb.fOutX, 0, "no XON/XOFF when sending"},
+        {"fInX", dcb.fInX, 0, "no XON/XOFF when receiving"},
+        {"fNull", dcb.fNull, 0, "received NULs stay in the data"},
+        {"fChEvt", dcb.fChEvt, 0, "no event character"},
+        {"fDtrflow", dcb.fDtrflow, 0, "DTR not used for receive flow control"},
+        {"fRtsflow", dcb.fRtsflow, 1, "RTS used for receive flow control"},
+    };
+    for (const Field& f : fields) {
+        EXPECT_EQ(f.value, f.wanted) << f.name << ": " << f.effect;
+    }
+}
+
 class LinkFixture : public ProgramFixture {
 protected:
     // Takes every waiting message off the queue without dispatching it and

@@ -19,9 +19,10 @@ protected:
     // end, then the end-of-file frame at TxLine. Returns the count of frames
     // acknowledged, the end-of-file frame included.
     int TransmitFile(const std::string& bytes) {
-        App.hTxFile = OpenForReading(MakeFile("tx.txt", bytes));
-        EXPECT_NE(App.hTxFile, -1);
-        App.TxPos = TX_BUFFER_SIZE;
+        StartTransmit(bytes);
+        if (App.hTxFile == -1) {
+            return 0;
+        }
         int acknowledged = 0;
         for (;;) {
             if (ReadFileLine(App.hTxFile) == 0) {

@@ -14,13 +14,6 @@ namespace {
 
 class LineReaderTest : public ProtocolFixture {
 protected:
-    // Opens the file as the Send command does: buffer used up.
-    void StartTransmit(const std::string& bytes) {
-        App.hTxFile = OpenForReading(MakeFile("tx.txt", bytes));
-        ASSERT_NE(App.hTxFile, -1);
-        App.TxPos = TX_BUFFER_SIZE;
-    }
-
     // The frame the last call left at TxLine.
     static std::string CurrentFrame() {
         return std::string(reinterpret_cast<const char*>(App.TxLine),
@@ -142,20 +135,24 @@ TEST_F(LineReaderTest, SmallFilesGiveTheirFrames) {
 // refill leaves; a line with a shorter end than CR LF moves up into the
 // places before it.
 TEST_F(LineReaderTest, FramesLieInPlaceAndTheEndMarkFollows) {
+    struct Step {
+        int16_t length;
+        int offset;  // of the frame in TxBuffer
+        const char* frame;
+    };
+    const Step steps[] = {
+        {4, 2, "41 42 0D 90"},
+        {3, 5, "43 0D 50"},
+        {3, 7, "44 0D 51"},
+        {3, 8, "45 0D 52"},  // the last line, without an end, moves up two places
+    };
     StartTransmit("AB\r\nC\nD\rE");
-    EXPECT_EQ(ReadFileLine(App.hTxFile), 4);
-    EXPECT_EQ(App.TxLine, App.TxBuffer + 2);
-    EXPECT_EQ(Hex(CurrentFrame()), "41 42 0D 90");
-    EXPECT_EQ(ReadFileLine(App.hTxFile), 3);
-    EXPECT_EQ(App.TxLine, App.TxBuffer + 5);
-    EXPECT_EQ(Hex(CurrentFrame()), "43 0D 50");
-    EXPECT_EQ(ReadFileLine(App.hTxFile), 3);
-    EXPECT_EQ(App.TxLine, App.TxBuffer + 7);
-    EXPECT_EQ(Hex(CurrentFrame()), "44 0D 51");
-    // The last line, without an end, moves up two places.
-    EXPECT_EQ(ReadFileLine(App.hTxFile), 3);
-    EXPECT_EQ(App.TxLine, App.TxBuffer + 8);
-    EXPECT_EQ(Hex(CurrentFrame()), "45 0D 52");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.frame);
+        EXPECT_EQ(ReadFileLine(App.hTxFile), step.length);
+        EXPECT_EQ(App.TxLine, App.TxBuffer + step.offset);
+        EXPECT_EQ(Hex(CurrentFrame()), step.frame);
+    }
     EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
     EXPECT_EQ(App.TxLine, App.TxBuffer + 11);
     EXPECT_EQ(App.TxBuffer[11], 0);

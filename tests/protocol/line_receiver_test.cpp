@@ -113,8 +113,6 @@ TEST_F(LineReceiverTest, NulsBetweenFramesAreDropped) {
     EXPECT_EQ(App.RxCount, 0);
 }
 
-// A NUL inside a line counts in the sum; the line is written and echoed up
-// to it.
 // Every byte of a good line reaches the file as it came, NUL and 8-bit bytes
 // included; the echo shows a NUL as ^@, since the pane's texts end at one.
 TEST_F(LineReceiverTest, EveryByteOfALineIsWritten) {

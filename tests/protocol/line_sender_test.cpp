@@ -36,6 +36,27 @@ protected:
         });
     }
 
+    // Sends the frame of "AB" with `attempts` attempts, the peer answering
+    // every write with `answer`; returns the sender's result. Calls() and
+    // Written() then hold this send's alone.
+    static int16_t SendFrameAnsweredWith(const std::string& answer, int16_t attempts) {
+        scripted_comm::ClearCalls();
+        scripted_comm::ClearWritten();
+        scripted_comm::OnWrite([answer](const std::string&) { scripted_comm::Feed(answer); });
+        PlaceFrame("AB");
+        App.RetryCount = attempts;
+        return SendLineWaitAck();
+    }
+
+    // Sends the frame of "AB" with the transfer options `flags`, the peer
+    // answering the frames with the bytes of `answers` in turn.
+    static int16_t SendFrameWithOptions(WORD flags, std::string answers) {
+        App.TransferFlags = flags;
+        AnswerEachFrameWith(std::move(answers));
+        PlaceFrame("AB");
+        return SendLineWaitAck();
+    }
+
     static int Writes() {
         int n = 0;
         for (const std::string& call : scripted_comm::Calls()) {
@@ -64,13 +85,7 @@ TEST_F(LineSenderTest, AnswersDecideTheResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        scripted_comm::ClearCalls();
-        scripted_comm::ClearWritten();
-        std::string peer = c.peer;
-        scripted_comm::OnWrite([peer](const std::string&) { scripted_comm::Feed(peer); });
-        PlaceFrame("AB");
-        App.RetryCount = c.retries;
-        EXPECT_EQ(SendLineWaitAck(), c.result);
+        EXPECT_EQ(SendFrameAnsweredWith(c.peer, c.retries), c.result);
         EXPECT_EQ(Writes(), c.writes);
         std::string frames;
         for (int i = 0; i < c.writes; ++i) {
@@ -107,14 +122,8 @@ TEST_F(LineSenderTest, BytesBeforeTheFrameAreNoAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        scripted_comm::ClearCalls();
-        scripted_comm::ClearWritten();
-        std::string after = c.after;
-        scripted_comm::OnWrite([after](const std::string&) { scripted_comm::Feed(after); });
         scripted_comm::Feed(c.before);
-        PlaceFrame("AB");
-        App.RetryCount = c.attempts;
-        EXPECT_EQ(SendLineWaitAck(), c.result);
+        EXPECT_EQ(SendFrameAnsweredWith(c.after, c.attempts), c.result);
         EXPECT_EQ(Writes(), c.writes);
         EXPECT_EQ(scripted_comm::Pending(), 0u);
     }
@@ -260,41 +269,8 @@ TEST_F(LineSenderTest, TickCountWrapDoesNotShortenTheWait) {
     EXPECT_GE(clock_.Ticks() - before, 1000u);
 }
 
-// A huge timeout does not wrap to a short wait when it is turned into
-// milliseconds: 4294968 s would be 704 ms in 32 bits.
-TEST_F(LineSenderTest, HugeTimeoutWaitsForTheAnswer) {
-    App.TransferFlags = TF_TIMEOUT;
-    App.TimeoutSecs = 4294968u;
-    int idle = 0;
-    scripted_comm::OnIdleRead([this, &idle] {
-        clock_.Advance(1000);
-        if (++idle == 20) {
-            scripted_comm::Feed("\x06");
-        }
-    });
-    PlaceFrame("AB");
-    EXPECT_EQ(SendLineWaitAck(), 1);
-    EXPECT_EQ(idle, 20);
-}
-
-TEST_F(LineSenderTest, AnswerJustBeforeTheTimeoutCounts) {
-    int idle = 0;
-    SetIdleStep(0);
-    scripted_comm::OnIdleRead([this, &idle] {
-        clock_.Advance(100);
-        if (++idle == 9) {
-            scripted_comm::Feed("\x06");
-        }
-    });
-    PlaceFrame("AB");
-    EXPECT_EQ(SendLineWaitAck(), 1);
-}
-
 TEST_F(LineSenderTest, EchoShowsTheDataAndCountsLines) {
-    App.TransferFlags = TF_ECHO | TF_LINECOUNT;
-    AnswerEachFrameWith("\x06\x06");
-    PlaceFrame("AB");
-    EXPECT_EQ(SendLineWaitAck(), 1);
+    EXPECT_EQ(SendFrameWithOptions(TF_ECHO | TF_LINECOUNT, "\x06\x06"), 1);
     EXPECT_EQ(MainTitle(), "Line 1");
     // The frame's CR now holds the NUL that ended the echoed text.
     EXPECT_EQ(App.TxBuffer[2], 0);
@@ -306,10 +282,8 @@ TEST_F(LineSenderTest, EchoShowsTheDataAndCountsLines) {
 }
 
 TEST_F(LineSenderTest, NoEchoOrCountWithoutTheOptions) {
-    AnswerEachFrameWith("\x06");
-    PlaceFrame("AB");
     std::string before = MainTitle();
-    EXPECT_EQ(SendLineWaitAck(), 1);
+    EXPECT_EQ(SendFrameWithOptions(0, "\x06"), 1);
     EXPECT_EQ(PaneText(), "");
     EXPECT_EQ(MainTitle(), before);
     EXPECT_EQ(App.LineCount, 0);
@@ -317,10 +291,7 @@ TEST_F(LineSenderTest, NoEchoOrCountWithoutTheOptions) {
 }
 
 TEST_F(LineSenderTest, RefusedLineIsNeitherEchoedNorCounted) {
-    App.TransferFlags = TF_ECHO | TF_LINECOUNT;
-    AnswerEachFrameWith("\x15");
-    PlaceFrame("AB");
-    EXPECT_EQ(SendLineWaitAck(), 0);
+    EXPECT_EQ(SendFrameWithOptions(TF_ECHO | TF_LINECOUNT, "\x15"), 0);
     EXPECT_EQ(PaneText(), "");
     EXPECT_EQ(App.LineCount, 0);
 }
@@ -429,10 +400,12 @@ TEST_F(LineSenderTest, QueuedCloseEndsTheWaitForAnAnswerAtOnce) {
     }
 }
 
-// The receiver puts its file in place before it answers the end-of-file
-// frame: that answer is waited for at least 10 seconds, a line's for the
-// timeout only.
-TEST_F(LineSenderTest, EndOfFileFrameWaitsLongerForItsAnswer) {
+// An answer counts until the timeout, however long that is: a huge timeout
+// does not wrap to a short wait when it is turned into milliseconds
+// (4294968 s would be 704 ms in 32 bits). The receiver puts its file in
+// place before it answers the end-of-file frame: that answer is waited for
+// at least 10 seconds, a line's for the timeout only.
+TEST_F(LineSenderTest, AnswerCountsUntilTheTimeout) {
     struct Case {
         const char* name;
         bool endOfFile;
@@ -447,6 +420,8 @@ TEST_F(LineSenderTest, EndOfFileFrameWaitsLongerForItsAnswer) {
         {"end of file, answer after 10.5 s", true, 0, 0, 10500, 0},
         {"end of file, D option 20, answer after 15 s", true, TF_TIMEOUT, 20, 15000, 1},
         {"line, answer after 5 s", false, 0, 0, 5000, 0},
+        {"line, answer after 0.9 s", false, 0, 0, 900, 1},
+        {"line, D option 4294968, answer after 20 s", false, TF_TIMEOUT, 4294968u, 20000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,6 +447,7 @@ TEST_F(LineSenderTest, EndOfFileFrameWaitsLongerForItsAnswer) {
             PlaceFrame("AB");
         }
         EXPECT_EQ(SendLineWaitAck(), c.result);
+        EXPECT_EQ(answered, c.result == 1) << "the result is the peer's answer";
         while (scripted_comm::Pending() > 0) {
             BYTE b;
             ReadComm(App.CommId, &b, 1);

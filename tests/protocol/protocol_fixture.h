@@ -78,6 +78,14 @@ protected:
         return OpenFile(path.c_str(), &ofs, OF_READ);
     }
 
+    // Opens a file of `bytes` for transmitting as the Send command does:
+    // buffer used up.
+    void StartTransmit(const std::string& bytes) {
+        App.hTxFile = OpenForReading(MakeFile("tx.txt", bytes));
+        ASSERT_NE(App.hTxFile, -1);
+        App.TxPos = TX_BUFFER_SIZE;
+    }
+
     // Opens the received file (the partial file beside `name`) as the
     // Receive command does and starts the receive.
     void StartReceive(const std::string& name) {
