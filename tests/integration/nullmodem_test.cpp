@@ -366,6 +366,51 @@ TEST(NullModem, FixedRateAndStatisticsOnExit) {
     EXPECT_GE(first[1], last[0]);
 }
 
+// With a receive FIFO the far side gets the bytes in groups of the FIFO's
+// size as they cross, and what is left over once the line has been quiet
+// for four byte times; a lone byte waits out that timeout too.
+TEST(NullModem, ReceiveFifoHandsOverGroupsAndTheRestAfterQuiet) {
+    NullModem cable;
+    ASSERT_TRUE(cable.Start({"--rate", "1200", "--fifo", "8"}));
+    int a = -1;
+    int b = -1;
+    ASSERT_TRUE(cable.OpenEnds(&a, &b));
+    const double byteTime = 10.0 / 1200;
+
+    struct Case {
+        size_t bytes;
+        double atLeastByteTimes;  // until the last byte is handed over
+    };
+    for (Case c : {Case{20, 20 + 4}, Case{16, 16}, Case{1, 1 + 4}}) {
+        SCOPED_TRACE(c.bytes);
+        std::string payload = Pattern(c.bytes, 5);
+        auto start = Clock::now();
+        ASSERT_EQ(write(a, payload.data(), payload.size()), static_cast<ssize_t>(payload.size()));
+        std::string got;
+        std::vector<size_t> reads;
+        auto deadline = start + std::chrono::seconds(5);
+        while (got.size() < payload.size() && Clock::now() < deadline) {
+            pollfd p{b, POLLIN, 0};
+            poll(&p, 1, 100);
+            char buffer[64];
+            ssize_t n = read(b, buffer, sizeof buffer);
+            if (n > 0) {
+                got.append(buffer, static_cast<size_t>(n));
+                reads.push_back(static_cast<size_t>(n));
+            }
+        }
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        ASSERT_TRUE(got == payload) << got.size() << " of " << c.bytes << " bytes";
+        for (size_t i = 0; i + 1 < reads.size(); ++i) {
+            EXPECT_EQ(reads[i] % 8, 0u) << "read " << i << " took " << reads[i] << " bytes";
+        }
+        EXPECT_GE(seconds, c.atLeastByteTimes * byteTime * 0.95);
+    }
+    close(a);
+    close(b);
+    EXPECT_EQ(cable.Stop(SIGTERM), 0);
+}
+
 std::string FaultRun(const std::vector<std::string>& args, const std::string& payload,
                      std::string* backAtA) {
     NullModem cable;
@@ -501,9 +546,9 @@ TEST(NullModem, HelpAndUsageErrors) {
     };
     std::string out;
     EXPECT_EQ(run({"--help"}, &out), 0);
-    for (const char* option :
-         {"--link-a", "--link-b", "--pace", "--rate", "--stats", "--drop", "--flip", "--insert",
-          "--seed", "--direction", "--hangup-after", "--hangup-side", "SIGUSR1", "SIGTERM"}) {
+    for (const char* option : {"--link-a", "--link-b", "--pace", "--rate", "--fifo", "--stats",
+                               "--drop", "--flip", "--insert", "--seed", "--direction",
+                               "--hangup-after", "--hangup-side", "SIGUSR1", "SIGTERM"}) {
         EXPECT_NE(out.find(option), std::string::npos) << option;
     }
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{{"--bogus"},
@@ -512,7 +557,9 @@ TEST(NullModem, HelpAndUsageErrors) {
                                                                               {"--direction", "up"},
                                                                               {"--seed", "x"},
                                                                               {"--rate", "0"},
-                                                                              {"--rate", "fast"}}) {
+                                                                              {"--rate", "fast"},
+                                                                              {"--fifo", "0"},
+                                                                              {"--fifo", "257"}}) {
         SCOPED_TRACE(bad[0]);
         out.clear();
         EXPECT_EQ(run(bad, &out), 2);

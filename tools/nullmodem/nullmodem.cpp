@@ -16,6 +16,10 @@
 //   became free for it, which is when the byte before it was delivered or,
 //   on an idle line, when the byte arrived. Idle time is never saved up to
 //   let a later burst through faster.
+// - A receive FIFO (--fifo N), as a UART has: bytes that crossed the line
+//   reach the far program N at a time, or once the line has been quiet for
+//   four byte times with fewer waiting (a 16550's character timeout). With
+//   the default of 1 every byte is handed over the moment it has crossed.
 // - Faults for tests: dropped, flipped and inserted bytes with given
 //   probabilities, from a seeded generator per direction, so a run with the
 //   same seed and the same bytes changes the same bytes.
@@ -58,6 +62,9 @@ constexpr double kCutPollSeconds = 0.005;
 // Bytes written to a master reach the slave's input a moment later; a cut
 // waits at least this long before it trusts an empty input queue.
 constexpr double kCutSettleSeconds = 0.05;
+// Byte times of quiet after which a part-filled receive FIFO is handed over.
+constexpr double kFifoTimeoutBytes = 4;
+constexpr long long kFifoMax = 256;
 
 const char kUsage[] =
     "Usage: nullmodem [options]\n"
@@ -82,6 +89,10 @@ const char kUsage[] =
     "                      or, on an idle line, after it was written\n"
     "  --rate N            pace every direction at N bit/s whatever rate the sides\n"
     "                      set (their framing still counts); implies --pace\n"
+    "  --fifo N            when paced, hand bytes to the receiving program N at a\n"
+    "                      time, or once the line has been quiet for four byte\n"
+    "                      times, as a UART's receive FIFO does (1 to 256,\n"
+    "                      default 1: each byte as it crosses)\n"
     "  --stats             on exit, print for each direction the bytes passed and\n"
     "                      when the first and the last passed (seconds of the\n"
     "                      monotonic clock): a2b BYTES first T last T\n"
@@ -108,6 +119,7 @@ struct Options {
     std::string linkB;
     bool pace = false;
     long long rate = 0;  // a fixed pacing rate in bit/s, 0: each side's own
+    long long fifo = 1;  // bytes a paced direction hands over at once
     bool stats = false;
     double drop = 0;
     double flip = 0;
@@ -202,6 +214,8 @@ int ParseOptions(int argc, char** argv, Options* o) {
         } else if (arg == "--rate") {
             ok = ParseCount(value, &o->rate) && o->rate > 0;
             o->pace = true;
+        } else if (arg == "--fifo") {
+            ok = ParseCount(value, &o->fifo) && o->fifo >= 1 && o->fifo <= kFifoMax;
         } else if (arg == "--drop") {
             ok = ParseProbability(value, &o->drop);
         } else if (arg == "--flip") {
@@ -401,6 +415,27 @@ size_t PaceAllowance(const Direction& d, double byteTime, double now, double* wa
     return static_cast<size_t>(elapsed / byteTime);
 }
 
+// With a receive FIFO, the `crossed` bytes that have crossed by now are
+// handed over only once the FIFO holds `fifo` of them or the line behind the
+// last of `pending` has been quiet for the FIFO's timeout; returns how many
+// go now, and sets *wait to the seconds until the next hand-over when none.
+size_t FifoRelease(const Direction& d, size_t crossed, size_t pending, long long fifo,
+                   double byteTime, double now, double* wait) {
+    size_t trigger = static_cast<size_t>(fifo);
+    if (trigger <= 1 || byteTime <= 0 || crossed >= trigger) {
+        return crossed;
+    }
+    double release =
+        pending >= trigger
+            ? d.lineFree + static_cast<double>(trigger) * byteTime
+            : d.lineFree + (static_cast<double>(pending) + kFifoTimeoutBytes) * byteTime;
+    if (now + kPaceSlackSeconds >= release) {
+        return crossed;
+    }
+    *wait = release - now + kPaceSlackSeconds;
+    return 0;
+}
+
 struct Cable {
     Options options;
     Side a;
@@ -465,6 +500,9 @@ double WriteFrom(Cable* c, Direction* d) {
     double byteTime = c->options.pace ? ByteTime(*d->from, c->options.rate) : 0;
     double now = Now();
     size_t n = std::min(pending, PaceAllowance(*d, byteTime, now, &wait));
+    if (n > 0) {
+        n = FifoRelease(*d, n, pending, c->options.fifo, byteTime, now, &wait);
+    }
     if (c->options.hangupAfter >= 0) {
         n = std::min<size_t>(n, static_cast<size_t>(c->options.hangupAfter - c->passed));
     }
