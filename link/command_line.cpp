@@ -298,15 +298,33 @@ struct StartRequest {
     int16_t receive;
 };
 
+struct FlagOption {
+    char letter;
+    WORD flag;
+};
+
+// The options that do no more than set a transfer flag.
+static const FlagOption FlagOptions[] = {
+    {'?', TF_HELP}, {'H', TF_HELP},      {'C', TF_CONNECT},
+    {'E', TF_ECHO}, {'S', TF_LINECOUNT}, {'X', TF_EXITONDONE},
+};
+
+// The transfer flag option letter c sets; 0 when it is no such option.
+static WORD FlagOf(char c) {
+    for (const FlagOption& option : FlagOptions) {
+        if (option.letter == c) {
+            return option.flag;
+        }
+    }
+    return 0;
+}
+
 // Acts on each character of the option text, up to len: ParseRect writes
 // NULs into the text, so its length is measured once, before.
 static void ApplyOptions(LPSTR options, int16_t len, StartRequest* req) {
     for (int16_t i = 0; i < len; i++) {
+        App.TransferFlags |= FlagOf(options[i]);
         switch (options[i]) {
-            case '?':
-            case 'H':
-                App.TransferFlags |= TF_HELP;
-                break;
             case 'A':
                 req->receive = 1;
                 App.TransferFlags |= TF_APPEND;
@@ -314,15 +332,9 @@ static void ApplyOptions(LPSTR options, int16_t len, StartRequest* req) {
             case 'B':
                 req->rateGiven = ReadDecimalLong(&options[i + 1]);
                 break;
-            case 'C':
-                App.TransferFlags |= TF_CONNECT;
-                break;
             case 'D':
                 App.TimeoutSecs = (DWORD)(int32_t)(int16_t)ReadDecimalWord(&options[i + 1]);
                 App.TransferFlags |= TF_TIMEOUT;
-                break;
-            case 'E':
-                App.TransferFlags |= TF_ECHO;
                 break;
             case 'M':
                 req->showState = SW_SHOWMAXIMIZED;
@@ -342,14 +354,8 @@ static void ApplyOptions(LPSTR options, int16_t len, StartRequest* req) {
             case 'R':
                 req->receive = 1;
                 break;
-            case 'S':
-                App.TransferFlags |= TF_LINECOUNT;
-                break;
             case 'T':
                 req->transmit = 1;
-                break;
-            case 'X':
-                App.TransferFlags |= TF_EXITONDONE;
                 break;
             default:
                 break;

@@ -304,6 +304,15 @@ UniqueFd OpenRegularForReading(const char* path) {
     return fd;
 }
 
+// The file whose text a replace or an append moves, open for reading; a
+// closed UniqueFd when either name is missing or it is no regular file.
+UniqueFd OpenSource(const char* target, const char* source) {
+    if (target == nullptr || source == nullptr) {
+        return UniqueFd();
+    }
+    return OpenRegularForReading(source);
+}
+
 // Copies all of in to out from offset at on; false on a read or write error.
 bool CopyAllTo(int in, int out, off_t at) {
     std::vector<char> chunk(64 * 1024);
@@ -482,10 +491,7 @@ void platform::CloseAllFiles() {
 }
 
 BOOL ReplaceFile(LPCSTR replaced, LPCSTR replacement) {
-    if (replaced == nullptr || replacement == nullptr) {
-        return 0;
-    }
-    platform::UniqueFd fd = platform::OpenRegularForReading(replacement);
+    platform::UniqueFd fd = platform::OpenSource(replaced, replacement);
     if (!fd.IsOpen()) {
         return 0;
     }
@@ -504,10 +510,7 @@ BOOL ReplaceFile(LPCSTR replaced, LPCSTR replacement) {
 }
 
 BOOL AppendFile(LPCSTR to, LPCSTR from) {
-    if (to == nullptr || from == nullptr) {
-        return 0;
-    }
-    platform::UniqueFd in = platform::OpenRegularForReading(from);
+    platform::UniqueFd in = platform::OpenSource(to, from);
     if (!in.IsOpen()) {
         return 0;
     }

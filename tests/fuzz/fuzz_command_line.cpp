@@ -35,36 +35,36 @@ namespace {
 
 constexpr int16_t kTitleSize = 32;
 
-bool IsBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// The words of a command line: separated by blanks and tabs, double quotes
-// keep blanks in a word (inside them \" is a quote and \\ a backslash),
-// each cut to what the splitter's word buffer holds.
-std::vector<std::string> Words(const char* p) {
+// The words of a command line, read a piece at a time: words are separated
+// by blanks and tabs; a word is plain pieces (up to a blank, a tab or a
+// double quote) and quoted pieces (from a quote to the next lone quote or the
+// end, blanks included, \" in them standing for a quote and \\ for a
+// backslash); each is cut to what the splitter's word buffer holds.
+std::vector<std::string> Words(const std::string& line) {
+    const char* const kBlanks = " \t";
     std::vector<std::string> words;
-    for (;;) {
-        while (IsBlankOrTab(*p)) {
-            p++;
-        }
-        if (*p == '\0') {
-            return words;
-        }
+    for (size_t at = line.find_first_not_of(kBlanks); at != std::string::npos;
+         at = line.find_first_not_of(kBlanks, at)) {
         std::string word;
-        bool quoted = false;
-        for (; *p != '\0' && (quoted || !IsBlankOrTab(*p)); p++) {
-            if (*p == '"') {
-                quoted = !quoted;
+        while (at < line.size() && line[at] != ' ' && line[at] != '\t') {
+            if (line[at] != '"') {
+                size_t end = std::min(line.find_first_of(" \t\"", at), line.size());
+                word += line.substr(at, end - at);
+                at = end;
                 continue;
             }
-            if (quoted && *p == '\\' && (p[1] == '"' || p[1] == '\\')) {
-                p++;
+            size_t close = at + 1;
+            for (; close < line.size() && line[close] != '"'; ++close) {
+                bool escape = line[close] == '\\' && close + 1 < line.size() &&
+                              (line[close + 1] == '"' || line[close + 1] == '\\');
+                close += escape ? 1 : 0;
+                word += line[close];
             }
-            word.push_back(*p);
+            at = std::min(close + 1, line.size());
         }
         words.push_back(word.substr(0, CMDLINE_TEXT_SIZE - 1));
     }
+    return words;
 }
 
 // Option groups: "/" or "-", then known letters, B and D with a number (D
