@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/integration/background_thread.h"
 #include "tests/integration/transfer_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pty.h"
@@ -125,24 +125,14 @@ TEST_F(TransferTest, FaultsNeverMakeADifferentFileReportedAsTransferred) {
 // it), and every later frame with ACK; it counts the frames.
 class NoisyAnswerPeer {
 public:
-    NoisyAnswerPeer() {
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~NoisyAnswerPeer() {
-        stop_ = true;
-        thread_.join();
-    }
-    NoisyAnswerPeer(const NoisyAnswerPeer&) = delete;
-    NoisyAnswerPeer& operator=(const NoisyAnswerPeer&) = delete;
-
     bool ok() const { return pty_.ok(); }
     const std::string& port() const { return pty_.slavePath(); }
     int frames() const { return frames_; }
 
 private:
-    void Run() {
+    void Run(const std::atomic<bool>& stop) {
         bool afterCr = false;
-        while (!stop_) {
+        while (!stop) {
             int b = pty_.ReadByte(20ms);
             if (b < 0) {
                 continue;
@@ -157,9 +147,8 @@ private:
     }
 
     Pty pty_{kPortLine};
-    std::atomic<bool> stop_ = false;
     std::atomic<int> frames_ = 0;
-    std::thread thread_;
+    BackgroundThread thread_{[this](const std::atomic<bool>& stop) { Run(stop); }};
 };
 
 // A noise NAK before the real ACK: the receiver has the line already, so

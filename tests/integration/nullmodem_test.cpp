@@ -17,6 +17,7 @@
 
 #include "platform/api/comm_api.h"
 #include "platform/testing/platform_testing.h"
+#include "tests/platform/serial/program_dcb.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pipe.h"
 #include "tests/support/temp_dir.h"
@@ -498,15 +499,7 @@ TEST(NullModem, DriverSeesTheCutAsAVanishedDevice) {
     setenv("TAVRO_COM1", cable.pathA.c_str(), 1);
     int16_t id = OpenComm("com1", 1024, 256);
     ASSERT_EQ(id, 0) << platform::CommLastOpenError();
-    DCB d{};
-    d.Id = 0;
-    d.BaudRate = 9600;
-    d.ByteSize = 8;
-    d.CtsTimeout = 1000;
-    d.fBinary = 1;
-    d.fParity = 1;
-    d.fOutxCtsFlow = 1;
-    d.fRtsflow = 1;
+    DCB d = ProgramDcb(0);
     ASSERT_EQ(SetCommState(&d), 0);
     int b = OpenEnd(cable.pathB);
     ASSERT_GE(b, 0);

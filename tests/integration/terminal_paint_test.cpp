@@ -14,11 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/cable_ends.h"
+#include "tests/integration/receiving_end.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/wait_for_text.h"
 #include "tests/support/whole_file.h"
 
 namespace fs = std::filesystem;
@@ -32,9 +31,7 @@ constexpr int kCols = 80;
 TEST(TerminalPaint, ThePaintRateIsBoundedWhileATransferRuns) {
     TempDir root("tavro-paint");
     ASSERT_TRUE(root.ok());
-    fs::create_directories(root / "rx");
     fs::create_directories(root / "tx");
-    fs::create_directories(root / "cable");
     // Lines that differ, so each one echoed changes the pane.
     {
         std::ofstream in(root / "tx" / "in.txt", std::ios::binary);
@@ -42,19 +39,8 @@ TEST(TerminalPaint, ThePaintRateIsBoundedWhileATransferRuns) {
             in << "line " << i << " of a file whose every line is shown in the pane\r\n";
         }
     }
-    ChildProcess cable =
-        SpawnProcess({NULLMODEM_BIN}, {}, (root / "cable").string(),
-                     (root / "cable" / "out").string(), (root / "cable" / "err").string());
-    CableEnds ends;
-    ASSERT_TRUE(WaitForCableEnds((root / "cable" / "out").string(), &ends));
-    const std::string& endA = ends.a;
-    const std::string& endB = ends.b;
-    ChildProcess receiver = SpawnProcess(
-        {TAVRO_BIN, "out.txt", "/p1r", "/x"},
-        {{"TAVRO_COM1", endA}, {"TAVRO_DIR", (root / "rx").string()}, {"TAVRO_UI", "console"}},
-        (root / "rx").string(), (root / "rx" / "stdout.log").string(),
-        (root / "rx" / "stderr.log").string());
-    ASSERT_TRUE(WaitForText((root / "rx" / "stdout.log").string(), "Waiting for file", 10s));
+    ReceivingEnd far;
+    ASSERT_TRUE(StartReceivingEnd(root.path(), {}, &far));
 
     // The sender's terminal: 80 x 24, read by the test.
     Pty terminal(PtyOptions{.openSlave = true});
@@ -64,7 +50,7 @@ TEST(TerminalPaint, ThePaintRateIsBoundedWhileATransferRuns) {
     size.ws_col = kCols;
     ASSERT_EQ(ioctl(terminal.master(), TIOCSWINSZ, &size), 0);
     ExecOptions options;
-    options.env = {{"TAVRO_COM1", endB},
+    options.env = {{"TAVRO_COM1", far.senderPort},
                    {"TAVRO_DIR", (root / "tx").string()},
                    {"TAVRO_UI", "terminal"},
                    {"TERM", "xterm"}};
@@ -99,7 +85,7 @@ TEST(TerminalPaint, ThePaintRateIsBoundedWhileATransferRuns) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(status, 0) << ReadWholeFile(root / "tx" / "stderr.log");
-    EXPECT_EQ(receiver.Wait(10s), 0) << ReadWholeFile(root / "rx" / "stderr.log");
+    EXPECT_EQ(far.receiver.Wait(10s), 0) << ReadWholeFile(root / "rx" / "stderr.log");
     EXPECT_EQ(ReadWholeFile(root / "rx" / "out.txt"), ReadWholeFile(root / "tx" / "in.txt"));
 
     // Every line echoed scrolls the pane, so a paint per line would write

@@ -16,8 +16,7 @@
 #include <thread>
 #include <utility>
 
-#include "tests/support/cable_ends.h"
-#include "tests/support/child_process.h"
+#include "tests/integration/receiving_end.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for_text.h"
 #include "tests/support/whole_file.h"
@@ -107,6 +106,23 @@ protected:
         return WaitUntil([&] { return (Screen().find(text) != std::string::npos) == present; }, 10s,
                          50ms);
     }
+    // Sends `keys`, then waits as WaitFor does; a failure shows the screen.
+    ::testing::AssertionResult Press(const std::string& keys, const std::string& text,
+                                     bool present = true) {
+        Send(keys);
+        if (WaitFor(text, present)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "after " << keys << ", \"" << text << "\" "
+                                             << (present ? "never showed" : "stayed") << "\n"
+                                             << Screen();
+    }
+    // Alt+F opens the File menu, x is its Exit; the pane's shell then shows
+    // the program's exit status.
+    ::testing::AssertionResult ExitByTheFileMenu() {
+        ::testing::AssertionResult menu = Press("M-f", "Select a File Name...");
+        return menu ? Press("x", "EXIT=0") : menu;
+    }
 };
 
 TEST_F(TerminalSmokeTest, ShowsTheWindowOpensTheMenuAndExitsByItsMnemonic) {
@@ -114,19 +130,14 @@ TEST_F(TerminalSmokeTest, ShowsTheWindowOpensTheMenuAndExitsByItsMnemonic) {
     ASSERT_TRUE(WaitFor("Orvane Dorvik")) << Screen();
     EXPECT_NE(Screen().find("File  Options  Help"), std::string::npos) << Screen();
 
-    Send("F10");
-    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
-    Send("Escape");
-    ASSERT_TRUE(WaitFor("Select a File Name...", false)) << Screen();
+    ASSERT_TRUE(Press("F10", "Select a File Name..."));
+    ASSERT_TRUE(Press("Escape", "Select a File Name...", false));
 
     // Alt+X is no accelerator: it does nothing; Alt+F, x is Exit.
     Send("M-x");
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(Screen().find("EXIT="), std::string::npos) << Screen();
-    Send("M-f");
-    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
-    Send("x");
-    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+    ASSERT_TRUE(ExitByTheFileMenu());
     // The close steps ran: the settings were written.
     EXPECT_TRUE(fs::exists(dir / "vuk.ini"));
     // The terminal was given back: the window is gone from the screen.
@@ -139,29 +150,20 @@ TEST_F(TerminalSmokeTest, ShowsTheWindowOpensTheMenuAndExitsByItsMnemonic) {
 TEST_F(TerminalSmokeTest, HelpContentsShowsTheManualsFirstTopic) {
     Start();
     ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
-    Send("M-h");
-    ASSERT_TRUE(WaitFor("Search for Help on...")) << Screen();
-    Send("c");
-    ASSERT_TRUE(WaitFor("TAVRO Help Contents")) << Screen();
+    ASSERT_TRUE(Press("M-h", "Search for Help on..."));
+    ASSERT_TRUE(Press("c", "TAVRO Help Contents"));
     EXPECT_NE(Screen().find("Help: tavro.hlp"), std::string::npos) << Screen();
     EXPECT_NE(Screen().find("Getting started"), std::string::npos) << Screen();
-    Send("Tab Enter");
-    ASSERT_TRUE(WaitFor("A transfer needs two machines")) << Screen();
-    Send("Escape");
-    ASSERT_TRUE(WaitFor("A transfer needs two machines", false)) << Screen();
-    Send("M-f");
-    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
-    Send("x");
-    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+    ASSERT_TRUE(Press("Tab Enter", "A transfer needs two machines"));
+    ASSERT_TRUE(Press("Escape", "A transfer needs two machines", false));
+    ASSERT_TRUE(ExitByTheFileMenu());
 }
 
 TEST_F(TerminalSmokeTest, ExitItemOfTheFileMenuEndsTheProgram) {
     Start();
     ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
-    Send("M-f");
-    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
-    Send("Up Enter");  // up from the first item wraps to Exit
-    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+    ASSERT_TRUE(Press("M-f", "Select a File Name..."));
+    ASSERT_TRUE(Press("Up Enter", "EXIT=0"));  // up from the first item wraps to Exit
 }
 
 TEST_F(TerminalSmokeTest, FatalSignalGivesTheTerminalBack) {
@@ -186,18 +188,14 @@ TEST_F(TerminalSmokeTest, MovesTheWindowWithTheKeyboard) {
     Start("/o80,64,480,320");
     ASSERT_TRUE(WaitFor("Orvane Dorvik")) << Screen();
     std::pair<int, int> before = Where("Orvane Dorvik");
-    Send("M-Space");
-    ASSERT_TRUE(WaitFor("Maximize")) << Screen();
+    ASSERT_TRUE(Press("M-Space", "Maximize"));
     Send("m");
     Send("Right Right Right Right Down Down Enter");
     ASSERT_TRUE(WaitUntil([&] { return Where("Orvane Dorvik").first == before.first + 2; }, 5s))
         << Screen();
     EXPECT_EQ(Where("Orvane Dorvik").second, before.second + 4) << Screen();
     // The moved window is where the settings say at the end.
-    Send("M-f");
-    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
-    Send("x");
-    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+    ASSERT_TRUE(ExitByTheFileMenu());
     EXPECT_NE(ReadWholeFile(dir / "vuk.ini").find("Position=112 96 480 320"), std::string::npos)
         << ReadWholeFile(dir / "vuk.ini");
 }
@@ -215,10 +213,7 @@ TEST_F(TerminalSmokeTest, ATerminalMadeSmallerKeepsTheTitleBarOnScreen) {
         5s))
         << Screen();
     EXPECT_GE(Where("Orvane Dorvik").second, 0) << Screen();
-    Send("M-f");
-    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
-    Send("x");
-    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+    ASSERT_TRUE(ExitByTheFileMenu());
     // Where the user left it, not where the smaller terminal showed it.
     EXPECT_NE(ReadWholeFile(dir / "vuk.ini").find("Position=0 0 800 464"), std::string::npos)
         << ReadWholeFile(dir / "vuk.ini");
@@ -227,10 +222,8 @@ TEST_F(TerminalSmokeTest, ATerminalMadeSmallerKeepsTheTitleBarOnScreen) {
 TEST_F(TerminalSmokeTest, TheSettingsDialogIsDrawnWhole) {
     Start();
     ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
-    Send("M-o");
-    ASSERT_TRUE(WaitFor("Settings...")) << Screen();
-    Send("s");
-    ASSERT_TRUE(WaitFor("Communications Settings")) << Screen();
+    ASSERT_TRUE(Press("M-o", "Settings..."));
+    ASSERT_TRUE(Press("s", "Communications Settings"));
     std::string screen = Screen();
     // Each option whole and the group frames around them (the frames' line
     // pieces show as letters in a capture: x is a vertical line).
@@ -241,8 +234,7 @@ TEST_F(TerminalSmokeTest, TheSettingsDialogIsDrawnWhole) {
     }
     EXPECT_NE(screen.find("x( ) 19200  x"), std::string::npos) << screen;
     EXPECT_NE(screen.find("x( ) 2 Bitsx"), std::string::npos) << screen;
-    Send("Escape");
-    ASSERT_TRUE(WaitFor("Communications Settings", false)) << Screen();
+    ASSERT_TRUE(Press("Escape", "Communications Settings", false));
 }
 
 TEST_F(TerminalSmokeTest, SendingAFileShowsItsProgress) {
@@ -252,23 +244,10 @@ TEST_F(TerminalSmokeTest, SendingAFileShowsItsProgress) {
             in << "line " << i << " of the file that is sent while the screen shows how far\r\n";
         }
     }
-    fs::create_directories(dir / "rx");
-    fs::create_directories(dir / "cable");
     // A cable paced at 38400 bit/s: about five seconds for the file.
-    ChildProcess cable =
-        SpawnProcess({NULLMODEM_BIN, "--rate", "38400"}, {}, (dir / "cable").string(),
-                     (dir / "cable" / "out").string(), (dir / "cable" / "err").string());
-    CableEnds ends;
-    ASSERT_TRUE(WaitForCableEnds((dir / "cable" / "out").string(), &ends));
-    const std::string& endA = ends.a;
-    const std::string& endB = ends.b;
-    ChildProcess receiver = SpawnProcess(
-        {TAVRO_BIN, "out.txt", "/p1r", "/x"},
-        {{"TAVRO_COM1", endA}, {"TAVRO_DIR", (dir / "rx").string()}, {"TAVRO_UI", "console"}},
-        (dir / "rx").string(), (dir / "rx" / "stdout.log").string(),
-        (dir / "rx" / "stderr.log").string());
-    ASSERT_TRUE(WaitForText((dir / "rx" / "stdout.log").string(), "Waiting for file", 10s));
-    Start("in.txt /p1 /s /x", "TAVRO_COM1=" + Quote(endB));
+    ReceivingEnd far;
+    ASSERT_TRUE(StartReceivingEnd(dir, {"--rate", "38400"}, &far));
+    Start("in.txt /p1 /s /x", "TAVRO_COM1=" + Quote(far.senderPort));
     // The bottom line: the file, the lines, the share and the rate.
     ASSERT_TRUE(WaitFor("Sending in.txt: ")) << Screen();
     ASSERT_TRUE(WaitUntil(
@@ -283,7 +262,7 @@ TEST_F(TerminalSmokeTest, SendingAFileShowsItsProgress) {
     std::pair<int, int> progress = Where("Sending in.txt: ");
     EXPECT_EQ(progress.first, 29) << Screen();  // the bottom line, outside the window
     ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
-    EXPECT_EQ(receiver.Wait(10s), 0);
+    EXPECT_EQ(far.receiver.Wait(10s), 0);
     EXPECT_EQ(ReadWholeFile(dir / "rx" / "out.txt"), ReadWholeFile(dir / "in.txt"));
 }
 
@@ -293,10 +272,7 @@ TEST_F(TerminalSmokeTest, TheTerminalsTitleIsSetAndGivenBack) {
     Start();
     ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
     ASSERT_TRUE(WaitUntil([&] { return PaneTitle() == "Orvane Dorvik\n"; }, 5s)) << PaneTitle();
-    Send("M-f");
-    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
-    Send("x");
-    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+    ASSERT_TRUE(ExitByTheFileMenu());
     EXPECT_NE(PaneTitle(), "Orvane Dorvik\n");
 }
 
@@ -317,11 +293,9 @@ TEST_F(TerminalSmokeTest, DumbAndVt100Terminals) {
 
     Start("", "", "vt100");
     ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
-    Send("M-f");
-    ASSERT_TRUE(WaitFor("Select a File Name...")) << Screen();
+    ASSERT_TRUE(Press("M-f", "Select a File Name..."));
     EXPECT_NE(Screen().find("[Send]"), std::string::npos) << Screen();
-    Send("x");
-    ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
+    ASSERT_TRUE(Press("x", "EXIT=0"));
     EXPECT_EQ(Screen().find("Orvane Dorvik"), std::string::npos) << Screen();
 }
 

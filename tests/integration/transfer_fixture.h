@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/integration/background_thread.h"
 #include "tests/support/cable_ends.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pty.h"
@@ -70,15 +71,7 @@ inline constexpr PtyOptions kPortLine{.raw = true, .nonBlocking = true};
 // that many frames, the later ones not at all.
 class ScriptedPeer {
 public:
-    explicit ScriptedPeer(char answer, int answers = -1) : answer_(answer), answers_(answers) {
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~ScriptedPeer() {
-        stop_ = true;
-        thread_.join();
-    }
-    ScriptedPeer(const ScriptedPeer&) = delete;
-    ScriptedPeer& operator=(const ScriptedPeer&) = delete;
+    explicit ScriptedPeer(char answer, int answers = -1) : answer_(answer), answers_(answers) {}
 
     bool ok() const { return pty_.ok(); }
     const std::string& port() const { return pty_.slavePath(); }
@@ -89,10 +82,10 @@ public:
     }
 
 private:
-    void Run() {
+    void Run(const std::atomic<bool>& stop) {
         std::string frame;
         bool afterCr = false;
-        while (!stop_) {
+        while (!stop) {
             pollfd p = {pty_.master(), POLLIN, 0};
             int ready = poll(&p, 1, 20);
             if (ready <= 0 || !(p.revents & POLLIN)) {
@@ -133,26 +126,15 @@ private:
     Pty pty_{kPortLine};
     char answer_;
     int answers_;
-    std::atomic<bool> stop_ = false;
     std::atomic<int> frames_ = 0;
     std::mutex mutex_;
     std::string firstFrame_;
-    std::thread thread_;
+    BackgroundThread thread_{[this](const std::atomic<bool>& stop) { Run(stop); }};
 };
 
 // Two ptys joined by the test: every byte from one master goes to the other.
 class JoinedPtys {
 public:
-    JoinedPtys() {
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~JoinedPtys() {
-        stop_ = true;
-        thread_.join();
-    }
-    JoinedPtys(const JoinedPtys&) = delete;
-    JoinedPtys& operator=(const JoinedPtys&) = delete;
-
     bool ok() const { return a_.ok() && b_.ok(); }
     const std::string& portA() const { return a_.slavePath(); }
     const std::string& portB() const { return b_.slavePath(); }
@@ -175,8 +157,8 @@ private:
         }
     }
 
-    void Run() {
-        while (!stop_) {
+    void Run(const std::atomic<bool>& stop) {
+        while (!stop) {
             pollfd p[2] = {{a_.master(), POLLIN, 0}, {b_.master(), POLLIN, 0}};
             int ready = poll(p, 2, 20);
             bool moved = false;
@@ -197,8 +179,7 @@ private:
 
     Pty a_{kPortLine};
     Pty b_{kPortLine};
-    std::atomic<bool> stop_ = false;
-    std::thread thread_;
+    BackgroundThread thread_{[this](const std::atomic<bool>& stop) { Run(stop); }};
 };
 
 // The nullmodem cable: its two ends as printed on its standard output.
@@ -210,10 +191,7 @@ struct Cable {
 
 class TransferTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp_.ok());
-        root_ = temp_.path();
-    }
+    void SetUp() override { ASSERT_TRUE(temp_.ok()); }
 
     void TearDown() override {
         if (HasFailure()) {
@@ -281,6 +259,6 @@ protected:
     }
 
     TempDir temp_{"tavro-e2e"};
-    fs::path root_;
+    const fs::path root_ = temp_.path();
     int cables_ = 0;
 };

@@ -58,6 +58,8 @@ std::string AllByteValues(size_t length) {
     return s;
 }
 
+std::string FillTheLine(int16_t id, size_t* queued);
+
 class CommDriver : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,6 +89,17 @@ protected:
         EXPECT_EQ(id, 0) << platform::CommLastOpenError();
         DCB d = ProgramDcb(0);
         EXPECT_EQ(SetCommState(&d), 0);
+        return id;
+    }
+
+    // Opens the port and, with the clock's waits advancing it, fills the
+    // line: the driver holds bytes the far end does not take.
+    int16_t OpenAStuckLine(DrivenClock* clock) {
+        clock->SetWaitsAdvance(true);
+        int16_t id = OpenAndSet();
+        size_t queued = 0;
+        FillTheLine(id, &queued);
+        EXPECT_GT(queued, 0u);
         return id;
     }
 
@@ -273,6 +286,18 @@ std::string FillTheLine(int16_t id, size_t* queued) {
     return accepted;
 }
 
+// Runs `call` on the driven clock, whose waits advance it: a call held by a
+// stalled line gives up at the record's CTS timeout of 1000 ms, not before
+// and not long after.
+template <typename Call>
+void ExpectItEndsAtTheCtsTimeout(const DrivenClock& clock, Call call) {
+    DWORD before = clock.Ticks();
+    call();
+    DWORD waited = clock.Ticks() - before;
+    EXPECT_GE(waited, 1000u);
+    EXPECT_LT(waited, 1100u);
+}
+
 TEST_F(CommDriver, CtsTimeoutIsReportedOnceWhenTheQueueStallsThatLong) {
     DrivenClock clock;
     int16_t id = OpenAndSet();  // CTS flow, 1000 ms timeout
@@ -291,17 +316,11 @@ TEST_F(CommDriver, CtsTimeoutIsReportedOnceWhenTheQueueStallsThatLong) {
 
 TEST_F(CommDriver, TransmitCommCharGivesUpAtTheCtsTimeoutOfThePlatformClock) {
     DrivenClock clock;
-    clock.SetWaitsAdvance(true);
-    int16_t id = OpenAndSet();
-    size_t queued = 0;
-    FillTheLine(id, &queued);
+    int16_t id = OpenAStuckLine(&clock);
     GetCommError(id, nullptr);
 
-    DWORD before = clock.Ticks();
-    EXPECT_EQ(TransmitCommChar(id, static_cast<char>(ACK)), -1);
-    DWORD waited = clock.Ticks() - before;
-    EXPECT_GE(waited, 1000u);
-    EXPECT_LT(waited, 1100u);
+    ExpectItEndsAtTheCtsTimeout(
+        clock, [&] { EXPECT_EQ(TransmitCommChar(id, static_cast<char>(ACK)), -1); });
     EXPECT_EQ(GetCommError(id, nullptr) & CE_CTSTO, CE_CTSTO);
 }
 
@@ -344,17 +363,9 @@ TEST_F(CommDriver, TransmitCommCharWaitsForRoomAndGoesAheadOfTheQueue) {
 
 TEST_F(CommDriver, CloseOfAStuckLineEndsAtTheCtsTimeout) {
     DrivenClock clock;
-    clock.SetWaitsAdvance(true);
-    int16_t id = OpenAndSet();
-    size_t queued = 0;
-    FillTheLine(id, &queued);
-    ASSERT_GT(queued, 0u);
+    int16_t id = OpenAStuckLine(&clock);
 
-    DWORD before = clock.Ticks();
-    EXPECT_EQ(CloseComm(id), 0);
-    DWORD waited = clock.Ticks() - before;
-    EXPECT_GE(waited, 1000u);
-    EXPECT_LT(waited, 1100u);
+    ExpectItEndsAtTheCtsTimeout(clock, [&] { EXPECT_EQ(CloseComm(id), 0); });
     EXPECT_EQ(OpenComm("com1", 1024, 256), 0) << "closed and unlocked";
 }
 
@@ -688,22 +699,21 @@ TEST_F(CommDriver, RefusedSettingsChangeNothing) {
     int16_t id = OpenAndSet();
     termios before{};
     ASSERT_EQ(tcgetattr(master_, &before), 0);  // a pty master reports its slave's record
+    // Each refusal of an open port names the port, its device and what it
+    // did not take (`reason`); a port not open is refused without a word.
     struct Case {
         const char* what;
         void (*change)(DCB*);
         int16_t result;
+        const char* reason;
     };
     const Case cases[] = {
-        {"rate 0", [](DCB* d) { d->BaudRate = 0; }, IE_BAUDRATE},
-        {"6 data bits", [](DCB* d) { d->ByteSize = 6; }, IE_BYTESIZE},
-        {"parity 7", [](DCB* d) { d->Parity = 7; }, IE_DEFAULT},
-        {"port not open", [](DCB* d) { d->Id = 2; }, IE_NOPEN},
+        {"rate 0", [](DCB* d) { d->BaudRate = 0; }, IE_BAUDRATE, "does not take the rate 0 bit/s"},
+        {"6 data bits", [](DCB* d) { d->ByteSize = 6; }, IE_BYTESIZE, "does not take 6 data bits"},
+        {"parity 7", [](DCB* d) { d->Parity = 7; }, IE_DEFAULT,
+         "does not take the port parameters"},
+        {"port not open", [](DCB* d) { d->Id = 2; }, IE_NOPEN, nullptr},
     };
-    // Each refusal of an open port names the port, its device and what it
-    // did not take.
-    const char* reasons[] = {"does not take the rate 0 bit/s", "does not take 6 data bits",
-                             "does not take the port parameters", nullptr};
-    int at = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         diagnostics_.texts.clear();
@@ -711,10 +721,9 @@ TEST_F(CommDriver, RefusedSettingsChangeNothing) {
         d.BaudRate = 2400;
         c.change(&d);
         EXPECT_EQ(SetCommState(&d), c.result);
-        const char* reason = reasons[at++];
-        if (reason) {
+        if (c.reason) {
             ASSERT_EQ(diagnostics_.texts.size(), 1u);
-            EXPECT_EQ(diagnostics_.texts[0], "COM1 (" + slave_ + ") " + reason);
+            EXPECT_EQ(diagnostics_.texts[0], "COM1 (" + slave_ + ") " + c.reason);
         } else {
             EXPECT_TRUE(diagnostics_.texts.empty());
         }

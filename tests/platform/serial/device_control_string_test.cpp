@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/api/comm_api.h"
+#include "tests/platform/serial/program_dcb.h"
 
 namespace {
 
@@ -30,17 +31,14 @@ std::string Show(const Fields& f) {
     return text;
 }
 
-// A record with every field set to something no string gives.
+// The program's record with every field a string sets marked by a value no
+// string gives.
 DCB Marked() {
-    DCB d{};
-    d.Id = 9;
+    DCB d = ProgramDcb(9);
     d.BaudRate = 4321;
     d.ByteSize = 5;
     d.Parity = 9;
     d.StopBits = 9;
-    d.CtsTimeout = 1000;
-    d.fParity = 1;
-    d.fRtsflow = 1;
     return d;
 }
 
