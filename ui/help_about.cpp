@@ -7,6 +7,7 @@
 #include "platform/api/window_api.h"
 #include "resources/resource_ids.h"
 #include "ui/display_pane.h"
+#include "ui/main_window.h"
 
 #define HELP_FILE "tavro.hlp"
 #define LIBRARY_HELP_FILE "yemb.hlp"
@@ -54,9 +55,7 @@ BOOL ABOUTTAVRO(HWND hDlg, UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) {
 }
 
 void AboutCommand() {
-    FARPROC lpProc = MakeProcInstance((FARPROC)(&ABOUTTAVRO), App.hInst);
-    DialogBox(App.hInst, "ABOUTBOX", App.hWndMain, (DLGPROC)(lpProc));
-    FreeProcInstance(lpProc);
+    RunModalDialog("ABOUTBOX", &ABOUTTAVRO);
 }
 
 void HelpContentsCommand() {

@@ -60,6 +60,12 @@ int16_t InitWindows(HINSTANCE hInstance, HINSTANCE hPrevInstance) {
     return 1;
 }
 
+void RunModalDialog(LPCSTR templateName, DLGPROC dialogProc) {
+    FARPROC lpProc = MakeProcInstance((FARPROC)(dialogProc), App.hInst);
+    DialogBox(App.hInst, templateName, App.hWndMain, (DLGPROC)(lpProc));
+    FreeProcInstance(lpProc);
+}
+
 // Shows "Transmitting [" or "Receiving [" with the display name as title.
 static void SetTransferTitle(LPCSTR prefix) {
     CopyText(App.TitleBuf, prefix, sizeof App.TitleBuf);
@@ -68,9 +74,20 @@ static void SetTransferTitle(LPCSTR prefix) {
     SetWindowText(App.hWndMain, App.TitleBuf);
 }
 
+// Closes the file an earlier Send or Receive left open in *file.
+static void CloseTransferFile(HFILE* file) {
+    if (*file == -1) {
+        return;
+    }
+    _lclose(*file);
+    *file = -1;
+}
+
 // The file for Send or Receive: the preset when there is one, otherwise
-// the user's choice in the dialog. 0 when the dialog was cancelled.
-static BOOL TakeFileName(BOOL (*dialog)(OPENFILENAME*)) {
+// the user's choice in the dialog headed `title`. 0 when the dialog was
+// cancelled.
+static BOOL TakeFileName(LPCSTR title, BOOL (*dialog)(OPENFILENAME*)) {
+    App.FileDialogRecord.lpstrTitle = title;
     if (App.PresetTitle[0] != '\0') {
         CopyText(App.FileTitle, App.PresetTitle, sizeof App.FileTitle);
         CopyText(App.FilePath, App.PresetPath, sizeof App.FilePath);
@@ -104,12 +121,8 @@ static void NoFileForTransfer(LPARAM lParam, BOOL tried, LPCSTR what) {
 }
 
 static void SendCommand(LPARAM lParam) {
-    if (App.hTxFile != -1) {
-        _lclose(App.hTxFile);
-        App.hTxFile = -1;
-    }
-    App.FileDialogRecord.lpstrTitle = "File to Transmit";
-    if (!TakeFileName(GetOpenFileName)) {
+    CloseTransferFile(&App.hTxFile);
+    if (!TakeFileName("File to Transmit", GetOpenFileName)) {
         NoFileForTransfer(lParam, 0, "to transmit");
         return;
     }
@@ -135,16 +148,12 @@ static void ReceiveCommand(LPARAM lParam) {
     if (!App.fConnected) {
         return;
     }
-    if (App.hRxFile != -1) {
-        // A receive still running is given up: its lines stay where they are.
-        if (App.TransferFlags & TF_RECEIVE) {
-            ShowKeptPartialFile();
-        }
-        _lclose(App.hRxFile);
-        App.hRxFile = -1;
+    // A receive still running is given up: its lines stay where they are.
+    if (App.hRxFile != -1 && (App.TransferFlags & TF_RECEIVE)) {
+        ShowKeptPartialFile();
     }
-    App.FileDialogRecord.lpstrTitle = "File to Receive";
-    if (!TakeFileName(GetSaveFileName)) {
+    CloseTransferFile(&App.hRxFile);
+    if (!TakeFileName("File to Receive", GetSaveFileName)) {
         NoFileForTransfer(lParam, 0, "to receive into");
         return;
     }

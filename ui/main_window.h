@@ -10,3 +10,7 @@
 int16_t InitWindows(HINSTANCE hInstance, HINSTANCE hPrevInstance);
 
 LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs the dialog template `templateName` of the program's resources
+// modally, owned by the main window, with `dialogProc` as its procedure.
+void RunModalDialog(LPCSTR templateName, DLGPROC dialogProc);

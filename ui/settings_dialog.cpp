@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "platform/api/window_api.h"
 #include "resources/resource_ids.h"
+#include "ui/main_window.h"
 
 // A rate the dialog has no button for, and that it shows with none marked.
 #define RATE_WITHOUT_BUTTON 38400
@@ -120,7 +121,5 @@ BOOL SETTINGDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
 }
 
 void SettingsCommand() {
-    FARPROC lpProc = MakeProcInstance((FARPROC)(&SETTINGDLGPROC), App.hInst);
-    DialogBox(App.hInst, "SETTINGSDLG", App.hWndMain, (DLGPROC)(lpProc));
-    FreeProcInstance(lpProc);
+    RunModalDialog("SETTINGSDLG", &SETTINGDLGPROC);
 }

@@ -21,19 +21,6 @@ Gdi& G() {
     return gdi;
 }
 
-// Handles count up and wrap, skipping 0 and live ones.
-template <typename Map>
-uint16_t Allocate(Map& live, uint16_t& next) {
-    for (int tries = 0; tries < 0xFFFF; ++tries) {
-        uint16_t h = next;
-        next = (next == 0xFFFF) ? 1 : static_cast<uint16_t>(next + 1);
-        if (live.find(h) == live.end()) {
-            return h;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 void ResetGdi() {
@@ -48,7 +35,7 @@ HDC GetDC(HWND hwnd) {
         return 0;
     }
     Gdi& g = G();
-    HDC dc = Allocate(g.dcs, g.nextDc);
+    HDC dc = AllocateHandle(g.dcs, g.nextDc);
     if (dc != 0) {
         g.dcs[dc] = hwnd;
     }
@@ -65,7 +52,7 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
         return 0;
     }
     Gdi& g = G();
-    HFONT font = Allocate(g.fonts, g.nextFont);
+    HFONT font = AllocateHandle(g.fonts, g.nextFont);
     if (font == 0) {
         return 0;
     }

@@ -470,21 +470,36 @@ void Do(Action action, size_t index) {
 
 // ---- Keys and the mouse ------------------------------------------------------------
 
-void TopicKey(WPARAM key, LPARAM modifiers) {
+// The arrow and page keys: `move` (the topic's scroll or the search list's
+// choice) by a line or a page, and the text drawn again. False, with nothing
+// done, for any other key.
+bool LineOrPageKey(WPARAM key, void (*move)(long delta)) {
     long page = static_cast<long>(BodyRows());
     switch (key) {
         case VK_UP:
-            ScrollTopic(-1);
+            move(-1);
             break;
         case VK_DOWN:
-            ScrollTopic(1);
+            move(1);
             break;
         case VK_PRIOR:
-            ScrollTopic(-page);
+            move(-page);
             break;
         case VK_NEXT:
-            ScrollTopic(page);
+            move(page);
             break;
+        default:
+            return false;
+    }
+    Redraw();
+    return true;
+}
+
+void TopicKey(WPARAM key, LPARAM modifiers) {
+    if (LineOrPageKey(key, &ScrollTopic)) {
+        return;
+    }
+    switch (key) {
         case VK_HOME:
             g_viewer.place.firstRow = 0;
             break;
@@ -512,20 +527,10 @@ void TopicKey(WPARAM key, LPARAM modifiers) {
 }
 
 void SearchKey(WPARAM key) {
-    long page = static_cast<long>(BodyRows());
+    if (LineOrPageKey(key, &MoveChoice)) {
+        return;
+    }
     switch (key) {
-        case VK_UP:
-            MoveChoice(-1);
-            break;
-        case VK_DOWN:
-            MoveChoice(1);
-            break;
-        case VK_PRIOR:
-            MoveChoice(-page);
-            break;
-        case VK_NEXT:
-            MoveChoice(page);
-            break;
         case VK_HOME:
             MoveChoice(-static_cast<long>(g_viewer.matches.size()));
             break;

@@ -35,15 +35,18 @@ Menus& M() {
 
 HMENU NewMenu() {
     Menus& m = M();
-    for (int tries = 0; tries < 0xFFFF; ++tries) {
-        HMENU h = m.next;
-        m.next = (m.next == 0xFFFF) ? 1 : static_cast<HMENU>(m.next + 1);
-        if (m.menus.find(h) == m.menus.end()) {
-            m.menus[h];
-            return h;
-        }
+    HMENU h = AllocateHandle(m.menus, m.next);
+    if (h != 0) {
+        m.menus[h];
     }
-    return 0;
+    return h;
+}
+
+// The items of a live menu, or nullptr.
+std::vector<MenuItem>* ItemsOf(HMENU menu) {
+    auto& menus = M().menus;
+    auto it = menus.find(menu);
+    return it == menus.end() ? nullptr : &it->second;
 }
 
 // MF_GRAYED in a template means grayed and disabled.
@@ -87,12 +90,11 @@ HMENU BuildLevel(const MenuItemTemplate* items, size_t& next) {
 }
 
 MenuItem* FindItem(HMENU menu, UINT id, int depth = 0) {
-    auto& menus = M().menus;
-    auto it = menus.find(menu);
-    if (it == menus.end() || depth > 16) {
+    std::vector<MenuItem>* items = ItemsOf(menu);
+    if (!items || depth > 16) {
         return nullptr;
     }
-    for (MenuItem& item : it->second) {
+    for (MenuItem& item : *items) {
         if (item.submenu) {
             if (MenuItem* found = FindItem(item.submenu, id, depth + 1)) {
                 return found;
@@ -104,6 +106,22 @@ MenuItem* FindItem(HMENU menu, UINT id, int depth = 0) {
     return nullptr;
 }
 
+// Sets the `bits` of the state of item `id` to those in `flags`, telling
+// the windows showing the menu when that changes them. The bits as they
+// were, or -1 when the menu has no such item.
+int16_t SetItemBits(HMENU menu, UINT id, UINT bits, UINT flags) {
+    MenuItem* item = FindItem(menu, id);
+    if (!item) {
+        return -1;
+    }
+    UINT previous = item->state & bits;
+    item->state = (item->state & ~bits) | (flags & bits);
+    if (previous != (item->state & bits)) {
+        MenuChanged(menu);
+    }
+    return static_cast<int16_t>(previous);
+}
+
 }  // namespace
 
 void ResetMenus() {
@@ -111,18 +129,17 @@ void ResetMenus() {
 }
 
 void DestroyMenuTree(HMENU menu) {
-    auto& menus = M().menus;
-    auto it = menus.find(menu);
-    if (it == menus.end()) {
+    std::vector<MenuItem>* items = ItemsOf(menu);
+    if (!items) {
         return;
     }
     std::vector<HMENU> submenus;
-    for (const MenuItem& item : it->second) {
+    for (const MenuItem& item : *items) {
         if (item.submenu) {
             submenus.push_back(item.submenu);
         }
     }
-    menus.erase(it);
+    M().menus.erase(menu);
     for (HMENU sub : submenus) {
         DestroyMenuTree(sub);
     }
@@ -157,31 +174,11 @@ HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
 }
 
 int16_t CheckMenuItem(HMENU menu, UINT id, UINT flags) {
-    using namespace platform::detail;
-    MenuItem* item = FindItem(menu, id);
-    if (!item) {
-        return -1;
-    }
-    UINT previous = item->state & MF_CHECKED;
-    item->state = (item->state & ~static_cast<UINT>(MF_CHECKED)) | (flags & MF_CHECKED);
-    if (previous != (item->state & MF_CHECKED)) {
-        MenuChanged(menu);
-    }
-    return static_cast<int16_t>(previous);
+    return platform::detail::SetItemBits(menu, id, MF_CHECKED, flags);
 }
 
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) {
-    using namespace platform::detail;
-    MenuItem* item = FindItem(menu, id);
-    if (!item) {
-        return -1;
-    }
-    UINT previous = item->state & kEnableBits;
-    item->state = (item->state & ~kEnableBits) | (flags & kEnableBits);
-    if (previous != (item->state & kEnableBits)) {
-        MenuChanged(menu);
-    }
-    return static_cast<BOOL>(previous);
+    return platform::detail::SetItemBits(menu, id, platform::detail::kEnableBits, flags);
 }
 
 int16_t GetMenuState(HMENU menu, UINT id, UINT /*flags*/) {
@@ -203,12 +200,11 @@ namespace platform {
 
 std::vector<MenuItemView> ViewMenu(HMENU menu) {
     std::vector<MenuItemView> result;
-    auto& menus = detail::M().menus;
-    auto it = menus.find(menu);
-    if (it == menus.end()) {
+    const std::vector<detail::MenuItem>* items = detail::ItemsOf(menu);
+    if (!items) {
         return result;
     }
-    for (const detail::MenuItem& item : it->second) {
+    for (const detail::MenuItem& item : *items) {
         MenuItemView view;
         view.text = item.text;
         view.id = item.id;

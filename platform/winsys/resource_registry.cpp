@@ -17,6 +17,24 @@ bool SameName(LPCSTR a, LPCSTR b) {
     return a && b && strcasecmp(a, b) == 0;
 }
 
+// The first of the `count` entries that `matches`, or nullptr.
+template <typename Entry, typename Match>
+const Entry* FindEntry(const Entry* entries, int16_t count, Match matches) {
+    for (int16_t i = 0; i < count; ++i) {
+        if (matches(entries[i])) {
+            return &entries[i];
+        }
+    }
+    return nullptr;
+}
+
+// The first entry named `name` in any case.
+template <typename Entry>
+const Entry* FindNamed(const Entry* entries, int16_t count, LPCSTR name) {
+    return FindEntry(entries, count,
+                     [name](const Entry& entry) { return SameName(entry.name, name); });
+}
+
 }  // namespace
 
 HINSTANCE RegisterInstance(const ResourceSet* resources) {
@@ -40,42 +58,26 @@ const ResourceSet* InstanceResources(HINSTANCE instance) {
 
 const MenuTemplate* FindMenu(HINSTANCE instance, LPCSTR name) {
     const ResourceSet* set = InstanceResources(instance);
-    for (int16_t i = 0; set && i < set->menuCount; ++i) {
-        if (SameName(set->menus[i].name, name)) {
-            return &set->menus[i];
-        }
-    }
-    return nullptr;
+    return set ? FindNamed(set->menus, set->menuCount, name) : nullptr;
 }
 
 const DialogTemplate* FindDialog(HINSTANCE instance, LPCSTR name) {
     const ResourceSet* set = InstanceResources(instance);
-    for (int16_t i = 0; set && i < set->dialogCount; ++i) {
-        if (SameName(set->dialogs[i].name, name)) {
-            return &set->dialogs[i];
-        }
-    }
-    return nullptr;
+    return set ? FindNamed(set->dialogs, set->dialogCount, name) : nullptr;
 }
 
 const StringEntry* FindString(HINSTANCE instance, UINT id) {
     const ResourceSet* set = InstanceResources(instance);
-    for (int16_t i = 0; set && i < set->stringCount; ++i) {
-        if (set->strings[i].id == id) {
-            return &set->strings[i];
-        }
+    if (!set) {
+        return nullptr;
     }
-    return nullptr;
+    return FindEntry(set->strings, set->stringCount,
+                     [id](const StringEntry& entry) { return entry.id == id; });
 }
 
 const IconTemplate* FindIcon(HINSTANCE instance, LPCSTR name) {
     const ResourceSet* set = InstanceResources(instance);
-    for (int16_t i = 0; set && i < set->iconCount; ++i) {
-        if (SameName(set->icons[i].name, name)) {
-            return &set->icons[i];
-        }
-    }
-    return nullptr;
+    return set ? FindNamed(set->icons, set->iconCount, name) : nullptr;
 }
 
 }  // namespace platform

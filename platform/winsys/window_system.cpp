@@ -31,20 +31,6 @@ Table& T() {
     return table;
 }
 
-// Handles count up and wrap, skipping 0 and live handles, so a destroyed
-// window's handle comes back only after 65535 creations.
-HWND AllocateHandle() {
-    Table& t = T();
-    for (int tries = 0; tries < 0xFFFF; ++tries) {
-        HWND h = t.nextHandle;
-        t.nextHandle = (t.nextHandle == 0xFFFF) ? 1 : static_cast<HWND>(t.nextHandle + 1);
-        if (t.windows.find(h) == t.windows.end()) {
-            return h;
-        }
-    }
-    return 0;
-}
-
 bool IsTopLevel(const Window& w) {
     return w.parent == 0;
 }
@@ -210,7 +196,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, i
     if (child && !FindWindowRecord(parent)) {
         return 0;
     }
-    HWND hwnd = AllocateHandle();
+    HWND hwnd = AllocateHandle(T().windows, T().nextHandle);
     if (hwnd == 0) {
         return 0;
     }

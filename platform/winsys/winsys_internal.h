@@ -140,6 +140,21 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The class name of dialog windows.
 constexpr const char* kDialogClass = "#32770";
 
+// A free handle for a table of live ones keyed by handle (a map): handles
+// count up from `next` and wrap, skipping 0 and live handles, so a freed
+// handle comes back only after 65535 others. 0 when every handle is live.
+template <typename Map>
+uint16_t AllocateHandle(const Map& live, uint16_t& next) {
+    for (int tries = 0; tries < 0xFFFF; ++tries) {
+        uint16_t h = next;
+        next = (next == 0xFFFF) ? 1 : static_cast<uint16_t>(next + 1);
+        if (live.find(h) == live.end()) {
+            return h;
+        }
+    }
+    return 0;
+}
+
 // True when `name` is a real string, not a small integer resource id passed
 // as a pointer.
 inline bool IsNamePointer(LPCSTR name) {

@@ -157,6 +157,19 @@ protected:
         ASSERT_NE(dialogs_.checkWindow, 0);
     }
 
+    // Whether the main window exists and takes input: a modal dialog
+    // disables its owner while it runs.
+    static ::testing::AssertionResult MainWindowEnabled() {
+        platform::WindowView main;
+        if (!platform::ViewWindow(App.hWndMain, &main)) {
+            return ::testing::AssertionFailure() << "no main window";
+        }
+        if (!main.enabled) {
+            return ::testing::AssertionFailure() << "the main window is disabled";
+        }
+        return ::testing::AssertionSuccess() << "the main window is enabled";
+    }
+
     // Constructed after the fixture's own front-end, so this one is current.
     DialogFrontEnd dialogs_;
 };

@@ -19,6 +19,19 @@ protected:
     void Select(int start, int end) {
         SendMessage(App.hWndEdit, EM_SETSEL, 0, MAKELPARAM(start, end));
     }
+
+    // Whether the pane holds `text` with the caret at `caret` and nothing
+    // selected.
+    ::testing::AssertionResult PaneIs(const std::string& text, int caret) const {
+        std::string now = PaneText();
+        std::pair<int, int> selection = Selection();
+        if (now == text && selection == std::make_pair(caret, caret)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the pane holds \"" << now << "\" selecting " << selection.first << " to "
+               << selection.second << ", not \"" << text << "\" with the caret at " << caret;
+    }
 };
 
 TEST_F(DisplayPaneTest, CreationValues) {
@@ -31,20 +44,17 @@ TEST_F(DisplayPaneTest, CreationValues) {
 
 TEST_F(DisplayPaneTest, AppendsExactlyAtTheEnd) {
     AppendText("");
-    EXPECT_EQ(PaneText(), "");
-    EXPECT_EQ(Selection(), std::make_pair(0, 0));
+    EXPECT_TRUE(PaneIs("", 0));
 
     AppendText("first");
     AppendText(" and more\r\n");
     AppendText("");
-    EXPECT_EQ(PaneText(), "first and more\r\n");
-    EXPECT_EQ(Selection(), std::make_pair(16, 16));
+    EXPECT_TRUE(PaneIs("first and more\r\n", 16));
 
     // An empty append moves the caret to the end and changes nothing else.
     Select(2, 2);
     AppendText("");
-    EXPECT_EQ(PaneText(), "first and more\r\n");
-    EXPECT_EQ(Selection(), std::make_pair(16, 16));
+    EXPECT_TRUE(PaneIs("first and more\r\n", 16));
     EXPECT_EQ(frontEnd_.appended, "first and more\r\n");
 }
 
@@ -58,15 +68,13 @@ TEST_F(DisplayPaneTest, TypedCharactersAreDroppedAndTheCaretGoesToTheEnd) {
         SCOPED_TRACE(key.name);
         Select(3, 3);
         Type(key.ch);
-        EXPECT_EQ(PaneText(), "log line\r\n");
-        EXPECT_EQ(Selection(), std::make_pair(10, 10));
+        EXPECT_TRUE(PaneIs("log line\r\n", 10));
     }
     // Posted keys take the same way through the loop's dispatch.
     Select(0, 0);
     PostMessage(App.hWndEdit, WM_CHAR, 'y', 1);
     DispatchQueued();
-    EXPECT_EQ(PaneText(), "log line\r\n");
-    EXPECT_EQ(Selection(), std::make_pair(10, 10));
+    EXPECT_TRUE(PaneIs("log line\r\n", 10));
 }
 
 TEST_F(DisplayPaneTest, TypingKeepsTheViewAndAnAppendShowsTheEnd) {
@@ -94,13 +102,11 @@ TEST_F(DisplayPaneTest, UserSelectionIsGivenUpNotDeleted) {
     AppendText("Hello world");
     Select(0, 5);
     AppendText("!");
-    EXPECT_EQ(PaneText(), "Hello world!");
-    EXPECT_EQ(Selection(), std::make_pair(12, 12));
+    EXPECT_TRUE(PaneIs("Hello world!", 12));
 
     Select(6, 11);
     Type('z');
-    EXPECT_EQ(PaneText(), "Hello world!");
-    EXPECT_EQ(Selection(), std::make_pair(12, 12));
+    EXPECT_TRUE(PaneIs("Hello world!", 12));
 }
 
 TEST_F(DisplayPaneTest, FullPaneIsEmptiedCompletelyFromInsideTheNotification) {
@@ -214,24 +220,25 @@ TEST_F(DisplayPaneTest, PaneCoversTheClientAreaThroughResizes) {
         EXPECT_EQ(pane.right - pane.left, client.right - client.left);
         EXPECT_EQ(pane.bottom - pane.top, client.bottom - client.top);
     };
+    auto clientWidth = [](HWND hwnd) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        return client.right - client.left;
+    };
     expectCovered("start");
-    RECT client;
-    GetClientRect(App.hWndMain, &client);
-    EXPECT_GT(client.right - client.left, 100);
+    int start = clientWidth(App.hWndMain);
+    EXPECT_GT(start, 100);
 
     MoveWindow(App.hWndMain, 8, 16, 320, 240, 1);
     expectCovered("resized");
-    RECT small;
-    GetClientRect(App.hWndEdit, &small);
-    EXPECT_LT(small.right - small.left, client.right - client.left);
+    int small = clientWidth(App.hWndEdit);
+    EXPECT_LT(small, start);
 
     ShowWindow(App.hWndMain, SW_MINIMIZE);
     expectCovered("minimised");
     ShowWindow(App.hWndMain, SW_RESTORE);
     expectCovered("restored");
-    RECT restored;
-    GetClientRect(App.hWndEdit, &restored);
-    EXPECT_EQ(restored.right - restored.left, small.right - small.left);
+    EXPECT_EQ(clientWidth(App.hWndEdit), small);
 
     ShowWindow(App.hWndMain, SW_MAXIMIZE);
     expectCovered("maximised");

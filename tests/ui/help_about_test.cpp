@@ -80,9 +80,7 @@ TEST_F(HelpAboutTest, AboutBoxShowsTheProgramAndFocusesOk) {
                                                "Version 4.40 - May  10, 1999",
                                                "Serial line text file transfer", "&Ok"}));
     EXPECT_EQ(seen.focusId, IDOK);
-    platform::WindowView main;
-    ASSERT_TRUE(platform::ViewWindow(App.hWndMain, &main));
-    EXPECT_TRUE(main.enabled);
+    EXPECT_TRUE(MainWindowEnabled());
 }
 
 // Whatever command the box receives closes it, with 1.

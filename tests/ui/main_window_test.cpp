@@ -13,10 +13,6 @@
 
 namespace {
 
-const char kOpened[] = "\r\n --- Communications port opened. ---\r\n\r\n";
-const char kClosed[] = "\r\n --- Communications port closed. ---\r\n\r\n";
-const char kOpenError[] = "\r\n --- Error opening communications port. ---\r\n\r\n";
-
 class MainWindowTest : public UiTest {
 protected:
     void SetUp() override {
@@ -34,6 +30,16 @@ protected:
     }
     bool Grayed(UINT id) const { return (MenuState(id) & MF_GRAYED) != 0; }
     bool Checked(UINT id) const { return (MenuState(id) & MF_CHECKED) != 0; }
+
+    // The menu as the port leaves it: open, Send and Receive enabled,
+    // Connect checked and Settings grayed; closed, the other way round.
+    void ExpectMenuForPort(bool open) const {
+        SCOPED_TRACE(open ? "menu for an open port" : "menu for a closed port");
+        EXPECT_EQ(Grayed(IDM_SEND), !open);
+        EXPECT_EQ(Grayed(IDM_RECEIVE), !open);
+        EXPECT_EQ(Checked(IDM_CONNECT), open);
+        EXPECT_EQ(Grayed(IDM_SETTINGS), open);
+    }
 
     void Preset(const std::string& name) {
         std::snprintf(App.PresetTitle, sizeof App.PresetTitle, "%s", name.c_str());
@@ -179,18 +185,12 @@ TEST_F(MainWindowTest, FileDialogsCarryTheirTitles) {
 TEST_F(MainWindowTest, MenuFollowsConnectAndDisconnect) {
     EXPECT_EQ(Command(IDM_CONNECT), 1);
     EXPECT_TRUE(App.fConnected);
-    EXPECT_FALSE(Grayed(IDM_SEND));
-    EXPECT_FALSE(Grayed(IDM_RECEIVE));
-    EXPECT_TRUE(Checked(IDM_CONNECT));
-    EXPECT_TRUE(Grayed(IDM_SETTINGS));
+    ExpectMenuForPort(true);
     EXPECT_EQ(frontEnd_.appended, kOpened);
 
     EXPECT_EQ(Command(IDM_CONNECT), 1);
     EXPECT_FALSE(App.fConnected);
-    EXPECT_TRUE(Grayed(IDM_SEND));
-    EXPECT_TRUE(Grayed(IDM_RECEIVE));
-    EXPECT_FALSE(Checked(IDM_CONNECT));
-    EXPECT_FALSE(Grayed(IDM_SETTINGS));
+    ExpectMenuForPort(false);
     EXPECT_EQ(frontEnd_.appended, std::string(kOpened) + kClosed);
     EXPECT_EQ(MainTitle(), APP_TITLE);
 }
@@ -201,10 +201,7 @@ TEST_F(MainWindowTest, FailedOpenKeepsTheMenuAndTheNextConnectOpensCom1) {
     EXPECT_FALSE(App.fConnected);
     EXPECT_LT(App.CommId, 0);
     EXPECT_EQ(frontEnd_.appended, kOpenError);
-    EXPECT_TRUE(Grayed(IDM_SEND));
-    EXPECT_TRUE(Grayed(IDM_RECEIVE));
-    EXPECT_FALSE(Checked(IDM_CONNECT));
-    EXPECT_FALSE(Grayed(IDM_SETTINGS));
+    ExpectMenuForPort(false);
 
     Command(IDM_CONNECT);
     EXPECT_EQ(scripted_comm::LastOpenName(), "com1");

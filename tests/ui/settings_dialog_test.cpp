@@ -14,8 +14,6 @@
 
 namespace {
 
-const char kOpened[] = "\r\n --- Communications port opened. ---\r\n\r\n";
-
 // Every field of a DCB as text, so that a difference shows which field.
 std::string DcbText(const DCB& d) {
     std::ostringstream out;
@@ -106,9 +104,7 @@ TEST_F(SettingsDialogTest, OpensOwnedByTheMainWindowWhichIsDisabledMeanwhile) {
     EXPECT_EQ(seen.controls.size(), 23u);
     EXPECT_FALSE(mainEnabled);
     EXPECT_FALSE(AnyDialog());
-    platform::WindowView main;
-    ASSERT_TRUE(platform::ViewWindow(App.hWndMain, &main));
-    EXPECT_TRUE(main.enabled);
+    EXPECT_TRUE(MainWindowEnabled());
 }
 
 // One button per group is marked from CommDcb; "&Ok" without a choice

@@ -30,6 +30,11 @@
 #include "ui/display_pane.h"
 #include "ui/main_window.h"
 
+// What Connect writes into the pane.
+inline constexpr char kOpened[] = "\r\n --- Communications port opened. ---\r\n\r\n";
+inline constexpr char kClosed[] = "\r\n --- Communications port closed. ---\r\n\r\n";
+inline constexpr char kOpenError[] = "\r\n --- Error opening communications port. ---\r\n\r\n";
+
 // The scripted front-end, with answers for the font dialog as well.
 class UiFrontEnd : public ScriptedFrontEnd {
 public:

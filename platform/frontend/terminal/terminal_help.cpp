@@ -7,16 +7,9 @@ namespace platform {
 
 namespace {
 
+// A heading is bold as a whole; the other rows mark only their spans.
 uint8_t RowAttr(HelpRowStyle style) {
-    switch (style) {
-        case HelpRowStyle::Heading:
-            return kAttrBold;
-        case HelpRowStyle::Buttons:
-            return kAttrNone;
-        case HelpRowStyle::Text:
-            break;
-    }
-    return kAttrNone;
+    return style == HelpRowStyle::Heading ? kAttrBold : kAttrNone;
 }
 
 uint8_t SpanAttr(const HelpSpanView& span, HelpRowStyle style) {

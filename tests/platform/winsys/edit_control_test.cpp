@@ -17,14 +17,12 @@ constexpr LPARAM kAtEnd = 0xFA00FA00;      // start = end = 64000
 constexpr LPARAM kSelectAll = 0xFA000000;  // start 0, end 64000
 constexpr int16_t kId = 121;
 
-class EditTest : public WindowTest {
+class EditTest : public TopLevelTest {
 protected:
-    HWND main = 0;
     HWND edit = 0;
 
     void SetUp() override {
-        WindowTest::SetUp();
-        main = MakeTopLevel("main", 0, 0, 400, 300);
+        TopLevelTest::SetUp();
         // 100 x 50 pixels: 3 lines of 12 columns.
         edit = CreateWindow("EDIT", "", WS_CHILD | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                             0, 0, 100, 50, main, static_cast<HMENU>(kId), 0, nullptr);

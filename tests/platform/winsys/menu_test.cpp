@@ -21,14 +21,7 @@ const platform::MenuItemTemplate kMenu[] = {
 const platform::MenuTemplate kMenus[] = {{"TESTMENU", kMenu}};
 const platform::ResourceSet kSet = {kMenus, 1, nullptr, 0, nullptr, 0, nullptr, 0};
 
-class MenuTest : public WindowTest {
-protected:
-    HINSTANCE inst = 0;
-    void SetUp() override {
-        WindowTest::SetUp();
-        inst = platform::RegisterInstance(&kSet);
-    }
-};
+using MenuTest = ResourceTest<&kSet>;
 
 TEST_F(MenuTest, BuildsTheTreeFromTheTemplate) {
     HMENU menu = LoadMenu(inst, "testmenu");

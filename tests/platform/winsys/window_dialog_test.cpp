@@ -75,15 +75,10 @@ BOOL TestDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM /*lParam*/) {
     }
 }
 
-class DialogTest : public WindowTest {
+class DialogTest : public ResourceTest<&kSet, TopLevelTest> {
 protected:
-    HINSTANCE inst = 0;
-    HWND owner = 0;
-
     void SetUp() override {
-        WindowTest::SetUp();
-        inst = platform::RegisterInstance(&kSet);
-        owner = MakeTopLevel("owner", 0, 0, 400, 300);
+        ResourceTest::SetUp();
         g_trace.clear();
         g_script = nullptr;
         g_ignoreCancel = false;
@@ -93,7 +88,7 @@ protected:
         g_script = nullptr;
         WindowTest::TearDown();
     }
-    int16_t Run() { return DialogBox(inst, "TESTDLG", owner, &TestDlgProc); }
+    int16_t Run() { return DialogBox(inst, "TESTDLG", main, &TestDlgProc); }
     void PostKey(HWND dlg, WPARAM vk, LPARAM mods = 0) { PostMessage(dlg, WM_KEYDOWN, vk, mods); }
 };
 
@@ -109,8 +104,8 @@ TEST_F(DialogTest, WithoutAScreenTheDialogIsCancelledAfterInit) {
 }
 
 TEST_F(DialogTest, UnknownTemplateFails) {
-    EXPECT_EQ(DialogBox(inst, "NODLG", owner, &TestDlgProc), -1);
-    EXPECT_EQ(DialogBox(inst, "TESTDLG", owner, nullptr), -1);
+    EXPECT_EQ(DialogBox(inst, "NODLG", main, &TestDlgProc), -1);
+    EXPECT_EQ(DialogBox(inst, "TESTDLG", main, nullptr), -1);
     EXPECT_TRUE(g_trace.empty());
 }
 
@@ -127,14 +122,14 @@ TEST_F(DialogTest, BuildsControlsFromTheTemplate) {
             controls.push_back(v);
         }
         platform::WindowView o;
-        platform::ViewWindow(owner, &o);
+        platform::ViewWindow(main, &o);
         ownerEnabled = o.enabled;
         PostKey(dlg, VK_ESCAPE);
     };
     EXPECT_EQ(Run(), IDCANCEL);
     EXPECT_TRUE(dialogView.isDialog);
     EXPECT_EQ(dialogView.text, "Test Settings");
-    EXPECT_EQ(dialogView.owner, owner);
+    EXPECT_EQ(dialogView.owner, main);
     // The template gives the client area, in cells of 3 x 8 dialog units
     // (8 x 16 pixels): 132 x 96 units are 44 x 12 cells.
     EXPECT_EQ(dialogView.clientRect.right - dialogView.clientRect.left, 44 * 8);
@@ -152,7 +147,7 @@ TEST_F(DialogTest, BuildsControlsFromTheTemplate) {
     EXPECT_EQ(controls[8].className, "STATIC");
     EXPECT_FALSE(ownerEnabled);
     platform::WindowView o;
-    platform::ViewWindow(owner, &o);
+    platform::ViewWindow(main, &o);
     EXPECT_TRUE(o.enabled);  // given back when the dialog ends
 }
 
@@ -215,7 +210,7 @@ TEST_F(DialogTest, EscapeMnemonicsAndClose) {
 TEST_F(DialogTest, MessagesForOtherWindowsAreDispatchedMeanwhile) {
     fe.canShowDialogs = true;
     g_script = [&](HWND dlg) {
-        PostMessage(owner, WM_USER, 1, 0);
+        PostMessage(main, WM_USER, 1, 0);
         PostMessage(dlg, WM_COMMAND, IDOK, 0);
     };
     g_log.clear();
@@ -234,14 +229,14 @@ TEST_F(DialogTest, QuitEndsTheDialogAndStaysForTheProgramLoop) {
 
 TEST_F(DialogTest, DestroyingTheOwnerEndsTheDialog) {
     fe.canShowDialogs = true;
-    g_script = [&](HWND) { PostMessage(owner, WM_CLOSE, 0, 0); };
+    g_script = [&](HWND) { PostMessage(main, WM_CLOSE, 0, 0); };
     EXPECT_EQ(Run(), IDCANCEL);
-    EXPECT_FALSE(IsWindow(owner));
+    EXPECT_FALSE(IsWindow(main));
     EXPECT_FALSE(IsWindow(g_dialog));
 }
 
 TEST_F(DialogTest, TabMovesFocusAndFocusComesBackAfterTheDialog) {
-    HWND child = MakeChild(owner, 3);
+    HWND child = MakeChild(main, 3);
     SetFocus(child);
     fe.canShowDialogs = true;
     std::vector<int16_t> focusIds;
@@ -254,15 +249,15 @@ TEST_F(DialogTest, TabMovesFocusAndFocusComesBackAfterTheDialog) {
         return DefWindowProc(hwnd, msg, wParam, lParam);
     };
     g_script = [&](HWND dlg) {
-        PostMessage(owner, WM_USER, 0, 0);  // first tab stop: One
+        PostMessage(main, WM_USER, 0, 0);  // first tab stop: One
         PostMessage(dlg, WM_KEYDOWN, VK_DOWN, 0);
         PostMessage(dlg, WM_KEYDOWN, VK_TAB, 0);  // from Two on to the next stop: Yes
-        PostMessage(owner, WM_USER, 0, 0);
+        PostMessage(main, WM_USER, 0, 0);
         // Back into the group: at its checked button, Two.
         PostMessage(dlg, WM_KEYDOWN, VK_TAB, platform::kKeyShift);
-        PostMessage(owner, WM_USER, 0, 0);
+        PostMessage(main, WM_USER, 0, 0);
         PostMessage(dlg, WM_KEYDOWN, VK_TAB, platform::kKeyShift);  // wraps to Cancel
-        PostMessage(owner, WM_USER, 0, 0);
+        PostMessage(main, WM_USER, 0, 0);
         PostMessage(dlg, WM_KEYDOWN, VK_ESCAPE, 0);
     };
     Run();
@@ -292,7 +287,7 @@ TEST_F(DialogTest, OwnerMenuIsRefusedWhileTheDialogRuns) {
 }
 
 TEST_F(DialogTest, MessageBoxAndProcInstances) {
-    EXPECT_EQ(MessageBox(owner, "Help file missing", "Orvane Dorvik", MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(MessageBox(main, "Help file missing", "Orvane Dorvik", MB_ICONEXCLAMATION), IDOK);
     ASSERT_EQ(fe.prompts.size(), 1u);
     EXPECT_EQ(fe.prompts[0], "box: Orvane Dorvik: Help file missing");
     FARPROC p = reinterpret_cast<FARPROC>(&TestDlgProc);

@@ -1,7 +1,8 @@
 // Shared pieces of the window-system tests: a front-end that records what
 // the window system tells it and answers from scripts, a logging window
 // procedure, and a fixture that starts every test from a fresh window
-// system.
+// system, with a top-level window or a resource set for the tests that
+// need one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
 #include "platform/testing/platform_testing.h"
@@ -112,5 +114,31 @@ protected:
     HWND MakeChild(HWND parent, int16_t id, const char* cls = "TESTWND") {
         return CreateWindow(cls, "", WS_CHILD, 0, 0, 100, 50, parent, static_cast<HMENU>(id), 0,
                             nullptr);
+    }
+};
+
+// A window test with a top-level window to be the parent or owner of what
+// the test makes.
+class TopLevelTest : public WindowTest {
+protected:
+    HWND main = 0;  // 400 x 300 at the screen's corner
+
+    void SetUp() override {
+        WindowTest::SetUp();
+        main = MakeTopLevel("main", 0, 0, 400, 300);
+        ASSERT_NE(main, 0);
+    }
+};
+
+// A window test (of the kind `Base`) with the resource set `Set`
+// registered as `inst`.
+template <const platform::ResourceSet* Set, typename Base = WindowTest>
+class ResourceTest : public Base {
+protected:
+    HINSTANCE inst = 0;
+
+    void SetUp() override {
+        Base::SetUp();
+        inst = platform::RegisterInstance(Set);
     }
 };
