@@ -104,8 +104,9 @@ public:
     // CPU seconds the tool has used so far (-1 when they cannot be read).
     double CpuSeconds() const { return process_.CpuSeconds(); }
 
-    // Opens both ends as a program would; false unless both opened.
-    bool OpenEnds(int* a, int* b) const;
+    // Starts the tool, then opens both ends as a program would; false unless
+    // it started and both ends opened.
+    bool StartWithEnds(const std::vector<std::string>& args, int* a, int* b);
 
     std::string pathA;
     std::string pathB;
@@ -119,7 +120,10 @@ int OpenEnd(const std::string& path) {
     return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
-bool NullModem::OpenEnds(int* a, int* b) const {
+bool NullModem::StartWithEnds(const std::vector<std::string>& args, int* a, int* b) {
+    if (!Start(args)) {
+        return false;
+    }
     *a = OpenEnd(pathA);
     *b = OpenEnd(pathB);
     return *a >= 0 && *b >= 0;
@@ -187,10 +191,9 @@ Exchange Transfer(int a, int b, const std::string& ab, const std::string& ba,
 
 TEST(NullModem, BytesPassBothWaysUnchanged) {
     NullModem cable;
-    ASSERT_TRUE(cable.Start({}));
     int a = -1;
     int b = -1;
-    ASSERT_TRUE(cable.OpenEnds(&a, &b));
+    ASSERT_TRUE(cable.StartWithEnds({}, &a, &b));
     std::string ab = Pattern(300 * 1024, 1);
     std::string ba = Pattern(300 * 1024, 2);
     Exchange got = Transfer(a, b, ab, ba);
@@ -240,10 +243,9 @@ TEST(NullModem, LinksAreMadeAndRemovedOnExit) {
 
 TEST(NullModem, PacingHoldsADirectionToItsRate) {
     NullModem cable;
-    ASSERT_TRUE(cable.Start({"--pace"}));
     int a = -1;
     int b = -1;
-    ASSERT_TRUE(cable.OpenEnds(&a, &b));
+    ASSERT_TRUE(cable.StartWithEnds({"--pace"}, &a, &b));
     ASSERT_TRUE(SetSpeed(a, B9600));
 
     // 480 bytes at 10 bits each take 0.5 s at 9600 bit/s.
@@ -296,10 +298,9 @@ TEST(NullModem, PacingPassesABurstInItsLineTimeAtLowCpu) {
          {Case{B50, 50, 4}, Case{B300, 300, 20}, Case{B1200, 1200, 20}, Case{B9600, 9600, 200}}) {
         SCOPED_TRACE(c.rate);
         NullModem cable;
-        ASSERT_TRUE(cable.Start({"--pace"}));
         int a = -1;
         int b = -1;
-        ASSERT_TRUE(cable.OpenEnds(&a, &b));
+        ASSERT_TRUE(cable.StartWithEnds({"--pace"}, &a, &b));
         ASSERT_TRUE(SetSpeed(a, c.speed));
 
         double lineTime = static_cast<double>(c.bytes) * 10.0 / c.rate;  // 8N1: 10 bits a byte
@@ -329,10 +330,9 @@ TEST(NullModem, PacingPassesABurstInItsLineTimeAtLowCpu) {
 // tell how many bytes passed each way and over what time.
 TEST(NullModem, FixedRateAndStatisticsOnExit) {
     NullModem cable;
-    ASSERT_TRUE(cable.Start({"--rate", "1200", "--stats"}));
     int a = -1;
     int b = -1;
-    ASSERT_TRUE(cable.OpenEnds(&a, &b));
+    ASSERT_TRUE(cable.StartWithEnds({"--rate", "1200", "--stats"}, &a, &b));
     termios t{};
     ASSERT_EQ(tcgetattr(a, &t), 0);
     cfsetospeed(&t, B57600);
@@ -372,10 +372,9 @@ TEST(NullModem, FixedRateAndStatisticsOnExit) {
 // for four byte times; a lone byte waits out that timeout too.
 TEST(NullModem, ReceiveFifoHandsOverGroupsAndTheRestAfterQuiet) {
     NullModem cable;
-    ASSERT_TRUE(cable.Start({"--rate", "1200", "--fifo", "8"}));
     int a = -1;
     int b = -1;
-    ASSERT_TRUE(cable.OpenEnds(&a, &b));
+    ASSERT_TRUE(cable.StartWithEnds({"--rate", "1200", "--fifo", "8"}, &a, &b));
     const double byteTime = 10.0 / 1200;
 
     struct Case {
@@ -467,10 +466,9 @@ bool HungUp(int fd) {
 
 TEST(NullModem, UnplugAfterAByteCountOrOnASignal) {
     NullModem cable;
-    ASSERT_TRUE(cable.Start({"--hangup-after", "1000", "--hangup-side", "a"}));
     int a = -1;
     int b = -1;
-    ASSERT_TRUE(cable.OpenEnds(&a, &b));
+    ASSERT_TRUE(cable.StartWithEnds({"--hangup-after", "1000", "--hangup-side", "a"}, &a, &b));
     std::string payload = Pattern(5000, 5);
     Exchange got = Transfer(b, a, payload, "", true, 300);
     EXPECT_EQ(got.atB.size(), 1000u) << "the cable was cut at the wrong byte";
