@@ -1,7 +1,7 @@
 // The main window: its class, the creation of the windows, the message
-// handling and the File commands. Send and Receive move no data: they open
-// the file, reset the transfer state and set a transfer bit that the message
-// loop acts on.
+// handling, the File commands and the modal dialogs it owns. Send and
+// Receive move no data: they open the file, reset the transfer state and set
+// a transfer bit that the message loop acts on.
 #include "ui/main_window.h"
 
 #include "app/app_state.h"

@@ -1,5 +1,5 @@
-// The main window: its class, creation, message handling and the File
-// commands.
+// The main window: its class, creation, message handling, the File
+// commands and the modal dialogs it owns.
 #pragma once
 
 #include "platform/api/win_types.h"
