@@ -2,7 +2,9 @@
 // shows nothing and answers every question with "cancel".
 #include "platform/frontend/frontend.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace platform {
@@ -23,6 +25,12 @@ FrontEnd& CurrentFrontEnd() {
 
 void SetFrontEnd(FrontEnd* frontEnd) {
     g_current = frontEnd;
+}
+
+void CopyAnswer(const std::string& answer, char* out, size_t outSize) {
+    size_t len = std::min(answer.size(), outSize - 1);
+    std::memcpy(out, answer.data(), len);
+    out[len] = '\0';
 }
 
 namespace {

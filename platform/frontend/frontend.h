@@ -85,6 +85,15 @@ public:
     virtual bool HasScreen() { return true; }
 };
 
+// What the front-ends that ask the user share in answering.
+// A message box of `type` offers Retry and Cancel (else it has OK alone).
+inline bool OffersRetry(UINT type) {
+    return (type & 0x000F) == MB_RETRYCANCEL;
+}
+// Puts an answer into the caller's buffer of outSize bytes (at least one),
+// cut to outSize - 1 bytes and ended with a NUL.
+void CopyAnswer(const std::string& answer, char* out, size_t outSize);
+
 // The current front-end (the null one until another is installed). Not owned.
 FrontEnd& CurrentFrontEnd();
 void SetFrontEnd(FrontEnd* frontEnd);

@@ -265,39 +265,32 @@ bool ConsoleFrontEnd::AskText(const char* prompt, const char* initial, char* out
         }
         answer = offered;
     }
-    size_t len = std::min(answer.size(), outSize - 1);
-    std::memcpy(out, answer.data(), len);
-    out[len] = '\0';
+    CopyAnswer(answer, out, outSize);
     return true;
 }
 
-bool ConsoleFrontEnd::AskYesNo(const char* question) {
+bool ConsoleFrontEnd::AskForLetter(const std::string& prompt, char letter) {
     std::string answer;
-    if (!AskLine(std::string(OrEmpty(question)) + " [y/N] ", &answer)) {
+    if (!AskLine(prompt, &answer)) {
         return false;
     }
     char c = FirstLetter(answer);
-    return c == 'y' || c == 'Y';
+    return c == letter || c == letter - 'a' + 'A';
+}
+
+bool ConsoleFrontEnd::AskYesNo(const char* question) {
+    return AskForLetter(std::string(OrEmpty(question)) + " [y/N] ", 'y');
 }
 
 bool ConsoleFrontEnd::AskRetryCancel(const char* text) {
-    std::string answer;
-    if (!AskLine(std::string(OrEmpty(text)) + " Retry? [r/C] ", &answer)) {
-        return false;
-    }
-    char c = FirstLetter(answer);
-    return c == 'r' || c == 'R';
-}
-
-bool ConsoleFrontEnd::AskFont(CHOOSEFONT* /*cf*/) {
-    return false;
+    return AskForLetter(std::string(OrEmpty(text)) + " Retry? [r/C] ", 'r');
 }
 
 int16_t ConsoleFrontEnd::ShowMessageBox(HWND /*owner*/, const char* text, const char* caption,
                                         UINT type) {
     ClearProgress();
     WriteAll(errFd_, std::string(OrEmpty(caption)) + ": " + OrEmpty(text) + "\n");
-    return (type & 0x000F) == MB_RETRYCANCEL ? IDCANCEL : IDOK;
+    return OffersRetry(type) ? IDCANCEL : IDOK;
 }
 
 void ConsoleFrontEnd::Diagnostic(const char* text) {

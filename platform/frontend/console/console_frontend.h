@@ -8,7 +8,8 @@
 // title goes to `errFd` as the terminal's title, only when `errFd` is a
 // terminal. Questions are asked on the terminal named by `terminalPath`,
 // opened close-on-exec for each question; when it cannot be opened or is no
-// terminal, every question is answered "cancel" / "no".
+// terminal, every question is answered "cancel" / "no". There is no font
+// dialog: AskFont is the null front-end's, always cancelled.
 #pragma once
 
 #include <cstddef>
@@ -56,8 +57,6 @@ public:
     bool AskYesNo(const char* question) override;
     // "<text> Retry? [r/C] ": true only for an answer starting with r or R.
     bool AskRetryCancel(const char* text) override;
-    // There is no font dialog on a console: always cancelled.
-    bool AskFont(CHOOSEFONT* cf) override;
     // Writes "caption: text" to `errFd`. Returns IDOK, or IDCANCEL for a box
     // that offers Retry and Cancel (nobody can press Retry).
     int16_t ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
@@ -79,6 +78,9 @@ private:
     // end into *answer. False when there is no terminal or the read ended
     // without a line (end of input, a signal, an error).
     bool AskLine(const std::string& prompt, std::string* answer);
+    // Asks with `prompt`; true only for an answer that starts with `letter`
+    // (a lower-case one) in either case.
+    bool AskForLetter(const std::string& prompt, char letter);
 
     // Adds one byte of pane text to out, in its safe form on a terminal.
     void AddShown(unsigned char c, std::string* out);

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/event_wait.h"
@@ -232,6 +233,11 @@ private:
     // Runs a prompt box until a button is chosen (its index) or it is
     // cancelled (-1); *view gets the final state (the text typed).
     int RunPrompt(PromptView* view);
+    // Runs a box of `text`'s lines under `caption`, with the icon `type`
+    // names, and `buttons`, the one at `selected` highlighted first; returns
+    // the chosen button's index, -1 when cancelled.
+    int RunMessage(const char* caption, UINT type, const char* text,
+                   std::vector<std::string> buttons, int selected);
 
     TerminalSession session_;
     bool open_ = false;
@@ -554,46 +560,36 @@ bool TerminalFrontEnd::AskText(const char* prompt, const char* initial, char* ou
     if (RunPrompt(&view) != 0) {
         return false;
     }
-    size_t len = std::min(view.input.size(), outSize - 1);
-    std::memcpy(out, view.input.data(), len);
-    out[len] = '\0';
+    CopyAnswer(view.input, out, outSize);
     return true;
 }
 
-bool TerminalFrontEnd::AskYesNo(const char* question) {
-    PromptView view;
-    view.caption = "Question";
-    view.icon = "?";
-    view.lines = SplitLines(question);
-    view.buttons = {"&Yes", "&No"};
-    view.selected = 1;
-    return RunPrompt(&view) == 0;
-}
-
-bool TerminalFrontEnd::AskRetryCancel(const char* text) {
-    PromptView view;
-    view.caption = "File not found";
-    view.icon = "!";
-    view.lines = SplitLines(text);
-    view.buttons = {"&Retry", "&Cancel"};
-    view.selected = 0;
-    return RunPrompt(&view) == 0;
-}
-
-int16_t TerminalFrontEnd::ShowMessageBox(HWND /*owner*/, const char* text, const char* caption,
-                                         UINT type) {
+int TerminalFrontEnd::RunMessage(const char* caption, UINT type, const char* text,
+                                 std::vector<std::string> buttons, int selected) {
     PromptView view;
     view.caption = caption ? caption : "";
     view.icon = MessageBoxIcon(type);
     view.lines = SplitLines(text);
-    bool retry = (type & 0x000F) == MB_RETRYCANCEL;
-    view.buttons =
-        retry ? std::vector<std::string>{"&Retry", "&Cancel"} : std::vector<std::string>{"&Ok"};
-    int chosen = RunPrompt(&view);
-    if (!retry) {
+    view.buttons = std::move(buttons);
+    view.selected = selected;
+    return RunPrompt(&view);
+}
+
+bool TerminalFrontEnd::AskYesNo(const char* question) {
+    return RunMessage("Question", MB_ICONQUESTION, question, {"&Yes", "&No"}, 1) == 0;
+}
+
+bool TerminalFrontEnd::AskRetryCancel(const char* text) {
+    return RunMessage("File not found", MB_ICONEXCLAMATION, text, {"&Retry", "&Cancel"}, 0) == 0;
+}
+
+int16_t TerminalFrontEnd::ShowMessageBox(HWND /*owner*/, const char* text, const char* caption,
+                                         UINT type) {
+    if (!OffersRetry(type)) {
+        RunMessage(caption, type, text, {"&Ok"}, 0);
         return IDOK;
     }
-    return chosen == 0 ? IDRETRY : IDCANCEL;
+    return RunMessage(caption, type, text, {"&Retry", "&Cancel"}, 0) == 0 ? IDRETRY : IDCANCEL;
 }
 
 bool TerminalFrontEnd::AskFont(CHOOSEFONT* cf) {
