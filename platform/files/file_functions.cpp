@@ -256,14 +256,13 @@ void ReportRefusal(const char* path, const OpenAttempt& attempt) {
     ReportDiagnostic(text.c_str());
 }
 
+// The code OFSTRUCT carries: ours for a refusal of our own, else errno's.
 UINT ErrorCode(int err, const OpenAttempt& attempt) {
-    switch (attempt.refusal) {
-        case Refusal::Locked:
-            return OF_ERR_SHARING;
-        case Refusal::NotRegular:
-            return OF_ERR_NOT_REGULAR;
-        case Refusal::None:
-            break;
+    if (attempt.refusal == Refusal::Locked) {
+        return OF_ERR_SHARING;
+    }
+    if (attempt.refusal == Refusal::NotRegular) {
+        return OF_ERR_NOT_REGULAR;
     }
     return static_cast<UINT>(err);
 }
