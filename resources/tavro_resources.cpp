@@ -41,35 +41,38 @@ const MenuTemplate kMenus[] = {
 };
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+// The control styles the dialogs use: a group's frame, the first radio
+// button of a group (the one Tab reaches) and the others, push buttons.
+constexpr DWORD kGroupBox = kChild | WS_GROUP | BS_GROUPBOX;
+constexpr DWORD kFirstRadio = kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON;
+constexpr DWORD kRadio = kChild | BS_AUTORADIOBUTTON;
+constexpr DWORD kPushButton = kChild | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kDefaultButton = kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON;
 
 const DialogItemTemplate kSettingsItems[] = {
-    {"BUTTON", "Port", IDC_PORTGROUP, 6, 3, 36, 51, kChild | WS_GROUP | BS_GROUPBOX},
-    {"BUTTON", "Com&1", IDC_COM1, 9, 15, 32, 9,
-     kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON},
-    {"BUTTON", "Com&2", IDC_COM2, 9, 24, 32, 9, kChild | BS_AUTORADIOBUTTON},
-    {"BUTTON", "Com&3", IDC_COM3, 9, 33, 32, 9, kChild | BS_AUTORADIOBUTTON},
-    {"BUTTON", "Com&4", IDC_COM4, 9, 42, 32, 9, kChild | BS_AUTORADIOBUTTON},
-    {"BUTTON", "Connec&t", IDM_CONNECT, 93, 6, 33, 12,
-     kChild | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON},
-    {"BUTTON", "&Ok", IDOK, 93, 21, 33, 12, kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
-    {"BUTTON", "&Cancel", IDCANCEL, 93, 36, 33, 12, kChild | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON},
-    {"BUTTON", "&Baud rate", IDC_RATEGROUP, 48, 3, 39, 87, kChild | WS_GROUP | BS_GROUPBOX},
-    {"BUTTON", "300", IDC_BAUD300, 51, 15, 30, 9,
-     kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON},
-    {"BUTTON", "600", IDC_BAUD600, 51, 24, 30, 9, kChild | BS_AUTORADIOBUTTON},
-    {"BUTTON", "1200", IDC_BAUD1200, 51, 33, 30, 9, kChild | BS_AUTORADIOBUTTON},
-    {"BUTTON", "2400", IDC_BAUD2400, 51, 42, 30, 9, kChild | BS_AUTORADIOBUTTON},
-    {"BUTTON", "4800", IDC_BAUD4800, 51, 51, 30, 9, kChild | BS_AUTORADIOBUTTON},
-    {"BUTTON", "9600", IDC_BAUD9600, 51, 60, 30, 9, kChild | BS_AUTORADIOBUTTON},
-    {"BUTTON", "19200", IDC_BAUD19200, 51, 69, 30, 9, kChild | BS_AUTORADIOBUTTON},
-    {"BUTTON", "&Stop", IDC_STOPGROUP, 6, 57, 36, 33, kChild | WS_GROUP | BS_GROUPBOX},
-    {"BUTTON", "1 Bit", IDC_STOP1, 9, 69, 28, 9,
-     kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON},
-    {"BUTTON", "2 Bits", IDC_STOP2, 9, 78, 28, 9, kChild | BS_AUTORADIOBUTTON},
-    {"BUTTON", "&Parity", IDC_PARITYGROUP, 93, 48, 33, 42, kChild | WS_GROUP | BS_GROUPBOX},
+    {"BUTTON", "Port", IDC_PORTGROUP, 6, 3, 36, 51, kGroupBox},
+    {"BUTTON", "Com&1", IDC_COM1, 9, 15, 32, 9, kFirstRadio},
+    {"BUTTON", "Com&2", IDC_COM2, 9, 24, 32, 9, kRadio},
+    {"BUTTON", "Com&3", IDC_COM3, 9, 33, 32, 9, kRadio},
+    {"BUTTON", "Com&4", IDC_COM4, 9, 42, 32, 9, kRadio},
+    {"BUTTON", "Connec&t", IDM_CONNECT, 93, 6, 33, 12, kPushButton},
+    {"BUTTON", "&Ok", IDOK, 93, 21, 33, 12, kDefaultButton},
+    {"BUTTON", "&Cancel", IDCANCEL, 93, 36, 33, 12, kPushButton},
+    {"BUTTON", "&Baud rate", IDC_RATEGROUP, 48, 3, 39, 87, kGroupBox},
+    {"BUTTON", "300", IDC_BAUD300, 51, 15, 30, 9, kFirstRadio},
+    {"BUTTON", "600", IDC_BAUD600, 51, 24, 30, 9, kRadio},
+    {"BUTTON", "1200", IDC_BAUD1200, 51, 33, 30, 9, kRadio},
+    {"BUTTON", "2400", IDC_BAUD2400, 51, 42, 30, 9, kRadio},
+    {"BUTTON", "4800", IDC_BAUD4800, 51, 51, 30, 9, kRadio},
+    {"BUTTON", "9600", IDC_BAUD9600, 51, 60, 30, 9, kRadio},
+    {"BUTTON", "19200", IDC_BAUD19200, 51, 69, 30, 9, kRadio},
+    {"BUTTON", "&Stop", IDC_STOPGROUP, 6, 57, 36, 33, kGroupBox},
+    {"BUTTON", "1 Bit", IDC_STOP1, 9, 69, 28, 9, kFirstRadio},
+    {"BUTTON", "2 Bits", IDC_STOP2, 9, 78, 28, 9, kRadio},
+    {"BUTTON", "&Parity", IDC_PARITYGROUP, 93, 48, 33, 42, kGroupBox},
     {"BUTTON", "None", IDC_NONE, 96, 60, 27, 9, kChild | WS_GROUP | BS_AUTORADIOBUTTON},
     {"BUTTON", "Odd", IDC_ODD, 96, 69, 24, 9, kChild | WS_TABSTOP | BS_AUTORADIOBUTTON},
-    {"BUTTON", "Even", IDC_EVEN, 96, 78, 27, 9, kChild | BS_AUTORADIOBUTTON},
+    {"BUTTON", "Even", IDC_EVEN, 96, 78, 27, 9, kRadio},
 };
 
 const DialogItemTemplate kAboutItems[] = {
@@ -77,7 +80,7 @@ const DialogItemTemplate kAboutItems[] = {
     {"STATIC", "Orvane Dorvik", -1, 38, 9, 132, 9, kChild | WS_GROUP | SS_CENTER},
     {"STATIC", "Version 4.40 - May  10, 1999", -1, 38, 19, 132, 9, kChild | WS_GROUP | SS_CENTER},
     {"STATIC", MAKER_NOTICE, -1, 38, 29, 132, 9, kChild | WS_GROUP | SS_CENTER},
-    {"BUTTON", "&Ok", IDOK, 90, 45, 33, 12, kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {"BUTTON", "&Ok", IDOK, 90, 45, 33, 12, kDefaultButton},
 };
 
 const DialogTemplate kDialogs[] = {

@@ -45,15 +45,10 @@ void SetVisible(Window& w, bool visible) {
 }
 
 WPARAM SizeCode(ShowState state) {
-    switch (state) {
-        case ShowState::Minimized:
-            return SIZE_MINIMIZED;
-        case ShowState::Maximized:
-            return SIZE_MAXIMIZED;
-        case ShowState::Normal:
-            break;
+    if (state == ShowState::Minimized) {
+        return SIZE_MINIMIZED;
     }
-    return SIZE_RESTORED;
+    return state == ShowState::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
 }
 
 }  // namespace
