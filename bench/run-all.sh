@@ -95,6 +95,8 @@ peer_lines() { awk '$1 == "lines" { print $2 }' "$1"; }
 
 calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
 min_of() { printf '%s\n' "$@" | sort -g | head -n1; }
+# Whether number $1 is below $2, or $2 is empty (nothing kept yet).
+below() { [ -z "$2" ] || awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
 # ---------------------------------------------------------------- the files
 # Text of CR LF lines of printable characters, each line $2 characters long,
@@ -189,99 +191,99 @@ run_tavro_bg() {
 }
 
 # ---------------------------------------------------------------- each side
-# The transmitting program against the C ACK peer, and the C ping-pong pair
-# (the C sender against the same peer), over a direct pty pair. Sets
-# tx_seconds, pingpong_seconds (fastest of $repeat), tx_cpu, tx_rss.
-# $1: extra options of the program; front-end as run_tavro takes it.
-measure_transmit() {
-  local extra=("$@") r t
-  local times=() pings=()
-  tx_cpu=""
-  tx_seconds_best=""
+# Makes one measurement $repeat times, the fastest run counting. $1 is a
+# function making one run in a fresh directory (its $1) with the rest of the
+# arguments; it sets run_seconds, the program's time (its runstat file is
+# tavro.stat there), and pair_seconds when it timed the C pair too. Sets
+# best_seconds with best_cpu and best_rss of that run, and
+# best_pair_seconds (empty when no run timed the C pair).
+fastest_of() {
+  local once=$1 r d
+  shift
+  best_seconds=""
+  best_pair_seconds=""
   for ((r = 0; r < repeat; r++)); do
-    local d="$work/tx-$r-$RANDOM"
+    d="$work/run-$r-$RANDOM"
     mkdir -p "$d"
-    cp "$work/1mb.txt" "$d/data.txt"
-    start_master_peer "$d/ack.out" ack
-    port=$peer_pty run_tavro "$d" "$d/tavro.stat" data.txt /p1 /x "${extra[@]}"
-    wait "$peer_pid" 2>/dev/null
-    [ "$(peer_lines "$d/ack.out")" = "$file_lines" ] ||
-      die "the transmit against the C ACK peer failed: $(tail -n3 "$d/log")"
-    t=$(peer_seconds "$d/ack.out")
-    times+=("$t")
-    if [ -z "$tx_cpu" ] || awk -v a="$t" -v b="$tx_seconds_best" 'BEGIN { exit !(a < b) }'; then
-      tx_seconds_best=$t
-      tx_cpu=$(cpu_of "$d/tavro.stat")
-      tx_rss=$(stat_field "$d/tavro.stat" maxrss_kb)
+    pair_seconds=""
+    "$once" "$d" "$@"
+    if below "$run_seconds" "$best_seconds"; then
+      best_seconds=$run_seconds
+      best_cpu=$(cpu_of "$d/tavro.stat")
+      best_rss=$(stat_field "$d/tavro.stat" maxrss_kb)
     fi
-    if [ "${#extra[@]}" -eq 0 ]; then
-      start_master_peer "$d/ack2.out" ack
-      "$linepeer" send "$work/1mb.txt" --device "$peer_pty" >"$d/send.out" 2>&1 ||
-        die "the C ping-pong failed: $(cat "$d/send.out")"
-      wait "$peer_pid" 2>/dev/null
-      pings+=("$(peer_seconds "$d/ack2.out")")
+    if [ -n "$pair_seconds" ] && below "$pair_seconds" "$best_pair_seconds"; then
+      best_pair_seconds=$pair_seconds
     fi
     rm -rf "$d"
   done
-  tx_seconds=$(min_of "${times[@]}")
-  [ "${#pings[@]}" -gt 0 ] && pingpong_seconds=$(min_of "${pings[@]}")
-  return 0
 }
 
-# The receiving program against the C sender, and the C receiver (storing
-# each line before its ACK) against the same sender, over a direct pty
-# pair. Sets rx_seconds, crecv_seconds, rx_cpu, rx_rss. $1: the file; $2
-# "alone" leaves out the C pair.
-measure_receive() {
-  local file=$1 alone=${2:-} r t d
-  local times=() crecv=()
-  rx_cpu=""
-  rx_seconds_best=""
-  for ((r = 0; r < repeat; r++)); do
-    d="$work/rx-$r-$RANDOM"
-    mkdir -p "$d"
-    # The sender starts on a byte through a fifo, once the receiver waits.
-    mkfifo "$d/go"
-    exec 3<>"$d/go"
-    peer_stdin="$d/go" start_master_peer "$d/send.out" send "$file" --wait-go
-    port=$peer_pty run_tavro_bg "$d" "$d/tavro.stat" data.txt /p1r /x
-    local rx=$tavro_pid
-    wait_for_text "Waiting for" "$d/log" 100 || die "the receiver did not start: $(cat "$d/log")"
-    echo go >&3
-    exec 3>&-
-    wait "$peer_pid" || die "the C sender failed against the program: $(cat "$d/send.out.err")"
-    wait "$rx"
-    cmp -s "$file" "$d/data.txt" || die "the received file differs"
-    t=$(peer_seconds "$d/send.out")
-    times+=("$t")
-    if [ -z "$rx_cpu" ] || awk -v a="$t" -v b="$rx_seconds_best" 'BEGIN { exit !(a < b) }'; then
-      rx_seconds_best=$t
-      rx_cpu=$(cpu_of "$d/tavro.stat")
-      rx_rss=$(stat_field "$d/tavro.stat" maxrss_kb)
-    fi
-    if [ "$alone" = alone ]; then
-      rm -rf "$d"
-      continue
-    fi
+# One run of the transmitting program against the C ACK peer over a direct
+# pty pair, in directory $1, the program's extra options $2...; without
+# extra options also the C ping-pong pair (the C sender against the same
+# peer). Front-end as run_tavro takes it.
+transmit_once() {
+  local d=$1
+  shift
+  cp "$work/1mb.txt" "$d/data.txt"
+  start_master_peer "$d/ack.out" ack
+  port=$peer_pty run_tavro "$d" "$d/tavro.stat" data.txt /p1 /x "$@"
+  wait "$peer_pid" 2>/dev/null
+  [ "$(peer_lines "$d/ack.out")" = "$file_lines" ] ||
+    die "the transmit against the C ACK peer failed: $(tail -n3 "$d/log")"
+  run_seconds=$(peer_seconds "$d/ack.out")
+  [ $# -eq 0 ] || return 0
+  start_master_peer "$d/ack2.out" ack
+  "$linepeer" send "$work/1mb.txt" --device "$peer_pty" >"$d/send.out" 2>&1 ||
+    die "the C ping-pong failed: $(cat "$d/send.out")"
+  wait "$peer_pid" 2>/dev/null
+  pair_seconds=$(peer_seconds "$d/ack2.out")
+}
 
-    mkfifo "$d/go2"
-    exec 3<>"$d/go2"
-    peer_stdin="$d/go2" start_master_peer "$d/send2.out" send "$file" --wait-go
-    "$linepeer" recv "$d/c.txt" --device "$peer_pty" >"$d/recv.out" 2>&1 &
-    local crx=$!
-    started+=("$crx")
-    sleep 0.1
-    echo go >&3
-    exec 3>&-
-    wait "$peer_pid" || die "the C pair failed: $(cat "$d/send2.out.err")"
-    wait "$crx"
-    cmp -s "$file" "$d/c.txt" || die "the C receiver's file differs"
-    crecv+=("$(peer_seconds "$d/send2.out")")
-    rm -rf "$d"
-  done
-  rx_seconds=$(min_of "${times[@]}")
-  [ "${#crecv[@]}" -gt 0 ] && crecv_seconds=$(min_of "${crecv[@]}")
-  return 0
+# The C sender, on its own pty, sends file $2 to a receiver on that pty; its
+# output goes to $1 (and $1.err). $3... starts the receiver in the
+# background with the pty in $peer_pty, sets receiver_pid and returns once
+# the receiver waits for the file; the sender starts then.
+send_to_receiver() {
+  local out=$1 file=$2
+  shift 2
+  # The sender starts on a byte through a fifo.
+  mkfifo "$out.go"
+  exec 3<>"$out.go"
+  peer_stdin="$out.go" start_master_peer "$out" send "$file" --wait-go
+  "$@"
+  echo go >&3
+  exec 3>&-
+  wait "$peer_pid" || die "the C sender failed: $(cat "$out.err")"
+  wait "$receiver_pid"
+}
+# The receiving program in directory $1, as send_to_receiver starts it.
+start_tavro_receiver() {
+  port=$peer_pty run_tavro_bg "$1" "$1/tavro.stat" data.txt /p1r /x
+  receiver_pid=$tavro_pid
+  wait_for_text "Waiting for" "$1/log" 100 || die "the receiver did not start: $(cat "$1/log")"
+}
+# The C receiver, storing each line before its ACK, writing file $1.
+start_c_receiver() {
+  "$linepeer" recv "$1" --device "$peer_pty" >"$1.out" 2>&1 &
+  receiver_pid=$!
+  started+=("$receiver_pid")
+  sleep 0.1
+}
+
+# One run of the receiving program against the C sender over a direct pty
+# pair, in directory $1, the file $2; unless $3 is "alone" also the C
+# receiver against the same sender.
+receive_once() {
+  local d=$1 file=$2 alone=${3:-}
+  send_to_receiver "$d/send.out" "$file" start_tavro_receiver "$d"
+  cmp -s "$file" "$d/data.txt" || die "the received file differs"
+  run_seconds=$(peer_seconds "$d/send.out")
+  [ "$alone" != alone ] || return 0
+  send_to_receiver "$d/send2.out" "$file" start_c_receiver "$d/c.txt"
+  cmp -s "$file" "$d/c.txt" || die "the C receiver's file differs"
+  pair_seconds=$(peer_seconds "$d/send2.out")
 }
 
 # ---------------------------------------------------------------- cable pairs
@@ -344,10 +346,16 @@ results="$work/results"
 row() { printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$results"; }
 
 say "each side against the C peers over a direct pty pair (1 MB, 62-byte lines, best of $repeat)"
-measure_transmit
-tx_cpu_plain=$tx_cpu
-tx_rss_plain=$tx_rss
-measure_receive "$work/1mb.txt"
+fastest_of transmit_once
+tx_seconds=$best_seconds
+pingpong_seconds=$best_pair_seconds
+tx_cpu_plain=$best_cpu
+tx_rss_plain=$best_rss
+fastest_of receive_once "$work/1mb.txt"
+rx_seconds=$best_seconds
+crecv_seconds=$best_pair_seconds
+small_rx_cpu=$best_cpu
+small_rx_rss=$best_rss
 tx_share=$(calc "$pingpong_seconds / $tx_seconds")
 rx_share=$(calc "$crecv_seconds / $rx_seconds")
 mb=$(calc "$file_bytes / 1048576" 6)
@@ -363,14 +371,14 @@ row "transmitting tavro against a C ACK peer, share of a C ping-pong" "$tx_share
 row "receiving tavro against a C sender, share of a C receiver that stores each line" "$rx_share" ">= 0.9"
 
 say "the full-screen front-end against the console (transmitting, /e and /s)"
-ui=console measure_transmit /e
-console_e=$tx_seconds
-ui=console measure_transmit /s
-console_s=$tx_seconds
-ui=terminal pty=80x24 measure_transmit /e
-terminal_e=$tx_seconds
-ui=terminal pty=80x24 measure_transmit /s
-terminal_s=$tx_seconds
+ui=console fastest_of transmit_once /e
+console_e=$best_seconds
+ui=console fastest_of transmit_once /s
+console_s=$best_seconds
+ui=terminal pty=80x24 fastest_of transmit_once /e
+terminal_e=$best_seconds
+ui=terminal pty=80x24 fastest_of transmit_once /s
+terminal_s=$best_seconds
 printf '\n== Full-screen front-end (80x24 pty) against the console, transmitting the same file\n'
 printf '%-10s %12s %12s %10s\n' "option" "console s" "full s" "share"
 printf '%-10s %12.3f %12.3f %10.3f\n' "/e" "$console_e" "$terminal_e" "$(calc "$console_e / $terminal_e")"
@@ -401,14 +409,14 @@ for rate in 9600 19200 38400 57600 115200; do
   for ((r = 0; r < paced_repeat; r++)); do
     tavro_rate=$rate
     pair_run "$work/paced-t-$rate-$r" tavro "$work/paced.txt" --rate "$rate"
-    if [ -z "$t_span" ] || awk -v a="$cable_span" -v b="$t_span" 'BEGIN { exit !(a < b) }'; then
+    if below "$cable_span" "$t_span"; then
       t_span=$cable_span
       t_bytes=$cable_bytes
       t_rx_cpu=$(cpu_of "$work/paced-t-$rate-$r/rx.stat")
     fi
     tavro_rate=""
     pair_run "$work/paced-c-$rate-$r" c "$work/paced.txt" --rate "$rate"
-    if [ -z "$c_span" ] || awk -v a="$cable_span" -v b="$c_span" 'BEGIN { exit !(a < b) }'; then
+    if below "$cable_span" "$c_span"; then
       c_span=$cable_span
       c_bytes=$cable_bytes
     fi
@@ -450,7 +458,7 @@ for rate in 9600 19200 38400 57600 115200; do
   printf '\n'
   [ "$rate" = 38400 ] && paced_rx_38400=$rx_pct
   paced_list="${paced_list:+$paced_list / }$share"
-  if [ -z "$paced_worst" ] || awk -v a="$share" -v b="$paced_worst" 'BEGIN { exit !(a < b) }'; then
+  if below "$share" "$paced_worst"; then
     paced_worst=$share
   fi
   rm -rf "$work/paced-z-$rate"
@@ -508,7 +516,7 @@ idle_sample() {
   c1=$(ticks "$pid") || die "the program ended: $(cat "$d/log")"
   t1=$(date +%s.%N)
   kill -INT "$pid"
-  wait "${meter:-$pid}"
+  wait "${meter:-$pid}" || die "the program did not end cleanly on SIGINT (exit $?): $(cat "$d/log")"
   read -r idle_wakeups idle_cpu < <(awk -v s0="$s0" -v s1="$s1" -v c0="$c0" -v c1="$c1" \
     -v t0="$t0" -v t1="$t1" -v hz="$(getconf CLK_TCK)" \
     'BEGIN { w = t1 - t0; printf "%.1f %.2f\n", (s1 - s0) / w, 100 * (c1 - c0) / hz / w }')
@@ -550,12 +558,10 @@ measure_transmit_big() {
   big_tx_cpu=$(cpu_of "$d/tavro.stat")
   rm -rf "$d"
 }
-small_rx_rss=$rx_rss
-small_rx_cpu=$rx_cpu
 measure_transmit_big
-measure_receive "$work/big.txt" alone
-big_rx_rss=$rx_rss
-big_rx_cpu=$rx_cpu
+fastest_of receive_once "$work/big.txt" alone
+big_rx_rss=$best_rss
+big_rx_cpu=$best_cpu
 repeat=$saved_repeat
 big_mib=$(calc "$big_bytes / 1048576" 6)
 printf '%-10s %16s %16s %14s %14s\n' "side" "CPU s/MB (1 MB)" "CPU s/MB ($big_name)" "RSS 1 MB" "RSS $big_name"
@@ -610,7 +616,7 @@ worst_bound=""
 for ((p = 0; p < pairs; p++)); do
   pair_finish "$work/crowd-$p"
   b=$(calc "$cable_bytes * 10 / $crowd_rate / $cable_span")
-  if [ -z "$worst_bound" ] || awk -v a="$b" -v w="$worst_bound" 'BEGIN { exit !(a < w) }'; then
+  if below "$b" "$worst_bound"; then
     worst_bound=$b
   fi
 done
