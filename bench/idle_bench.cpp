@@ -5,8 +5,9 @@
 //
 // (a) CPU: the program's main loop (PeekMessage with PM_REMOVE, translate,
 //     dispatch, again) with one top-level window and nothing queued, for N
-//     seconds of wall time (default 10): CPU time from getrusage as a
-//     percentage of one core, and how many looks per second the loop made.
+//     seconds of wall time (default 10, the loop's wake time at the end):
+//     CPU time from getrusage as a percentage of one core, and how many
+//     looks per second the loop made.
 // (b) Signal latency: another thread (with SIGINT blocked, so the signal
 //     lands on the loop's thread as it would in the single-threaded program)
 //     records CLOCK_MONOTONIC and sends SIGINT to the process; the window
@@ -32,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/api/clock_api.h"
 #include "platform/api/window_api.h"
 #include "platform/base/event_wait.h"
 
@@ -82,32 +84,49 @@ bool LoopOnce() {
     return true;
 }
 
+// The loop sleeps on an empty queue until input, a signal or its wake time:
+// this sets the wake time to `endNs`, rounded up to the next millisecond so
+// the loop never wakes before it. False once `endNs` has passed.
+bool WakeAt(int64_t endNs) {
+    int64_t left = endNs - NowNs();
+    if (left <= 0) {
+        return false;
+    }
+    WakeAfter(static_cast<DWORD>((left + 999'999) / 1'000'000));
+    return true;
+}
+
 // Runs the loop until g_takenNs is set or `limitNs` passes.
 bool LoopUntilTaken(int64_t limitNs) {
     int64_t end = NowNs() + limitNs;
+    bool taken = true;
     while (g_takenNs.load() == 0) {
-        if (!LoopOnce() || NowNs() > end) {
-            return false;
+        if (!WakeAt(end) || !LoopOnce()) {
+            taken = false;
+            break;
         }
     }
-    return true;
+    CancelWake();
+    return taken;
+}
+
+// Runs the loop for `ns` of wall time and returns how many looks it made.
+uint64_t LoopFor(int64_t ns) {
+    int64_t end = NowNs() + ns;
+    uint64_t looks = 0;
+    while (WakeAt(end) && LoopOnce()) {
+        ++looks;
+    }
+    CancelWake();
+    return looks;
 }
 
 void MeasureIdleCpu(double seconds) {
     // Let start-up messages pass first.
-    for (int i = 0; i < 100; ++i) {
-        LoopOnce();
-    }
-    uint64_t looks = 0;
+    LoopFor(100'000'000);
     double cpuStart = CpuSeconds();
     int64_t start = NowNs();
-    int64_t end = start + static_cast<int64_t>(seconds * 1e9);
-    while (NowNs() < end) {
-        if (!LoopOnce()) {
-            break;
-        }
-        ++looks;
-    }
+    uint64_t looks = LoopFor(static_cast<int64_t>(seconds * 1e9));
     double wall = static_cast<double>(NowNs() - start) / 1e9;
     double cpu = CpuSeconds() - cpuStart;
     std::printf("%-28s %10.1f %10.3f %10.2f %12.0f\n", "(a) idle main loop", wall, cpu,
@@ -145,9 +164,14 @@ void RandomPause(std::mt19937& random) {
     std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
 }
 
-Stats MeasureSignalLatency(int trials) {
+// Times `trials` events, each made by a second thread: it waits a random
+// pause, takes the time and calls `fire`; the loop runs until a handler takes
+// its time. The thread keeps SIGINT blocked, so a signal lands on the loop's
+// thread as it would in the single-threaded program.
+template <typename Fire>
+Stats MeasureLatency(int trials, unsigned seed, Fire fire) {
     std::vector<double> latencies;
-    std::mt19937 random(1);
+    std::mt19937 random(seed);
     for (int i = 0; i < trials; ++i) {
         g_takenNs.store(0);
         std::atomic<int64_t> sentNs{0};
@@ -158,7 +182,7 @@ Stats MeasureSignalLatency(int trials) {
             pthread_sigmask(SIG_BLOCK, &block, nullptr);
             RandomPause(random);
             sentNs.store(NowNs());
-            kill(getpid(), SIGINT);
+            fire();
         });
         bool taken = LoopUntilTaken(5'000'000'000);
         sender.join();
@@ -169,33 +193,24 @@ Stats MeasureSignalLatency(int trials) {
     return Summarize(latencies);
 }
 
+Stats MeasureSignalLatency(int trials) {
+    return MeasureLatency(trials, 1, [] { kill(getpid(), SIGINT); });
+}
+
 Stats MeasurePipeLatency(int trials) {
     int fds[2];
     if (pipe(fds) != 0) {
         return {};
     }
     platform::AddWaitFd(fds[0], POLLIN, OnPipeReady, nullptr);
-    std::vector<double> latencies;
-    std::mt19937 random(2);
-    for (int i = 0; i < trials; ++i) {
-        g_takenNs.store(0);
-        std::atomic<int64_t> sentNs{0};
-        std::thread writer([&] {
-            RandomPause(random);
-            sentNs.store(NowNs());
-            ssize_t n = write(fds[1], "x", 1);
-            (void)n;
-        });
-        bool taken = LoopUntilTaken(5'000'000'000);
-        writer.join();
-        if (taken) {
-            latencies.push_back(static_cast<double>(g_takenNs.load() - sentNs.load()) / 1000.0);
-        }
-    }
+    Stats stats = MeasureLatency(trials, 2, [&] {
+        ssize_t n = write(fds[1], "x", 1);
+        (void)n;
+    });
     platform::RemoveWaitFd(fds[0]);
     close(fds[0]);
     close(fds[1]);
-    return Summarize(latencies);
+    return stats;
 }
 
 void Usage() {
