@@ -6,7 +6,7 @@
 #
 #   bench/run-all.sh [--quick] [--build DIR] [--no-build] [--repeat N]
 #
-# --quick     smaller files and shorter idle samples (about a minute in all);
+# --quick     smaller files and shorter idle samples (about three minutes in all);
 #             the 100 MB file becomes 10 MB
 # --build     the build directory (default build-bench/ at the top)
 # --no-build  use the build directory as it stands
@@ -97,6 +97,18 @@ calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
 min_of() { printf '%s\n' "$@" | sort -g | head -n1; }
 # Whether number $1 is below $2, or $2 is empty (nothing kept yet).
 below() { [ -z "$2" ] || awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+# The CPU seconds process $1 has used so far (its scheduler run time, to the
+# nanosecond), and the process runstat $1 runs (waiting for it to start).
+cpu_so_far() { awk '{ printf "%.6f", $1 / 1e9 }' "/proc/$1/schedstat" 2>/dev/null; }
+child_of() {
+  local i pid
+  for ((i = 0; i < 50; i++)); do
+    pid=$(pgrep -P "$1" | head -n1)
+    [ -n "$pid" ] && { echo "$pid"; return 0; }
+    sleep 0.02
+  done
+  return 1
+}
 
 # ---------------------------------------------------------------- the files
 # Text of CR LF lines of printable characters, each line $2 characters long,
@@ -176,7 +188,7 @@ run_tavro() {
   local pty_args=()
   [ -n "${pty:-}" ] && pty_args=(--pty "$pty")
   (cd "$dir" && TAVRO_DIR="$dir" TAVRO_UI="${ui:-console}" TAVRO_COM1="$port" TERM=xterm \
-    exec "$runstat" "$stat" "${pty_args[@]}" -- timeout "$limit" "$tavro" "$@" \
+    exec "$runstat" "$stat" --limit "$limit" "${pty_args[@]}" -- "$tavro" "$@" \
     >"$dir/log" 2>&1 </dev/null)
 }
 # The same in the background; sets tavro_pid.
@@ -185,7 +197,7 @@ run_tavro_bg() {
   shift 2
   mkdir -p "$dir"
   (cd "$dir" && TAVRO_DIR="$dir" TAVRO_UI=console TAVRO_COM1="$port" \
-    exec "$runstat" "$stat" -- timeout "$limit" "$tavro" "$@" >"$dir/log" 2>&1 </dev/null) &
+    exec "$runstat" "$stat" --limit "$limit" -- "$tavro" "$@" >"$dir/log" 2>&1 </dev/null) &
   tavro_pid=$!
   started+=("$tavro_pid")
 }
@@ -196,7 +208,9 @@ run_tavro_bg() {
 # arguments; it sets run_seconds, the program's time (its runstat file is
 # tavro.stat there), and pair_seconds when it timed the C pair too. Sets
 # best_seconds with best_cpu and best_rss of that run, and
-# best_pair_seconds (empty when no run timed the C pair).
+# best_pair_seconds with best_pair_cpu, the CPU of the C peer that stands in
+# for the program (its runstat file is c.stat), empty when no run timed the
+# C pair.
 fastest_of() {
   local once=$1 r d
   shift
@@ -214,6 +228,7 @@ fastest_of() {
     fi
     if [ -n "$pair_seconds" ] && below "$pair_seconds" "$best_pair_seconds"; then
       best_pair_seconds=$pair_seconds
+      best_pair_cpu=$(cpu_of "$d/c.stat")
     fi
     rm -rf "$d"
   done
@@ -235,7 +250,7 @@ transmit_once() {
   run_seconds=$(peer_seconds "$d/ack.out")
   [ $# -eq 0 ] || return 0
   start_master_peer "$d/ack2.out" ack
-  "$linepeer" send "$work/1mb.txt" --device "$peer_pty" >"$d/send.out" 2>&1 ||
+  "$runstat" "$d/c.stat" -- "$linepeer" send "$work/1mb.txt" --device "$peer_pty" >"$d/send.out" 2>&1 ||
     die "the C ping-pong failed: $(cat "$d/send.out")"
   wait "$peer_pid" 2>/dev/null
   pair_seconds=$(peer_seconds "$d/ack2.out")
@@ -264,9 +279,10 @@ start_tavro_receiver() {
   receiver_pid=$tavro_pid
   wait_for_text "Waiting for" "$1/log" 100 || die "the receiver did not start: $(cat "$1/log")"
 }
-# The C receiver, storing each line before its ACK, writing file $1.
+# The C receiver, storing each line before its ACK, writing file $1; its
+# runstat file is c.stat beside it.
 start_c_receiver() {
-  "$linepeer" recv "$1" --device "$peer_pty" >"$1.out" 2>&1 &
+  "$runstat" "$(dirname "$1")/c.stat" -- "$linepeer" recv "$1" --device "$peer_pty" >"$1.out" 2>&1 &
   receiver_pid=$!
   started+=("$receiver_pid")
   sleep 0.1
@@ -302,15 +318,22 @@ pair_start() {
     port=$end_a run_tavro_bg "$d/rx" "$d/rx.stat" data.txt /p1r /x ${tavro_rate:+/b$tavro_rate}
     echo "$tavro_pid" >"$d/rx.pid"
   else
-    "$linepeer" recv "$d/rx/data.txt" --device "$end_a" >"$d/rx.out" 2>&1 &
+    "$runstat" "$d/rx.stat" -- "$linepeer" recv "$d/rx/data.txt" --device "$end_a" \
+      >"$d/rx.out" 2>&1 &
     echo $! >"$d/rx.pid"
     started+=("$!")
   fi
 }
+# Once the receiver waits, notes in rx.ready the CPU it has used to get
+# there, so that pair_finish can tell what receiving itself cost.
 pair_ready() {
-  local d=$1 kind=$2
-  [ "$kind" = tavro ] || return 0
-  wait_for_text "Waiting for" "$d/rx/log" 100 || die "a receiver did not start: $(cat "$d/rx/log")"
+  local d=$1 kind=$2 rx
+  if [ "$kind" = tavro ]; then
+    wait_for_text "Waiting for" "$d/rx/log" 100 || die "a receiver did not start: $(cat "$d/rx/log")"
+  fi
+  rx=$(child_of "$(cat "$d/rx.pid")") || die "a receiver did not start ($d)"
+  [ "$kind" = tavro ] || sleep 0.1
+  cpu_so_far "$rx" >"$d/rx.ready"
 }
 pair_go() {
   local d=$1 kind=$2
@@ -324,13 +347,16 @@ pair_go() {
     started+=("$!")
   fi
 }
-# Waits for the pair's end; sets cable_span and cable_bytes from its cable.
+# Waits for the pair's end; sets cable_span and cable_bytes from its cable,
+# and rx_busy, the receiver's CPU from the moment it waited to its end, in
+# % of a core over the cable's span.
 pair_finish() {
   local d=$1
   wait "$(cat "$d/tx.pid")" 2>/dev/null
   wait "$(cat "$d/rx.pid")" 2>/dev/null
   cmp -s "$d/tx/data.txt" "$d/rx/data.txt" || die "a file arrived different over the cable ($d)"
   stop_cable "$(cat "$d/cable.pid")" "$d/cable.out"
+  rx_busy=$(calc "100 * ($(cpu_of "$d/rx.stat") - $(cat "$d/rx.ready" 2>/dev/null || echo 0)) / $cable_span" 2)
 }
 # One pair from start to end; sets cable_span and cable_bytes.
 pair_run() {
@@ -351,11 +377,13 @@ tx_seconds=$best_seconds
 pingpong_seconds=$best_pair_seconds
 tx_cpu_plain=$best_cpu
 tx_rss_plain=$best_rss
+c_tx_cpu=$best_pair_cpu
 fastest_of receive_once "$work/1mb.txt"
 rx_seconds=$best_seconds
 crecv_seconds=$best_pair_seconds
 small_rx_cpu=$best_cpu
 small_rx_rss=$best_rss
+c_rx_cpu=$best_pair_cpu
 tx_share=$(calc "$pingpong_seconds / $tx_seconds")
 rx_share=$(calc "$crecv_seconds / $rx_seconds")
 mb=$(calc "$file_bytes / 1048576" 6)
@@ -371,14 +399,25 @@ row "transmitting tavro against a C ACK peer, share of a C ping-pong" "$tx_share
 row "receiving tavro against a C sender, share of a C receiver that stores each line" "$rx_share" ">= 0.9"
 
 say "the full-screen front-end against the console (transmitting, /e and /s)"
-ui=console fastest_of transmit_once /e
-console_e=$best_seconds
-ui=console fastest_of transmit_once /s
-console_s=$best_seconds
-ui=terminal pty=80x24 fastest_of transmit_once /e
-terminal_e=$best_seconds
-ui=terminal pty=80x24 fastest_of transmit_once /s
-terminal_s=$best_seconds
+# The four runs take turns, so that a change in the machine's load between
+# them weighs on all alike; the fastest of each counts.
+console_e=""
+console_s=""
+terminal_e=""
+terminal_s=""
+saved_repeat=$repeat
+repeat=1
+for ((k = 0; k < saved_repeat; k++)); do
+  ui=console fastest_of transmit_once /e
+  below "$best_seconds" "$console_e" && console_e=$best_seconds
+  ui=terminal pty=80x24 fastest_of transmit_once /e
+  below "$best_seconds" "$terminal_e" && terminal_e=$best_seconds
+  ui=console fastest_of transmit_once /s
+  below "$best_seconds" "$console_s" && console_s=$best_seconds
+  ui=terminal pty=80x24 fastest_of transmit_once /s
+  below "$best_seconds" "$terminal_s" && terminal_s=$best_seconds
+done
+repeat=$saved_repeat
 printf '\n== Full-screen front-end (80x24 pty) against the console, transmitting the same file\n'
 printf '%-10s %12s %12s %10s\n' "option" "console s" "full s" "share"
 printf '%-10s %12.3f %12.3f %10.3f\n' "/e" "$console_e" "$terminal_e" "$(calc "$console_e / $terminal_e")"
@@ -394,8 +433,8 @@ have_lrzsz=0
 command -v sz >/dev/null && command -v rz >/dev/null && have_lrzsz=1
 printf '\n== Paced cable (nullmodem --rate R: a real line, no idle credit), 62-byte lines, about %s s a run, best of %d\n' \
   "$paced_seconds" "$paced_repeat"
-printf '%-8s %8s %12s %12s %10s %12s %12s %10s' "rate" "lines" "tavro s" "C pair s" "share" \
-  "tavro/bound" "C/bound" "rx CPU %"
+printf '%-8s %8s %12s %12s %10s %12s %12s %10s %10s' "rate" "lines" "tavro s" "C pair s" "share" \
+  "tavro/bound" "C/bound" "rx CPU %" "C rx %"
 [ "$have_lrzsz" = 1 ] && printf ' %14s' "sz/rz of line"
 printf '\n'
 paced_worst=""
@@ -412,22 +451,23 @@ for rate in 9600 19200 38400 57600 115200; do
     if below "$cable_span" "$t_span"; then
       t_span=$cable_span
       t_bytes=$cable_bytes
-      t_rx_cpu=$(cpu_of "$work/paced-t-$rate-$r/rx.stat")
+      t_rx_busy=$rx_busy
     fi
     tavro_rate=""
     pair_run "$work/paced-c-$rate-$r" c "$work/paced.txt" --rate "$rate"
     if below "$cable_span" "$c_span"; then
       c_span=$cable_span
       c_bytes=$cable_bytes
+      c_rx_busy=$rx_busy
     fi
     rm -rf "$work/paced-t-$rate-$r" "$work/paced-c-$rate-$r"
   done
   bound_t=$(calc "$t_bytes * 10 / $rate" 6)
   bound_c=$(calc "$c_bytes * 10 / $rate" 6)
   share=$(calc "$c_span / $t_span")
-  rx_pct=$(calc "100 * $t_rx_cpu / $t_span" 2)
-  printf '%-8s %8d %12.3f %12.3f %10.3f %12.3f %12.3f %10.2f' "$rate" "$lines" "$t_span" "$c_span" \
-    "$share" "$(calc "$bound_t / $t_span")" "$(calc "$bound_c / $c_span")" "$rx_pct"
+  printf '%-8s %8d %12.3f %12.3f %10.3f %12.3f %12.3f %10.2f %10.2f' "$rate" "$lines" "$t_span" \
+    "$c_span" "$share" "$(calc "$bound_t / $t_span")" "$(calc "$bound_c / $c_span")" "$t_rx_busy" \
+    "$c_rx_busy"
   if [ "$have_lrzsz" = 1 ]; then
     d="$work/paced-z-$rate"
     mkdir -p "$d/rx"
@@ -456,7 +496,7 @@ for rate in 9600 19200 38400 57600 115200; do
     fi
   fi
   printf '\n'
-  [ "$rate" = 38400 ] && paced_rx_38400=$rx_pct
+  [ "$rate" = 38400 ] && paced_rx_38400="$t_rx_busy (C receiver $c_rx_busy)"
   paced_list="${paced_list:+$paced_list / }$share"
   if below "$share" "$paced_worst"; then
     paced_worst=$share
@@ -464,9 +504,44 @@ for rate in 9600 19200 38400 57600 115200; do
   rm -rf "$work/paced-z-$rate"
 done
 echo "share: the C pair's seconds over the program's; bound: data + CR + sum out and the answer back at 10 bits a byte"
+echo "rx CPU %: the receiver's CPU from the moment it waits for the file to its end, over the run's span"
 [ "$have_lrzsz" = 1 ] && echo "sz/rz: the file's bytes at 10 bits a byte over the line rate (a streaming protocol)"
+
+# The cable above hands each byte over the moment it has crossed, so a
+# receiver wakes once a byte. A UART hands its receive FIFO over when it
+# holds 8 bytes (the trigger level Linux sets on a 16550A) or after four
+# quiet byte times; the same transfer at 38400 over such a cable shows what a
+# receiver costs on a real port, for the program and for the C receiver.
+say "receiving at 38400: a byte at a time, and through an 8-byte receive FIFO"
+fifo_rate=38400
+fifo_seconds=$((quick ? 2 : 4))
+head -n "$(calc "$fifo_rate * $fifo_seconds / 630" 0)" "$work/1mb.txt" >"$work/fifo.txt"
+printf '\n== Receiving at %d bit/s for about %d s: the receiver'"'"'s CPU while the lines arrive, %% of a core, best of %d\n' \
+  "$fifo_rate" "$fifo_seconds" "$paced_repeat"
+printf '%-44s %12s %12s\n' "cable" "tavro" "C receiver"
+for fifo in 1 8; do
+  t_best=""
+  c_best=""
+  for ((r = 0; r < paced_repeat; r++)); do
+    tavro_rate=$fifo_rate
+    pair_run "$work/fifo-t-$fifo-$r" tavro "$work/fifo.txt" --rate "$fifo_rate" --fifo "$fifo"
+    below "$rx_busy" "$t_best" && t_best=$rx_busy
+    tavro_rate=""
+    pair_run "$work/fifo-c-$fifo-$r" c "$work/fifo.txt" --rate "$fifo_rate" --fifo "$fifo"
+    below "$rx_busy" "$c_best" && c_best=$rx_busy
+    rm -rf "$work/fifo-t-$fifo-$r" "$work/fifo-c-$fifo-$r"
+  done
+  if [ "$fifo" = 1 ]; then
+    name="each byte as it crosses (nullmodem --rate)"
+  else
+    name="8-byte receive FIFO (nullmodem --fifo 8)"
+    fifo_rx="$t_best (C receiver $c_best)"
+  fi
+  printf '%-44s %12.2f %12.2f\n' "$name" "$t_best" "$c_best"
+done
 row "paced 9600 / 19200 / 38400 / 57600 / 115200, share of a C stop-and-wait pair" "$paced_list" ">= 0.99 each"
-row "paced receiver CPU at 38400, % of a core" "$paced_rx_38400" "< 1"
+row "paced receiver CPU at 38400, % of a core, a byte at a time" "$paced_rx_38400" "< 1"
+row "paced receiver CPU at 38400, % of a core, through an 8-byte receive FIFO" "$fifo_rx" "< 1"
 
 say "wake-ups while idle"
 idle_seconds=10
@@ -564,13 +639,17 @@ big_rx_rss=$best_rss
 big_rx_cpu=$best_cpu
 repeat=$saved_repeat
 big_mib=$(calc "$big_bytes / 1048576" 6)
-printf '%-10s %16s %16s %14s %14s\n' "side" "CPU s/MB (1 MB)" "CPU s/MB ($big_name)" "RSS 1 MB" "RSS $big_name"
-printf '%-10s %16.3f %16.3f %11d KB %11d KB\n' "sender" "$(calc "$tx_cpu_plain / $mb")" \
-  "$(calc "$big_tx_cpu / $big_mib")" "$tx_rss_plain" "$big_tx_rss"
-printf '%-10s %16.3f %16.3f %11d KB %11d KB\n' "receiver" "$(calc "$small_rx_cpu / $mb")" \
-  "$(calc "$big_rx_cpu / $big_mib")" "$small_rx_rss" "$big_rx_rss"
-row "CPU per MB unpaced, sender / receiver (s)" \
-  "$(calc "$tx_cpu_plain / $mb") / $(calc "$small_rx_cpu / $mb")" "<= 0.1 each"
+printf '%-10s %16s %16s %16s %14s %14s\n' "side" "CPU s/MB (1 MB)" "C peer (1 MB)" \
+  "CPU s/MB ($big_name)" "RSS 1 MB" "RSS $big_name"
+printf '%-10s %16.3f %16.3f %16.3f %11d KB %11d KB\n' "sender" "$(calc "$tx_cpu_plain / $mb")" \
+  "$(calc "$c_tx_cpu / $mb")" "$(calc "$big_tx_cpu / $big_mib")" "$tx_rss_plain" "$big_tx_rss"
+printf '%-10s %16.3f %16.3f %16.3f %11d KB %11d KB\n' "receiver" "$(calc "$small_rx_cpu / $mb")" \
+  "$(calc "$c_rx_cpu / $mb")" "$(calc "$big_rx_cpu / $big_mib")" "$small_rx_rss" "$big_rx_rss"
+echo "C peer: the C sender of the ping-pong and the C receiver storing each line, in the same runs"
+row "CPU per MB unpaced, 62-byte lines, sender / receiver (s)" \
+  "$(calc "$tx_cpu_plain / $mb") / $(calc "$small_rx_cpu / $mb") (C peers $(calc "$c_tx_cpu / $mb") / $(calc "$c_rx_cpu / $mb"))" "<= 0.1 each"
+row "CPU per MB unpaced, 250-byte lines, sender / receiver (s)" \
+  "$(calc "$big_tx_cpu / $big_mib") / $(calc "$big_rx_cpu / $big_mib")" "<= 0.1 each"
 row "peak RSS 1 MB and $big_name, sender / receiver (MB)" \
   "$(calc "$tx_rss_plain / 1024" 1), $(calc "$big_tx_rss / 1024" 1) / $(calc "$small_rx_rss / 1024" 1), $(calc "$big_rx_rss / 1024" 1)" "flat"
 
@@ -628,5 +707,5 @@ row "16 concurrent pairs paced at $crowd_rate: the slowest pair's share of the p
   "$worst_bound" "-"
 
 printf '\n== Summary (this machine: %s cores, %s)\n' "$(nproc)" "$(uname -r)"
-awk -F'\t' '{ printf "| %-86s | %-38s | %-12s |\n", $1, $2, $3 }
-  BEGIN { printf "| %-86s | %-38s | %-12s |\n", "what", "measured", "goal" }' "$results"
+awk -F'\t' '{ printf "| %-86s | %-46s | %-12s |\n", $1, $2, $3 }
+  BEGIN { printf "| %-86s | %-46s | %-12s |\n", "what", "measured", "goal" }' "$results"

@@ -1,6 +1,6 @@
 /* runstat: runs a command and writes what it cost, for the benchmarks.
  *
- *   runstat OUT [--pty COLSxROWS] -- COMMAND [ARG...]
+ *   runstat OUT [--pty COLSxROWS] [--limit SECONDS] -- COMMAND [ARG...]
  *
  * Writes one line to OUT when the command has ended:
  *   status S user U system Y maxrss_kb M voluntary V involuntary I wall W
@@ -10,6 +10,10 @@
  * --pty runs the command on a new pseudo-terminal of that size, as its
  * standard input, output and error, and reads (and drops) all it draws, so a
  * full-screen program runs as in a terminal that keeps up with it.
+ *
+ * --limit ends the command with SIGTERM once it has run that long, so that
+ * no wrapper process stands between runstat and the command and the figures
+ * are the command's alone.
  *
  * SIGINT, SIGTERM and SIGHUP are passed on to the command. */
 #define _GNU_SOURCE
@@ -39,29 +43,35 @@ static void PassOn(int signo) {
     }
 }
 
+static void EndOverdue(int signo) {
+    (void)signo;
+    if (child > 0) {
+        kill(child, SIGTERM);
+    }
+}
+
 static int Usage(void) {
-    fputs("usage: runstat OUT [--pty COLSxROWS] -- COMMAND [ARG...]\n", stderr);
+    fputs("usage: runstat OUT [--pty COLSxROWS] [--limit SECONDS] -- COMMAND [ARG...]\n", stderr);
     return 2;
 }
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        return Usage();
-    }
-    const char* out = argv[1];
+    const char* out = argv[1]; /* checked with the rest below: OUT, "--" and a command */
     int arg = 2;
     struct winsize size = {0, 0, 0, 0};
     int usePty = 0;
-    if (strcmp(argv[arg], "--pty") == 0 && arg + 1 < argc) {
+    unsigned limit = 0;
+    for (; arg + 1 < argc && strcmp(argv[arg], "--") != 0; arg += 2) {
         unsigned cols = 0;
         unsigned rows = 0;
-        if (sscanf(argv[arg + 1], "%ux%u", &cols, &rows) != 2 || cols == 0 || rows == 0) {
+        if (strcmp(argv[arg], "--pty") == 0 &&
+            sscanf(argv[arg + 1], "%ux%u", &cols, &rows) == 2 && cols > 0 && rows > 0) {
+            size.ws_col = (unsigned short)cols;
+            size.ws_row = (unsigned short)rows;
+            usePty = 1;
+        } else if (strcmp(argv[arg], "--limit") != 0 || sscanf(argv[arg + 1], "%u", &limit) != 1) {
             return Usage();
         }
-        size.ws_col = (unsigned short)cols;
-        size.ws_row = (unsigned short)rows;
-        usePty = 1;
-        arg += 2;
     }
     if (arg >= argc || strcmp(argv[arg], "--") != 0 || arg + 1 >= argc) {
         return Usage();
@@ -88,6 +98,11 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, NULL);
     sigaction(SIGTERM, &action, NULL);
     sigaction(SIGHUP, &action, NULL);
+    if (limit > 0) {
+        action.sa_handler = EndOverdue;
+        sigaction(SIGALRM, &action, NULL);
+        alarm(limit);
+    }
     if (usePty) {
         char drawn[65536];
         for (;;) {
