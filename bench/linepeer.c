@@ -2,8 +2,8 @@
  * the least a peer can, so the figures of the real program can be put next
  * to what the line and the kernel allow.
  *
- *   linepeer ack  (--master | --device PATH)
- *   linepeer recv FILE (--master | --device PATH)
+ *   linepeer ack  (--master | --device PATH) [--poll]
+ *   linepeer recv FILE (--master | --device PATH) [--poll]
  *   linepeer send FILE (--master | --device PATH) [--wait-go]
  *
  * A frame is the data bytes of a line, CR, and the sum of both modulo 256;
@@ -17,6 +17,10 @@
  *       (1 s at most); anything but ACK ends it with exit status 1. Then the
  *       end-of-file frame. With --wait-go it starts when a byte (or the end)
  *       comes on standard input, so the receiver can be made ready first.
+ *
+ * ack and recv block in read() on the line alone; with --poll they first wait
+ * in poll() on the line and on a pipe, as a program must that watches more
+ * than the line (its keyboard, its signals) in one wait.
  *
  * --master makes a pseudo-terminal, prints "PTY <slave path>" on standard
  * output and works on its master side (the program under test opens the
@@ -133,7 +137,7 @@ static void LingerForLastAnswer(void) {
 
 /* ack and recv: one read takes whatever has arrived, the bytes go through
  * the frame's states, and each checksum byte is answered at once. */
-static int Receive(int line, const char* path) {
+static int Receive(int line, const char* path, int usePoll) {
     int file = -1;
     if (path != NULL) {
         file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -149,7 +153,19 @@ static int Receive(int line, const char* path) {
     long lines = 0;
     long bytes = 0;
     double first = 0;
+    int other[2] = {-1, -1};
+    if (usePoll && pipe(other) != 0) {
+        perror("linepeer: pipe");
+        return 1;
+    }
     for (;;) {
+        if (usePoll) {
+            struct pollfd p[2] = {{other[0], POLLIN, 0}, {line, POLLIN, 0}};
+            if (poll(p, 2, -1) < 0 && errno != EINTR) {
+                perror("linepeer: poll");
+                return 1;
+            }
+        }
         ssize_t n = read(line, in, sizeof in);
         if (n < 0 && errno == EINTR) {
             continue;
@@ -294,8 +310,8 @@ static int Send(int line, const char* path, int waitGo) {
 
 static int Usage(void) {
     fputs(
-        "usage: linepeer ack (--master | --device PATH)\n"
-        "       linepeer recv FILE (--master | --device PATH)\n"
+        "usage: linepeer ack (--master | --device PATH) [--poll]\n"
+        "       linepeer recv FILE (--master | --device PATH) [--poll]\n"
         "       linepeer send FILE (--master | --device PATH) [--wait-go]\n",
         stderr);
     return 2;
@@ -319,6 +335,7 @@ int main(int argc, char** argv) {
     const char* device = NULL;
     int master = 0;
     int waitGo = 0;
+    int usePoll = 0;
     for (; arg < argc; ++arg) {
         if (strcmp(argv[arg], "--master") == 0) {
             master = 1;
@@ -326,6 +343,8 @@ int main(int argc, char** argv) {
             device = argv[++arg];
         } else if (strcmp(argv[arg], "--wait-go") == 0) {
             waitGo = 1;
+        } else if (strcmp(argv[arg], "--poll") == 0) {
+            usePoll = 1;
         } else {
             return Usage();
         }
@@ -340,5 +359,5 @@ int main(int argc, char** argv) {
     if (strcmp(role, "send") == 0) {
         return Send(line, path, waitGo);
     }
-    return Receive(line, path);
+    return Receive(line, path, usePoll);
 }

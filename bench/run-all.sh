@@ -210,21 +210,28 @@ run_tavro_bg() {
 # best_seconds with best_cpu and best_rss of that run, and
 # best_pair_seconds with best_pair_cpu, the CPU of the C peer that stands in
 # for the program (its runstat file is c.stat), empty when no run timed the
-# C pair.
+# C pair; best_poll_seconds and best_poll_cpu the same for the C receiver
+# that waits in poll() (cpoll.stat), when the run timed one.
 fastest_of() {
   local once=$1 r d
   shift
   best_seconds=""
   best_pair_seconds=""
+  best_poll_seconds=""
   for ((r = 0; r < repeat; r++)); do
     d="$work/run-$r-$RANDOM"
     mkdir -p "$d"
     pair_seconds=""
+    poll_seconds=""
     "$once" "$d" "$@"
     if below "$run_seconds" "$best_seconds"; then
       best_seconds=$run_seconds
       best_cpu=$(cpu_of "$d/tavro.stat")
       best_rss=$(stat_field "$d/tavro.stat" maxrss_kb)
+    fi
+    if [ -n "${poll_seconds:-}" ] && below "$poll_seconds" "$best_poll_seconds"; then
+      best_poll_seconds=$poll_seconds
+      best_poll_cpu=$(cpu_of "$d/cpoll.stat")
     fi
     if [ -n "$pair_seconds" ] && below "$pair_seconds" "$best_pair_seconds"; then
       best_pair_seconds=$pair_seconds
@@ -280,9 +287,13 @@ start_tavro_receiver() {
   wait_for_text "Waiting for" "$1/log" 100 || die "the receiver did not start: $(cat "$1/log")"
 }
 # The C receiver, storing each line before its ACK, writing file $1; its
-# runstat file is c.stat beside it.
+# runstat file is c.stat beside it (cpoll.stat with $2 --poll: the receiver
+# that waits in poll() before each read).
 start_c_receiver() {
-  "$runstat" "$(dirname "$1")/c.stat" -- "$linepeer" recv "$1" --device "$peer_pty" >"$1.out" 2>&1 &
+  local stat=c.stat
+  [ "${2:-}" = --poll ] && stat=cpoll.stat
+  "$runstat" "$(dirname "$1")/$stat" -- "$linepeer" recv "$1" --device "$peer_pty" ${2:+"$2"} \
+    >"$1.out" 2>&1 &
   receiver_pid=$!
   started+=("$receiver_pid")
   sleep 0.1
@@ -290,7 +301,7 @@ start_c_receiver() {
 
 # One run of the receiving program against the C sender over a direct pty
 # pair, in directory $1, the file $2; unless $3 is "alone" also the C
-# receiver against the same sender.
+# receiver against the same sender, blocking in read() and waiting in poll().
 receive_once() {
   local d=$1 file=$2 alone=${3:-}
   send_to_receiver "$d/send.out" "$file" start_tavro_receiver "$d"
@@ -300,12 +311,16 @@ receive_once() {
   send_to_receiver "$d/send2.out" "$file" start_c_receiver "$d/c.txt"
   cmp -s "$file" "$d/c.txt" || die "the C receiver's file differs"
   pair_seconds=$(peer_seconds "$d/send2.out")
+  send_to_receiver "$d/send3.out" "$file" start_c_receiver "$d/p.txt" --poll
+  cmp -s "$file" "$d/p.txt" || die "the polling C receiver's file differs"
+  poll_seconds=$(peer_seconds "$d/send3.out")
 }
 
 # ---------------------------------------------------------------- cable pairs
 # A pair over a cable, in phases so that many can run at once. Each pair has
-# a directory $1 and a kind $2: "tavro" (two copies of the program) or "c"
-# (linepeer recv and send). $3 is the file, $4... the cable's options.
+# a directory $1 and a kind $2: "tavro" (two copies of the program), "c"
+# (linepeer recv and send) or "cpoll" (the same, the receiver waiting in
+# poll() before each read). $3 is the file, $4... the cable's options.
 pair_start() {
   local d=$1 kind=$2 file=$3
   shift 3
@@ -318,7 +333,9 @@ pair_start() {
     port=$end_a run_tavro_bg "$d/rx" "$d/rx.stat" data.txt /p1r /x ${tavro_rate:+/b$tavro_rate}
     echo "$tavro_pid" >"$d/rx.pid"
   else
-    "$runstat" "$d/rx.stat" -- "$linepeer" recv "$d/rx/data.txt" --device "$end_a" \
+    local wait_in=()
+    [ "$kind" = cpoll ] && wait_in=(--poll)
+    "$runstat" "$d/rx.stat" -- "$linepeer" recv "$d/rx/data.txt" --device "$end_a" "${wait_in[@]}" \
       >"$d/rx.out" 2>&1 &
     echo $! >"$d/rx.pid"
     started+=("$!")
@@ -381,6 +398,8 @@ c_tx_cpu=$best_pair_cpu
 fastest_of receive_once "$work/1mb.txt"
 rx_seconds=$best_seconds
 crecv_seconds=$best_pair_seconds
+cpoll_seconds=$best_poll_seconds
+c_poll_cpu=$best_poll_cpu
 small_rx_cpu=$best_cpu
 small_rx_rss=$best_rss
 c_rx_cpu=$best_pair_cpu
@@ -392,11 +411,14 @@ printf '\n== Each side against C peers, direct pty pair, %d lines of 62 bytes (%
   "$file_lines" "$file_bytes" "$repeat"
 printf '%-46s %10s %10s\n' "pair" "seconds" "lines/s"
 for r in "C sender + C ACK peer (ping-pong):$pingpong_seconds" "tavro transmitting + C ACK peer:$tx_seconds" \
-  "C sender + C receiver storing each line:$crecv_seconds" "C sender + tavro receiving:$rx_seconds"; do
+  "C sender + C receiver storing each line:$crecv_seconds" \
+  "C sender + the same, waiting in poll():$cpoll_seconds" "C sender + tavro receiving:$rx_seconds"; do
   printf '%-46s %10.3f %10.0f\n' "${r%%:*}" "${r##*:}" "$(calc "$file_lines / ${r##*:}" 1)"
 done
 row "transmitting tavro against a C ACK peer, share of a C ping-pong" "$tx_share" ">= 0.9"
 row "receiving tavro against a C sender, share of a C receiver that stores each line" "$rx_share" ">= 0.9"
+row "  the same, share of that C receiver waiting in poll() before each read" \
+  "$(calc "$cpoll_seconds / $rx_seconds")" "-"
 
 say "the full-screen front-end against the console (transmitting, /e and /s)"
 # The four runs take turns, so that a change in the machine's load between
@@ -518,10 +540,11 @@ fifo_seconds=$((quick ? 2 : 4))
 head -n "$(calc "$fifo_rate * $fifo_seconds / 630" 0)" "$work/1mb.txt" >"$work/fifo.txt"
 printf '\n== Receiving at %d bit/s for about %d s: the receiver'"'"'s CPU while the lines arrive, %% of a core, best of %d\n' \
   "$fifo_rate" "$fifo_seconds" "$paced_repeat"
-printf '%-44s %12s %12s\n' "cable" "tavro" "C receiver"
+printf '%-44s %12s %12s %12s\n' "cable" "tavro" "C receiver" "C, poll()"
 for fifo in 1 8; do
   t_best=""
   c_best=""
+  p_best=""
   for ((r = 0; r < paced_repeat; r++)); do
     tavro_rate=$fifo_rate
     pair_run "$work/fifo-t-$fifo-$r" tavro "$work/fifo.txt" --rate "$fifo_rate" --fifo "$fifo"
@@ -529,15 +552,17 @@ for fifo in 1 8; do
     tavro_rate=""
     pair_run "$work/fifo-c-$fifo-$r" c "$work/fifo.txt" --rate "$fifo_rate" --fifo "$fifo"
     below "$rx_busy" "$c_best" && c_best=$rx_busy
-    rm -rf "$work/fifo-t-$fifo-$r" "$work/fifo-c-$fifo-$r"
+    pair_run "$work/fifo-p-$fifo-$r" cpoll "$work/fifo.txt" --rate "$fifo_rate" --fifo "$fifo"
+    below "$rx_busy" "$p_best" && p_best=$rx_busy
+    rm -rf "$work/fifo-t-$fifo-$r" "$work/fifo-c-$fifo-$r" "$work/fifo-p-$fifo-$r"
   done
   if [ "$fifo" = 1 ]; then
     name="each byte as it crosses (nullmodem --rate)"
   else
     name="8-byte receive FIFO (nullmodem --fifo 8)"
-    fifo_rx="$t_best (C receiver $c_best)"
+    fifo_rx="$t_best (C $c_best, poll() $p_best)"
   fi
-  printf '%-44s %12.2f %12.2f\n' "$name" "$t_best" "$c_best"
+  printf '%-44s %12.2f %12.2f %12.2f\n' "$name" "$t_best" "$c_best" "$p_best"
 done
 row "paced 9600 / 19200 / 38400 / 57600 / 115200, share of a C stop-and-wait pair" "$paced_list" ">= 0.99 each"
 row "paced receiver CPU at 38400, % of a core, a byte at a time" "$paced_rx_38400" "< 1"
@@ -645,9 +670,10 @@ printf '%-10s %16.3f %16.3f %16.3f %11d KB %11d KB\n' "sender" "$(calc "$tx_cpu_
   "$(calc "$c_tx_cpu / $mb")" "$(calc "$big_tx_cpu / $big_mib")" "$tx_rss_plain" "$big_tx_rss"
 printf '%-10s %16.3f %16.3f %16.3f %11d KB %11d KB\n' "receiver" "$(calc "$small_rx_cpu / $mb")" \
   "$(calc "$c_rx_cpu / $mb")" "$(calc "$big_rx_cpu / $big_mib")" "$small_rx_rss" "$big_rx_rss"
-echo "C peer: the C sender of the ping-pong and the C receiver storing each line, in the same runs"
+echo "C peer: the C sender of the ping-pong and the C receiver storing each line, in the same runs;"
+printf 'the C receiver waiting in poll() before each read: %.3f s/MB\n' "$(calc "$c_poll_cpu / $mb")"
 row "CPU per MB unpaced, 62-byte lines, sender / receiver (s)" \
-  "$(calc "$tx_cpu_plain / $mb") / $(calc "$small_rx_cpu / $mb") (C peers $(calc "$c_tx_cpu / $mb") / $(calc "$c_rx_cpu / $mb"))" "<= 0.1 each"
+  "$(calc "$tx_cpu_plain / $mb") / $(calc "$small_rx_cpu / $mb") (C $(calc "$c_tx_cpu / $mb") / $(calc "$c_rx_cpu / $mb"), poll() $(calc "$c_poll_cpu / $mb"))" "<= 0.1 each"
 row "CPU per MB unpaced, 250-byte lines, sender / receiver (s)" \
   "$(calc "$big_tx_cpu / $big_mib") / $(calc "$big_rx_cpu / $big_mib")" "<= 0.1 each"
 row "peak RSS 1 MB and $big_name, sender / receiver (MB)" \
