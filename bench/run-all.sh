@@ -4,7 +4,7 @@
 # the line and the kernel allow, each figure taken against C reference peers
 # (bench/linepeer.c) measured in the same run on the same machine.
 #
-#   bench/run-all.sh [--quick] [--build DIR] [--no-build] [--repeat N]
+#   bench/run-all.sh [--quick] [--build DIR] [--no-build] [--repeat N] [--no-pin]
 #
 # --quick     smaller files and shorter idle samples (about three minutes in all);
 #             the 100 MB file becomes 10 MB
@@ -12,6 +12,10 @@
 # --no-build  use the build directory as it stands
 # --repeat N  runs of each unpaced measurement, the fastest counting (default
 #             5, with --quick 2); paced runs are repeated half as often
+# --no-pin    leave the direct pty runs where the scheduler puts them (by
+#             default the program, or the C peer standing in for it, runs on
+#             one CPU and its peer on another, the same two for every run, so
+#             that placement does not move the figures)
 #
 # Prints tables on standard output, progress on standard error. Exits 1 only
 # when a measurement could not be made (a transfer failed, a file arrived
@@ -23,8 +27,9 @@ build="$repo/build-bench"
 quick=0
 do_build=1
 repeat=""
+pin=1
 usage() {
-  echo "usage: $0 [--quick] [--build DIR] [--no-build] [--repeat N]" >&2
+  echo "usage: $0 [--quick] [--build DIR] [--no-build] [--repeat N] [--no-pin]" >&2
   exit 2
 }
 while [ $# -gt 0 ]; do
@@ -33,6 +38,7 @@ while [ $# -gt 0 ]; do
     --build) [ $# -ge 2 ] || usage; build=$2; shift 2 ;;
     --no-build) do_build=0; shift ;;
     --repeat) [ $# -ge 2 ] || usage; repeat=$2; shift 2 ;;
+    --no-pin) pin=0; shift ;;
     *) usage ;;
   esac
 done
@@ -41,6 +47,29 @@ case "$repeat" in *[!0-9]*|0) usage ;; esac
 
 say() { echo "run-all: $*" >&2; }
 die() { echo "run-all: $*" >&2; exit 1; }
+
+# The CPUs this script may use, one a line (from a list such as 0-3,8,10-11).
+allowed_cpus() {
+  awk '/^Cpus_allowed_list/ {
+    n = split($2, parts, ",")
+    for (i = 1; i <= n; i++) {
+      m = split(parts[i], r, "-")
+      for (c = r[1]; c <= (m > 1 ? r[2] : r[1]); c++) print c
+    }
+  }' /proc/self/status
+}
+# In the direct pty runs the program (or the C peer standing in for it) runs
+# on pin_program and its peer on pin_peer: the second and third CPU allowed,
+# away from the first, which takes most interrupts.
+pin_program=()
+pin_peer=()
+if [ "$pin" = 1 ] && command -v taskset >/dev/null; then
+  mapfile -t cpus < <(allowed_cpus)
+  if [ "${#cpus[@]}" -ge 4 ]; then
+    pin_program=(taskset -c "${cpus[1]}")
+    pin_peer=(taskset -c "${cpus[2]}")
+  fi
+fi
 
 if [ "$do_build" = 1 ]; then
   say "building the Release tree in $build"
@@ -140,7 +169,7 @@ big_bytes=$(wc -c <"$work/big.txt")
 start_master_peer() {
   local out=$1
   shift
-  "$linepeer" "$@" --master <"${peer_stdin:-/dev/null}" >"$out" 2>"$out.err" &
+  "${pin_peer[@]}" "$linepeer" "$@" --master <"${peer_stdin:-/dev/null}" >"$out" 2>"$out.err" &
   peer_pid=$!
   started+=("$peer_pid")
   wait_for_text "^PTY " "$out" 50 || die "linepeer $* did not start: $(cat "$out.err")"
@@ -180,7 +209,8 @@ stop_cable() {
 # Runs tavro in directory $1 (its settings there too) under runstat, stats
 # to $2, log to $1/log, with the arguments $3...; TAVRO_COM1 from $port.
 # The front-end is the console unless $ui says otherwise; with $pty set it
-# runs full screen on a pty of that size.
+# runs full screen on a pty of that size. It runs on the program's CPU (a
+# direct run).
 run_tavro() {
   local dir=$1 stat=$2
   shift 2
@@ -188,16 +218,21 @@ run_tavro() {
   local pty_args=()
   [ -n "${pty:-}" ] && pty_args=(--pty "$pty")
   (cd "$dir" && TAVRO_DIR="$dir" TAVRO_UI="${ui:-console}" TAVRO_COM1="$port" TERM=xterm \
-    exec "$runstat" "$stat" --limit "$limit" "${pty_args[@]}" -- "$tavro" "$@" \
+    exec "$runstat" "$stat" --limit "$limit" "${pty_args[@]}" -- "${pin_program[@]}" "$tavro" "$@" \
     >"$dir/log" 2>&1 </dev/null)
 }
-# The same in the background; sets tavro_pid.
+# The same in the background, on the console; sets tavro_pid. On the
+# program's CPU only with $direct set to 1 (cable runs are left to the
+# scheduler).
 run_tavro_bg() {
   local dir=$1 stat=$2
   shift 2
   mkdir -p "$dir"
+  local pin_args=()
+  [ "${direct:-0}" = 1 ] && pin_args=("${pin_program[@]}")
   (cd "$dir" && TAVRO_DIR="$dir" TAVRO_UI=console TAVRO_COM1="$port" \
-    exec "$runstat" "$stat" --limit "$limit" -- "$tavro" "$@" >"$dir/log" 2>&1 </dev/null) &
+    exec "$runstat" "$stat" --limit "$limit" -- "${pin_args[@]}" "$tavro" "$@" \
+    >"$dir/log" 2>&1 </dev/null) &
   tavro_pid=$!
   started+=("$tavro_pid")
 }
@@ -257,7 +292,8 @@ transmit_once() {
   run_seconds=$(peer_seconds "$d/ack.out")
   [ $# -eq 0 ] || return 0
   start_master_peer "$d/ack2.out" ack
-  "$runstat" "$d/c.stat" -- "$linepeer" send "$work/1mb.txt" --device "$peer_pty" >"$d/send.out" 2>&1 ||
+  "$runstat" "$d/c.stat" -- "${pin_program[@]}" "$linepeer" send "$work/1mb.txt" --device "$peer_pty" \
+    >"$d/send.out" 2>&1 ||
     die "the C ping-pong failed: $(cat "$d/send.out")"
   wait "$peer_pid" 2>/dev/null
   pair_seconds=$(peer_seconds "$d/ack2.out")
@@ -282,7 +318,7 @@ send_to_receiver() {
 }
 # The receiving program in directory $1, as send_to_receiver starts it.
 start_tavro_receiver() {
-  port=$peer_pty run_tavro_bg "$1" "$1/tavro.stat" data.txt /p1r /x
+  direct=1 port=$peer_pty run_tavro_bg "$1" "$1/tavro.stat" data.txt /p1r /x
   receiver_pid=$tavro_pid
   wait_for_text "Waiting for" "$1/log" 100 || die "the receiver did not start: $(cat "$1/log")"
 }
@@ -292,7 +328,8 @@ start_tavro_receiver() {
 start_c_receiver() {
   local stat=c.stat
   [ "${2:-}" = --poll ] && stat=cpoll.stat
-  "$runstat" "$(dirname "$1")/$stat" -- "$linepeer" recv "$1" --device "$peer_pty" ${2:+"$2"} \
+  "$runstat" "$(dirname "$1")/$stat" -- "${pin_program[@]}" "$linepeer" recv "$1" --device "$peer_pty" \
+    ${2:+"$2"} \
     >"$1.out" 2>&1 &
   receiver_pid=$!
   started+=("$receiver_pid")
@@ -409,6 +446,9 @@ mb=$(calc "$file_bytes / 1048576" 6)
 
 printf '\n== Each side against C peers, direct pty pair, %d lines of 62 bytes (%s bytes), best of %d\n' \
   "$file_lines" "$file_bytes" "$repeat"
+if [ "${#pin_program[@]}" -gt 0 ]; then
+  echo "the program (or the C peer in its place) on CPU ${pin_program[2]}, its peer on CPU ${pin_peer[2]}"
+fi
 printf '%-46s %10s %10s\n' "pair" "seconds" "lines/s"
 for r in "C sender + C ACK peer (ping-pong):$pingpong_seconds" "tavro transmitting + C ACK peer:$tx_seconds" \
   "C sender + C receiver storing each line:$crecv_seconds" \
