@@ -11,7 +11,9 @@
 # --build     the build directory (default build-bench/ at the top)
 # --no-build  use the build directory as it stands
 # --repeat N  runs of each unpaced measurement, the fastest counting (default
-#             5, with --quick 2); paced runs are repeated half as often
+#             10, with --quick 2: on a virtual machine one run may take a
+#             third longer than the next); paced runs, which the line's
+#             time bounds, half as often and at most 3 times
 # --no-pin    leave the direct pty runs where the scheduler puts them (by
 #             default the program, or the C peer standing in for it, runs on
 #             one CPU and its peer on another, the same two for every run, so
@@ -42,7 +44,7 @@ while [ $# -gt 0 ]; do
     *) usage ;;
   esac
 done
-[ -n "$repeat" ] || repeat=$((quick ? 2 : 5))
+[ -n "$repeat" ] || repeat=$((quick ? 2 : 10))
 case "$repeat" in *[!0-9]*|0) usage ;; esac
 
 say() { echo "run-all: $*" >&2; }
@@ -490,6 +492,7 @@ row "full-screen front-end with /s, speed against the console" "$(calc "$console
 say "paced lines: two copies of the program and the C pair over the same cable"
 paced_seconds=2
 paced_repeat=$(((repeat + 1) / 2))
+[ "$paced_repeat" -le 3 ] || paced_repeat=3
 [ "$quick" = 1 ] && paced_seconds=1
 have_lrzsz=0
 command -v sz >/dev/null && command -v rz >/dev/null && have_lrzsz=1
