@@ -16,8 +16,6 @@
 #include "resources/resource_ids.h"
 #include "ui/display_pane.h"
 
-#define NO_RATE_GIVEN 0xFFFFFFFFu
-
 // The command line is a list of words, one for each argument: words are
 // separated by blanks and tabs, and a word in double quotes is taken whole,
 // blanks included (inside quotes \" stands for a quote and \\ for a

@@ -21,7 +21,7 @@ void PrepareCommDcb(DWORD rateGiven) {
         App.CommDcb.Id = (BYTE)(App.CommId & 0xFF);
         App.KeptSettings[0] = '\0';
     }
-    if (rateGiven != 0xFFFFFFFFu) {
+    if (rateGiven != NO_RATE_GIVEN) {
         App.CommDcb.BaudRate = rateGiven;
         App.KeptSettings[0] = '\0';
     }

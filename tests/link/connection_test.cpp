@@ -27,7 +27,7 @@ protected:
         App.CommDcb.Id = (BYTE)port;
         App.CommDcb.BaudRate = 9600;
         App.CommDcb.ByteSize = 8;
-        PrepareCommDcb(0xFFFFFFFFu);
+        PrepareCommDcb(NO_RATE_GIVEN);
     }
 
     static void SendConnect(LPARAM lParam) {
@@ -218,12 +218,10 @@ struct PrepareCase {
     DWORD baudRate;
 };
 
-constexpr DWORD kNoRate = 0xFFFFFFFFu;
-
 const PrepareCase kPrepareCases[] = {
-    {-1, 1, kNoRate, 1, 1, 9600},        // nothing given: the stored port and rate
-    {-1, 200, kNoRate, 200, 200, 9600},  // CommId takes any Id, 0..255
-    {0, 1, kNoRate, 0, 0, 9600},
+    {-1, 1, NO_RATE_GIVEN, 1, 1, 9600},        // nothing given: the stored port and rate
+    {-1, 200, NO_RATE_GIVEN, 200, 200, 9600},  // CommId takes any Id, 0..255
+    {0, 1, NO_RATE_GIVEN, 0, 0, 9600},
     {3, 1, 19200, 3, 3, 19200},
     {4, 1, 0, 4, 4, 0},
     {35, 0, 110, 35, 35, 110},
@@ -231,8 +229,8 @@ const PrepareCase kPrepareCases[] = {
     {0, 0, 0xFFFF, 0, 0, 0xFFFF},
     {0, 0, 115200, 0, 0, 115200},
     {0, 0, 4000000, 0, 0, 4000000},
-    {-49, 1, kNoRate, -49, 0xCF, 9600},
-    {-2, 1, kNoRate, -2, 0xFE, 9600},
+    {-49, 1, NO_RATE_GIVEN, -49, 0xCF, 9600},
+    {-2, 1, NO_RATE_GIVEN, -2, 0xFE, 9600},
 };
 
 TEST(PrepareCommDcb, AppliesPortAndRateGiven) {
@@ -262,7 +260,7 @@ TEST(PrepareCommDcb, LeavesTheOtherFieldsAsTheyWere) {
     App.CommDcb.fPeChar = 1;
     App.CommDcb.XonChar = 0x11;
     App.CommDcb.EofChar = 0x1A;
-    PrepareCommDcb(0xFFFFFFFFu);
+    PrepareCommDcb(NO_RATE_GIVEN);
     ExpectLineParameters(App.CommDcb, {1, 2400, 7, EVENPARITY, TWOSTOPBITS});
     EXPECT_EQ(App.CommDcb.RlsTimeout, 77u);
     EXPECT_EQ(App.CommDcb.fPeChar, 1u);
