@@ -19,7 +19,6 @@
 #define RETRIES_KEY "Retries"
 #define MOST_TX_ATTEMPTS 100
 #define POSITION_KEY "Position"
-#define SETTINGS_DEFAULT_TEXT SETTINGS_DEFAULT
 #define POSITION_DEFAULT "20 20 400 300"
 
 static const char* const PortPieces[4] = {"com1:", "com2:", "com3:", "com4:"};
@@ -49,7 +48,7 @@ static void ReadRetries() {
 }
 
 void ReadSettings(LPSTR settingsText, LPSTR positionText) {
-    GetPrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, SETTINGS_DEFAULT_TEXT, settingsText,
+    GetPrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, SETTINGS_DEFAULT, settingsText,
                             SETTINGS_VALUE_SIZE, SETTINGS_FILE);
     GetPrivateProfileString(SETTINGS_SECTION, POSITION_KEY, POSITION_DEFAULT, positionText,
                             SETTINGS_VALUE_SIZE, SETTINGS_FILE);
