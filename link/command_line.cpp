@@ -57,12 +57,6 @@ static void AddChar(LPSTR text, int16_t* len, char c) {
     text[*len] = '\0';
 }
 
-static void AddText(LPSTR text, int16_t* len, LPCSTR more) {
-    for (; *more != '\0'; more++) {
-        AddChar(text, len, *more);
-    }
-}
-
 // Takes the next word of *line into word (cut to CMDLINE_TEXT_SIZE - 1
 // characters); 0 when no word is left.
 static int16_t NextWord(LPCSTR* line, LPSTR word) {
@@ -234,7 +228,6 @@ static int16_t IsOptionWord(LPCSTR word) {
 
 void SplitCommandLine(LPCSTR cmdLine, LPSTR nameText, LPSTR optionText) {
     char word[CMDLINE_TEXT_SIZE];
-    int16_t optionLen = 0;
     int16_t named = 0;
     int16_t optionsEnded = 0;
 
@@ -249,7 +242,7 @@ void SplitCommandLine(LPCSTR cmdLine, LPSTR nameText, LPSTR optionText) {
             continue;
         }
         if (!optionsEnded && IsOptionWord(word)) {
-            AddText(optionText, &optionLen, word);
+            AddText(optionText, word, CMDLINE_TEXT_SIZE);
             continue;
         }
         if (named) {
