@@ -16,4 +16,7 @@ void RunFailed(int16_t status, LPCSTR why) {
 
 void RunCompleted() {
     App.ExitStatus = EXIT_OK;
+    if (App.TransferFlags & TF_EXITONDONE) {
+        PostMessage(App.hWndMain, WM_CLOSE, 0, 0);
+    }
 }

@@ -31,5 +31,6 @@
 // and close it, and a script would wait forever.
 void RunFailed(int16_t status, LPCSTR why);
 
-// Notes a transfer that completed: ExitStatus becomes EXIT_OK.
+// Notes a transfer that completed: ExitStatus becomes EXIT_OK, and a run
+// that is to close when done (TF_EXITONDONE) closes now, screen or not.
 void RunCompleted();

@@ -110,9 +110,6 @@ static void FinishTransmit() {
     ShowFileText("\r\n --- File \"%s\" transmitted. ---\r\n\r\n");
     SetWindowText(App.hWndMain, APP_TITLE);
     RunCompleted();
-    if (App.TransferFlags & TF_EXITONDONE) {
-        PostMessage(App.hWndMain, WM_CLOSE, 0, 0);
-    }
 }
 
 // One line of the transmitted file: read it, send it, wait for the answer.
@@ -152,9 +149,6 @@ static void ReceiveStep() {
         App.TransferFlags &= (WORD)~TF_RECEIVE;
         App.RxSum = 0;
         RunCompleted();
-        if (App.TransferFlags & TF_EXITONDONE) {
-            PostMessage(App.hWndMain, WM_CLOSE, 0, 0);
-        }
         return;
     }
     if (result == RX_SILENCE) {
