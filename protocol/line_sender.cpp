@@ -17,11 +17,11 @@
 // again, and the bits a byte takes on the line at most (start, 8 data,
 // parity, 2 stop).
 #define SETTLE_QUIET_MS 50
+#define MOST_BITS_PER_BYTE 12
 // The least wait for the answer to the end-of-file frame: the receiver puts
 // its file in place (on disk) before it answers, which can take longer than
 // a line's answer.
 #define EOF_ANSWER_SECS 10
-#define MOST_BITS_PER_BYTE 12
 
 namespace {
 
@@ -122,6 +122,16 @@ DWORD FrameLineMs() {
     return (DWORD)(bits * MS_PER_SECOND / App.CommDcb.BaudRate);
 }
 
+// The port's wait sleeps until a byte comes or the settling can end: at the
+// limit, or once the line has been busy long enough and quiet long enough.
+void SettleWake(DWORD sinceWrite, DWORD quietFor, DWORD busyMs, DWORD limitMs) {
+    DWORD toLimit = sinceWrite < limitMs ? limitMs - sinceWrite : 0;
+    DWORD toBusy = sinceWrite < busyMs ? busyMs - sinceWrite : 0;
+    DWORD toQuiet = quietFor < SETTLE_QUIET_MS ? SETTLE_QUIET_MS - quietFor : 0;
+    DWORD toSettled = toBusy > toQuiet ? toBusy : toQuiet;
+    WakeAfter(toLimit < toSettled ? toLimit : toSettled);
+}
+
 // A NAK can come before the refused frame has wholly arrived (noise made
 // the receiver end a line early), and the rest of the frame then draws an
 // answer of its own. Taken for the answer to the next attempt, such a late
@@ -134,16 +144,6 @@ DWORD FrameLineMs() {
 // line, and no answer tells which, so the frame is not sent again and the
 // transmit fails. 1 to go on, 0 when BEL or an ACK came, -2 when a close is
 // queued. Waits at most the answer timeout.
-// The port's wait sleeps until a byte comes or the settling can end: at the
-// limit, or once the line has been busy long enough and quiet long enough.
-void SettleWake(DWORD sinceWrite, DWORD quietFor, DWORD busyMs, DWORD limitMs) {
-    DWORD toLimit = sinceWrite < limitMs ? limitMs - sinceWrite : 0;
-    DWORD toBusy = sinceWrite < busyMs ? busyMs - sinceWrite : 0;
-    DWORD toQuiet = quietFor < SETTLE_QUIET_MS ? SETTLE_QUIET_MS - quietFor : 0;
-    DWORD toSettled = toBusy > toQuiet ? toBusy : toQuiet;
-    WakeAfter(toLimit < toSettled ? toLimit : toSettled);
-}
-
 int16_t SettleAfterRefusal(DWORD writtenAt) {
     DWORD busyMs = FrameLineMs();
     DWORD limitMs = AnswerWaitMs();
