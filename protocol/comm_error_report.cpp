@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/bounded_text.h"
+#include "platform/api/comm_api.h"
 #include "platform/api/window_api.h"
 #include "resources/resource_ids.h"
 #include "ui/display_pane.h"
@@ -66,4 +67,11 @@ int16_t ReportCommError(UINT contextId, UINT errorId) {
     wsprintf(App.Scratch, REPORT_FORMAT, context, names);
     AppendText(App.Scratch);
     return 1;
+}
+
+void ReportReadError() {
+    WORD error = (WORD)(GetCommError(App.CommId, nullptr));
+    if (error != 0) {
+        ReportCommError(IDS_COMMREADERROR, (UINT)(IDS_COMMERRORBASE | error));
+    }
 }

@@ -5,3 +5,7 @@
 #include "platform/api/win_types.h"
 
 int16_t ReportCommError(UINT contextId, UINT errorId);
+
+// After a read that got nothing: the port's error word (reading it clears
+// it), reported with the read error's context when it holds an error.
+void ReportReadError();

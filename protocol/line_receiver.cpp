@@ -20,7 +20,6 @@
 #include "platform/api/window_api.h"
 #include "protocol/comm_error_report.h"
 #include "protocol/line_frame.h"
-#include "resources/resource_ids.h"
 #include "ui/display_pane.h"
 #include "ui/received_file.h"
 
@@ -208,10 +207,7 @@ int16_t ReceivePoll() {
             }
             App.LastRxTime = now;
         } else {
-            WORD error = (WORD)(GetCommError(App.CommId, nullptr));
-            if (error != 0) {
-                ReportCommError(IDS_COMMREADERROR, (UINT)(IDS_COMMERRORBASE | error));
-            }
+            ReportReadError();
         }
         if (SilentTooLong(now, got <= 0)) {
             CancelWake();

@@ -92,10 +92,7 @@ int16_t AwaitAnswer() {
                 return -1;
             }
         } else {
-            WORD error = (WORD)(GetCommError(App.CommId, nullptr));
-            if (error != 0) {
-                ReportCommError(IDS_COMMREADERROR, (UINT)(IDS_COMMERRORBASE | error));
-            }
+            ReportReadError();
             if (CloseQueued()) {
                 return -2;
             }
