@@ -4,6 +4,7 @@
 #include "app/main_loop.h"
 
 #include "app/app_state.h"
+#include "app/bounded_text.h"
 #include "app/exit_status.h"
 #include "link/command_line.h"
 #include "platform/api/file_api.h"
@@ -135,6 +136,17 @@ static void TransmitStep() {
     TransmitFailed(0);
 }
 
+// A receive that ends unfinished with its partial file open: the diagnostic
+// in Scratch goes on to say where the lines received are kept.
+static void AddKeptLinesNote() {
+    if (App.hRxFile == -1) {
+        return;
+    }
+    char note[sizeof App.RxPartPath + 40];
+    wsprintf(note, "; the lines received are kept in \"%s\"", App.RxPartPath);
+    AddText(App.Scratch, note, sizeof App.Scratch);
+}
+
 // Receives until a message is waiting, the file has ended or the line has
 // been silent too long.
 static void ReceiveStep() {
@@ -160,15 +172,9 @@ static void ReceiveStep() {
         }
         App.TransferFlags &= (WORD)~TF_RECEIVE;
         SetWindowText(App.hWndMain, APP_TITLE);
-        if (App.hRxFile != -1) {
-            wsprintf(App.Scratch,
-                     "receiving \"%s\" failed: nothing received for %ld s; the lines received "
-                     "are kept in \"%s\"",
-                     App.FileTitle, (LONG)App.TimeoutSecs, App.RxPartPath);
-        } else {
-            wsprintf(App.Scratch, "receiving \"%s\" failed: nothing received for %ld s",
-                     App.FileTitle, (LONG)App.TimeoutSecs);
-        }
+        wsprintf(App.Scratch, "receiving \"%s\" failed: nothing received for %ld s", App.FileTitle,
+                 (LONG)App.TimeoutSecs);
+        AddKeptLinesNote();
         RunFailed(EXIT_TRANSFER_FAILED, App.Scratch);
     }
 }
@@ -183,12 +189,9 @@ static void TransferInterrupted() {
     }
     if (App.TransferFlags & TF_TRANSMIT) {
         wsprintf(App.Scratch, "transmit of \"%s\" interrupted", App.FileTitle);
-    } else if (App.hRxFile == -1) {
-        wsprintf(App.Scratch, "receive of \"%s\" interrupted", App.FileTitle);
     } else {
-        wsprintf(App.Scratch,
-                 "receive of \"%s\" interrupted; the lines received are kept in \"%s\"",
-                 App.FileTitle, App.RxPartPath);
+        wsprintf(App.Scratch, "receive of \"%s\" interrupted", App.FileTitle);
+        AddKeptLinesNote();
     }
     RunFailed(EXIT_INTERRUPTED, App.Scratch);
 }
