@@ -51,12 +51,6 @@ OpenHandle* Slot(HFILE file) {
     return slot.fd.IsOpen() ? &slot : nullptr;
 }
 
-// The descriptor behind a handle, -1 when the handle is not open.
-int Descriptor(HFILE file) {
-    OpenHandle* slot = Slot(file);
-    return slot ? slot->fd.Get() : -1;
-}
-
 // Takes ownership of fd, just opened and so at position 0; returns its
 // handle, or -1 (fd closed) when the table is full.
 HFILE AddHandle(UniqueFd fd) {
@@ -456,11 +450,12 @@ LONG _llseek(HFILE file, LONG offset, int16_t origin) {
 }
 
 HFILE _lclose(HFILE file) {
-    if (platform::Descriptor(file) < 0) {
+    platform::OpenHandle* slot = platform::Slot(file);
+    if (slot == nullptr) {
         return -1;
     }
     platform::EndTransferProgress(file);
-    return static_cast<HFILE>(platform::HandleTable()[static_cast<size_t>(file)].fd.Close());
+    return static_cast<HFILE>(slot->fd.Close());
 }
 
 UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
@@ -474,7 +469,8 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
 }
 
 int platform::FileDescriptor(HFILE file) {
-    return platform::Descriptor(file);
+    platform::OpenHandle* slot = platform::Slot(file);
+    return slot ? slot->fd.Get() : -1;
 }
 
 uint64_t platform::FilePosition(HFILE file) {
