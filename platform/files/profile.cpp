@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/api/file_api.h"
-#include "platform/base/unique_fd.h"
 #include "platform/base/file_io.h"
+#include "platform/base/unique_fd.h"
 #include "platform/files/profile_text.h"
 #include "platform/files/settings_directory.h"
 #include "platform/frontend/frontend.h"
@@ -159,30 +159,23 @@ mode_t NewFileMode(const std::string& target) {
 // A temporary file that is removed unless it was renamed into place.
 class TempFile {
 public:
-    explicit TempFile(const std::string& target) : path_(TemplateFor(target)) {
-        fd_ = mkostemp(path_.data(), O_CLOEXEC);
-        if (fd_ < 0) {
+    explicit TempFile(const std::string& target)
+        : path_(TemplateFor(target)), fd_(mkostemp(path_.data(), O_CLOEXEC)) {
+        if (!fd_.IsOpen()) {
             path_.clear();
         }
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
         if (!path_.empty()) {
             unlink(path_.c_str());
         }
     }
 
-    bool IsOpen() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
-    bool CloseFd() {
-        int result = close(fd_);
-        fd_ = -1;
-        return result == 0;
-    }
+    bool IsOpen() const { return fd_.IsOpen(); }
+    int Fd() const { return fd_.Get(); }
+    bool CloseFd() { return fd_.Close() == 0; }
     bool RenameTo(const std::string& target) {
         if (rename(path_.c_str(), target.c_str()) != 0) {
             return false;
@@ -200,7 +193,7 @@ private:
     }
 
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 std::string DirectoryOf(const std::string& path) {
