@@ -1,7 +1,7 @@
 // Private-profile files on disk: read whole (within limits), changed as a
 // text (profile_text.h), and never rewritten in place: the new contents go
-// to a temporary file in the same directory, which is synced and then
-// renamed over the old one, so a failed write leaves the old file whole.
+// to a temporary file in the same directory, which ReplaceFile syncs and
+// renames over the old one, so a failed write leaves the old file whole.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -146,17 +146,14 @@ std::string ReplacementTarget(const std::string& path) {
     return resolved;
 }
 
-mode_t NewFileMode(const std::string& target) {
-    struct stat st {};
-    if (stat(target.c_str(), &st) == 0) {
-        return st.st_mode & 07777;
-    }
+// The mode a newly created file gets: 0666 less the umask.
+mode_t UsualFileMode() {
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
 }
 
-// A temporary file that is removed unless it was renamed into place.
+// A temporary file that is removed unless it was put in place.
 class TempFile {
 public:
     explicit TempFile(const std::string& target)
@@ -176,8 +173,10 @@ public:
     bool IsOpen() const { return fd_.IsOpen(); }
     int Fd() const { return fd_.Get(); }
     bool CloseFd() { return fd_.Close() == 0; }
-    bool RenameTo(const std::string& target) {
-        if (rename(path_.c_str(), target.c_str()) != 0) {
+    // Puts the file in the place of target (synced, with target's mode when
+    // that exists); it is then no longer ours to remove.
+    bool ReplaceOver(const std::string& target) {
+        if (!ReplaceFile(target.c_str(), path_.c_str())) {
             return false;
         }
         path_.clear();
@@ -196,28 +195,21 @@ private:
     UniqueFd fd_;
 };
 
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool Replace(const std::string& path, const ProfileText& text) {
     std::string target = ReplacementTarget(path);
     std::string data = JoinProfile(text);
-    mode_t mode = NewFileMode(target);
     TempFile temp(target);
     if (!temp.IsOpen()) {
         return false;
     }
-    if (fchmod(temp.Fd(), mode) != 0 || !WriteAll(temp.Fd(), data.data(), data.size()) ||
-        fsync(temp.Fd()) != 0 || !temp.CloseFd() || !temp.RenameTo(target)) {
+    // mkostemp made the file 0600; in place of an existing file it takes
+    // that file's mode, a new file gets the usual one.
+    struct stat st {};
+    if (stat(target.c_str(), &st) != 0 && fchmod(temp.Fd(), UsualFileMode()) != 0) {
         return false;
     }
-    SyncDirectory(DirectoryOf(target));
-    return true;
+    return WriteAll(temp.Fd(), data.data(), data.size()) && temp.CloseFd() &&
+           temp.ReplaceOver(target);
 }
 
 int16_t CopyOut(std::string_view value, LPSTR buffer, int16_t size) {
