@@ -375,10 +375,7 @@ int16_t GetCommError(int16_t id, COMSTAT* stat) {
     p->errors = 0;
     if (stat != nullptr) {
         stat->cbInQue = static_cast<UINT>(p->rx.Count());
-        int kernelQueued = 0;
-        if (p->vanished || ioctl(p->Fd(), TIOCOUTQ, &kernelQueued) != 0 || kernelQueued < 0) {
-            kernelQueued = 0;
-        }
+        int kernelQueued = p->vanished ? 0 : std::max(KernelOutputQueued(p), 0);
         stat->cbOutQue = static_cast<UINT>(
             std::min<size_t>(p->tx.Count() + static_cast<size_t>(kernelQueued), 0xFFFF));
     }
