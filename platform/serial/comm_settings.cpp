@@ -33,6 +33,16 @@ bool ModemControl(int fd, unsigned long request, int bits) {
     return ioctl(fd, request, &bits) == 0;
 }
 
+// The rate the device runs at, in bits per second: its exact rate where the
+// device gives one, else that of the speed constant in `t`, its record.
+uint32_t DeviceRate(int fd, const termios& t) {
+    uint32_t rate = 0;
+    if (!ReadRate(fd, &rate)) {
+        rate = SpeedRate(cfgetospeed(&t));
+    }
+    return rate;
+}
+
 std::string PortName(const Port& p) {
     return "COM" + std::to_string(p.id + 1) + " (" + p.path + ")";
 }
@@ -100,15 +110,12 @@ int16_t SetCommState(const DCB* dcb) {
     }
 
     // Read back: the device may have changed what it cannot do.
-    uint32_t actual = 0;
     termios back{};
     if (tcgetattr(p->Fd(), &back) != 0) {
         undo();
         return IE_HARDWARE;
     }
-    if (!ReadRate(p->Fd(), &actual)) {
-        actual = SpeedRate(cfgetospeed(&back));
-    }
+    uint32_t actual = DeviceRate(p->Fd(), back);
     uint32_t diff = actual > s.rate ? actual - s.rate : s.rate - actual;
     if (actual == 0 ||
         static_cast<uint64_t>(diff) * 100 > static_cast<uint64_t>(s.rate) * kRateTolerancePercent) {
@@ -163,13 +170,9 @@ int16_t GetCommState(int16_t id, DCB* dcb) {
     if (p->vanished || tcgetattr(p->Fd(), &t) != 0) {
         return IE_HARDWARE;
     }
-    uint32_t rate = 0;
-    if (!ReadRate(p->Fd(), &rate)) {
-        rate = SpeedRate(cfgetospeed(&t));
-    }
     *dcb = DCB{};
     dcb->Id = static_cast<BYTE>(id);
-    TermiosToDcb(t, rate, dcb);
+    TermiosToDcb(t, DeviceRate(p->Fd(), t), dcb);
     dcb->CtsTimeout = kDefaultCtsTimeoutMs;
     return 0;
 }
