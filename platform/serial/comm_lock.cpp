@@ -12,19 +12,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/base/file_io.h"
+#include "platform/base/unique_fd.h"
+
 namespace platform::comm {
 
 namespace {
 
 // The PID a lock file holds (ASCII, the usual format), 0 when it holds none.
 pid_t ReadLockPid(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.IsOpen()) {
         return 0;
     }
     char text[32] = {};
-    ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
+    ssize_t n = read(fd.Get(), text, sizeof text - 1);
     if (n <= 0) {
         return 0;
     }
@@ -40,14 +42,14 @@ bool ProcessAlive(pid_t pid) {
 // no reader ever sees it half written. false with errno from link().
 bool CreateLockFile(const std::string& dir, const std::string& path) {
     std::string temp = dir + "/LTMP." + std::to_string(getpid());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
+    UniqueFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!fd.IsOpen()) {
         return false;
     }
     char text[16];
     int len = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
-    bool written = write(fd, text, static_cast<size_t>(len)) == len;
-    close(fd);
+    bool written = WriteAll(fd.Get(), text, static_cast<size_t>(len));
+    fd.Close();
     bool linked = written && link(temp.c_str(), path.c_str()) == 0;
     int saved = errno;
     unlink(temp.c_str());
