@@ -1,10 +1,10 @@
 // Port names and the devices behind them.
 #include "platform/serial/comm_ports.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <cctype>
 #include <cstdlib>
 
 #include "platform/api/file_api.h"
@@ -15,9 +15,7 @@ int PortNumber(const char* name) {
     if (name == nullptr) {
         return -1;
     }
-    if (std::tolower(static_cast<unsigned char>(name[0])) != 'c' ||
-        std::tolower(static_cast<unsigned char>(name[1])) != 'o' ||
-        std::tolower(static_cast<unsigned char>(name[2])) != 'm') {
+    if (strncasecmp(name, "com", 3) != 0) {
         return -1;
     }
     if (name[3] < '1' || name[3] > '4' || name[4] != '\0') {

@@ -11,6 +11,8 @@
 //   stop    1, 1.5 or 2
 // Fields left out keep what the record held. A text that does not follow the
 // grammar leaves the whole record unchanged.
+#include <strings.h>
+
 #include <cctype>
 #include <cstdint>
 
@@ -78,9 +80,7 @@ public:
     // The "com" prefix: only when the text starts with the letters c, o, m.
     bool StartsWithCom() {
         SkipBlanks();
-        return std::tolower(static_cast<unsigned char>(p_[0])) == 'c' &&
-               std::tolower(static_cast<unsigned char>(p_[1])) == 'o' &&
-               std::tolower(static_cast<unsigned char>(p_[2])) == 'm';
+        return strncasecmp(p_, "com", 3) == 0;
     }
     void Skip(int n) { p_ += n; }
 
