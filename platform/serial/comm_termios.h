@@ -1,8 +1,8 @@
 // The serial driver's pure parts: the translation of a DCB into a termios
 // record, and the decoding of marked input. Nothing here touches a device,
 // so every rule can be checked as a table. The few calls that need Linux's
-// own termios2 record (arbitrary rates, exact save and restore) are at the
-// end; they take a descriptor.
+// own termios2 record (arbitrary rates, exact save and restore) take a
+// descriptor and are in comm_kernel_termios.h.
 #pragma once
 
 #include <termios.h>

@@ -110,8 +110,7 @@ protected:
 
     void WriteMaster(const std::string& bytes) { ASSERT_TRUE(pty_.Write(bytes)); }
 
-    // ReadComm until `length` bytes came or two seconds passed; the master
-    // writes `toSend` as the port takes it.
+    // ReadComm until `length` bytes came or five seconds passed.
     std::string ReadPort(int16_t id, size_t length, int16_t chunk = 300) {
         std::string got;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
