@@ -124,11 +124,13 @@ LockFileResult AcquireLockFile(const std::string& devicePath) {
         // before this would have failed.
         if (holder > 0 && holder != getpid() && ProcessAlive(holder)) {
             result.holder = holder;
+            result.path = path;
             return result;
         }
         unlink(path.c_str());
     }
     result.holder = ReadLockPid(path);
+    result.path = path;
     return result;
 }
 

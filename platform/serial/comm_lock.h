@@ -25,7 +25,9 @@ std::string LockDirectory();
 struct LockFileResult {
     bool taken = false;  // false: another live process holds the device
     pid_t holder = 0;    // that process
-    std::string path;    // the lock file created; empty when no directory is writable
+    // The lock file: the one created, or the holder's when not taken; empty
+    // when taken without one (no writable lock directory).
+    std::string path;
 };
 // Creates the lock file holding this process's PID as ten right-aligned
 // digits and a newline. A lock file whose process is gone (or that holds no

@@ -122,8 +122,8 @@ int16_t OpenComm(LPCSTR name, UINT rxQueue, UINT txQueue) {
     LockFileResult lock = AcquireLockFile(path);
     if (!lock.taken) {
         return FailOpen(IE_OPEN, Describe(name, path) + ": in use by process " +
-                                     std::to_string(lock.holder) + " (lock file " +
-                                     LockDirectory() + "/" + LockFileName(path) + ")");
+                                     std::to_string(lock.holder) + " (lock file " + lock.path +
+                                     ")");
     }
     guard.lockPath = p->lockPath = lock.path;
 
