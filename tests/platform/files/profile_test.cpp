@@ -271,11 +271,17 @@ TEST_F(Profile, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(DirectoryEntries(dir_), std::vector<std::string>{"vuk.ini"});
 }
 
+// In a child: gives up root (which may read and write any file) for the
+// user nobody; false when that fails.
+bool DropRoot() {
+    return geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
+}
+
 // Runs the write as an unprivileged user when the tests run as root, since
 // root may write into any directory.
 int WriteWithoutPrivilege(const char* key, const char* value) {
     return RunInChild([&] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+        if (!DropRoot()) {
             return 2;
         }
         return WritePrivateProfileString("tavro", key, value, "vuk.ini") ? 1 : 0;
@@ -351,8 +357,7 @@ TEST_F(Profile, AnUnreadableFileGivesTheDefaultsSaysWhyAndIsNeverWritten) {
         // In a child: without privilege (root reads any file), and with its
         // own note of what was reported. Each failed check has its code.
         int result = RunInChild([&] {
-            if (c.make == Make::NoPermission && geteuid() == 0 &&
-                (setgid(65534) != 0 || setuid(65534) != 0)) {
+            if (c.make == Make::NoPermission && !DropRoot()) {
                 return 10;
             }
             ScriptedFrontEnd frontEnd;
