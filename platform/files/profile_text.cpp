@@ -19,6 +19,11 @@ std::string_view Body(const std::string& raw) {
     return body;
 }
 
+// Only ASCII letters fold: the names compare alike in every locale.
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string NewLine(const ProfileText& text, std::string line) {
     if (text.crlf) {
         line += '\r';
@@ -42,15 +47,7 @@ bool NamesEqual(std::string_view a, std::string_view b) {
         return false;
     }
     for (size_t i = 0; i < a.size(); i++) {
-        unsigned char ca = static_cast<unsigned char>(a[i]);
-        unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'A' && ca <= 'Z') {
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        }
-        if (cb >= 'A' && cb <= 'Z') {
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        }
-        if (ca != cb) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
             return false;
         }
     }
