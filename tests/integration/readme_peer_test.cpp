@@ -23,10 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The line to tavro: raw from the start, so nothing is echoed or translated
-// before tavro opens it.
-constexpr PtyOptions kPortLine{.raw = true, .nonBlocking = true};
-
 // ---- The peer, from the README ----------------------------------------------------
 
 constexpr char kCr = 0x0D;

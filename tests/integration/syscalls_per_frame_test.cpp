@@ -26,7 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr PtyOptions kLine{.raw = true, .nonBlocking = true};
 const std::string kData(62, 'x');
 
 std::string FrameOf(const std::string& data) {
@@ -106,7 +105,7 @@ bool ReadExactly(const Pty& line, std::string* out, size_t n) {
 // One transfer of `frames` lines with the test as the peer; the counts of
 // the tavro process.
 std::map<std::string, long> CountTransfer(bool sender, int frames) {
-    Pty line(kLine);
+    Pty line(kPortLine);
     TempDir dir("tavro-syscalls");
     EXPECT_TRUE(line.ok());
     std::string lineText = kData + "\r\n";

@@ -62,10 +62,6 @@ inline size_t FileSize(const fs::path& path) {
     return ec ? 0 : static_cast<size_t>(size);
 }
 
-// The ports for tavro are pty slaves whose masters the test holds. The
-// line is raw from the start, so nothing is echoed before tavro opens it.
-inline constexpr PtyOptions kPortLine{.raw = true, .nonBlocking = true};
-
 // A peer on a pty of its own: reads the frames tavro sends and answers each
 // with `answer` (or never, when answer is 0); with `answers` given, only
 // that many frames, the later ones not at all.

@@ -12,6 +12,10 @@ struct PtyOptions {
     bool nonBlocking = false;  // reads and writes on the master never block
 };
 
+// A pty whose slave is a program's serial port: raw from the start, so
+// nothing is echoed before the program opens it, and the master never blocks.
+inline constexpr PtyOptions kPortLine{.raw = true, .nonBlocking = true};
+
 class Pty {
 public:
     explicit Pty(PtyOptions options = {});
