@@ -21,6 +21,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/pipe.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for_text.h"
 
 namespace {
 
@@ -91,15 +92,7 @@ public:
     void Signal(int signo) { process_.Signal(signo); }
 
     // What the tool printed after its side paths, up to its end (call after Stop).
-    std::string RestOfOutput() {
-        std::string text;
-        char buffer[512];
-        ssize_t n;
-        while ((n = read(out_.read, buffer, sizeof buffer)) > 0) {
-            text.append(buffer, static_cast<size_t>(n));
-        }
-        return text;
-    }
+    std::string RestOfOutput() { return out_.ReadAll(); }
 
     // CPU seconds the tool has used so far (-1 when they cannot be read).
     double CpuSeconds() const { return process_.CpuSeconds(); }
@@ -268,16 +261,7 @@ double TimedBurst(int from, int to, const std::string& payload, std::string* got
     if (write(from, payload.data(), payload.size()) != static_cast<ssize_t>(payload.size())) {
         return -1;
     }
-    auto deadline = start + std::chrono::seconds(5);
-    while (got->size() < payload.size() && Clock::now() < deadline) {
-        pollfd p{to, POLLIN, 0};
-        poll(&p, 1, 100);
-        char buffer[512];
-        ssize_t n = read(to, buffer, sizeof buffer);
-        if (n > 0) {
-            got->append(buffer, static_cast<size_t>(n));
-        }
-    }
+    *got = ReadLength(to, payload.size(), std::chrono::seconds(5));
     if (got->size() < payload.size()) {
         return -1;
     }
