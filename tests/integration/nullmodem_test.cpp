@@ -18,6 +18,7 @@
 #include "platform/api/comm_api.h"
 #include "platform/testing/platform_testing.h"
 #include "tests/platform/serial/program_dcb.h"
+#include "tests/support/cable_ends.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pipe.h"
 #include "tests/support/temp_dir.h"
@@ -70,12 +71,10 @@ public:
                 continue;
             }
             text.append(buffer, static_cast<size_t>(n));
-            size_t a = text.find("A ");
-            size_t b = text.find("\nB ");
-            if (a == 0 && b != std::string::npos && text.find('\n', b + 1) != std::string::npos) {
-                pathA = text.substr(2, b - 2);
-                size_t end = text.find('\n', b + 1);
-                pathB = text.substr(b + 3, end - b - 3);
+            CableEnds ends;
+            if (ParseCableEnds(text, &ends)) {
+                pathA = ends.a;
+                pathB = ends.b;
                 return true;
             }
         }

@@ -10,6 +10,10 @@ struct CableEnds {
     std::string b;
 };
 
+// Takes the two ends from the tool's output `text`; false until it holds
+// both lines whole.
+bool ParseCableEnds(const std::string& text, CableEnds* ends);
+
 // Waits until the tool's output file at `path` names both ends; false when
 // it does not within `timeout`.
 bool WaitForCableEnds(const std::string& path, CableEnds* ends,
