@@ -82,8 +82,29 @@ std::optional<ReceivedFrame> ReadFrame(Pty& line, std::chrono::milliseconds sile
 
 // ---- The real tavro -----------------------------------------------------------------
 
-// One tavro on the slave side of a pty as COM1, console front-end, its own
-// settings directory.
+// One tavro with `port` as COM1, console front-end, working and settings
+// directory `dir` (its standard output and error there as logs).
+ChildProcess StartTavro(const TempDir& dir, const std::string& port,
+                        const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {TAVRO_BIN};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return SpawnProcess(argv,
+                        {{"TAVRO_COM1", port}, {"TAVRO_DIR", dir.path()}, {"TAVRO_UI", "console"}},
+                        dir.path(), dir / "stdout.log", dir / "stderr.log");
+}
+
+// A failed transfer leaves the program running; closing it reports the
+// failure in the exit status.
+int CloseAfterFailure(ChildProcess& tavro) {
+    int code = tavro.Wait(500ms);
+    if (code == -1) {
+        tavro.Signal(SIGINT);
+        code = tavro.Wait(10s);
+    }
+    return code;
+}
+
+// One tavro on the slave side of a pty as COM1.
 class PeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,12 +113,7 @@ protected:
     }
 
     void Start(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv = {TAVRO_BIN};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        tavro = SpawnProcess(
-            argv,
-            {{"TAVRO_COM1", line.slavePath()}, {"TAVRO_DIR", dir.path()}, {"TAVRO_UI", "console"}},
-            dir.path(), dir / "stdout.log", dir / "stderr.log");
+        tavro = StartTavro(dir, line.slavePath(), arguments);
         ASSERT_TRUE(tavro.started());
     }
 
@@ -112,17 +128,6 @@ protected:
     void Answer(int byte) {
         std::string b(1, static_cast<char>(byte));
         ASSERT_TRUE(line.Write(b));
-    }
-
-    // A failed transfer leaves the program running; closing it reports the
-    // failure in the exit status.
-    int CloseAfterFailure() {
-        int code = tavro.Wait(500ms);
-        if (code == -1) {
-            tavro.Signal(SIGINT);
-            code = tavro.Wait(10s);
-        }
-        return code;
     }
 
     TempDir dir{"tavro-peer"};
@@ -238,11 +243,7 @@ TEST_F(PeerTest, SenderRetriesOnNakGivesUpOnBelAndIgnoresOtherBytes) {
         ASSERT_TRUE(peerLine.ok());
         WriteWholeFile(runDir / "notes.txt", CrLfText({"one", "two"}));
         ChildProcess run =
-            SpawnProcess({TAVRO_BIN, "notes.txt", "/p1", "/d10", "/x"},
-                         {{"TAVRO_COM1", peerLine.slavePath()},
-                          {"TAVRO_DIR", runDir.path()},
-                          {"TAVRO_UI", "console"}},
-                         runDir.path(), runDir / "stdout.log", runDir / "stderr.log");
+            StartTavro(runDir, peerLine.slavePath(), {"notes.txt", "/p1", "/d10", "/x"});
         auto started = Clock::now();
         int frames = 0;
         for (;;) {
@@ -263,12 +264,7 @@ TEST_F(PeerTest, SenderRetriesOnNakGivesUpOnBelAndIgnoresOtherBytes) {
                 << ReadWholeFile(runDir / "stdout.log");
             // The timeout was 10 s: "at once" is well before it.
             EXPECT_LT(Clock::now() - started, 8s);
-            int code = run.Wait(500ms);
-            if (code == -1) {
-                run.Signal(SIGINT);
-                code = run.Wait(10s);
-            }
-            EXPECT_EQ(code, 1);
+            EXPECT_EQ(CloseAfterFailure(run), 1);
         } else {
             EXPECT_EQ(run.Wait(10s), 0) << ReadWholeFile(runDir / "stdout.log");
         }
@@ -283,7 +279,7 @@ TEST_F(PeerTest, SenderGivesUpWhenNoAnswerComesWithinTheTimeout) {
     auto sent = Clock::now();
     ASSERT_TRUE(LogSays("Error transmitting")) << Log();
     EXPECT_GE(Clock::now() - sent, 1900ms) << "gave up before its 2 s timeout";
-    EXPECT_EQ(CloseAfterFailure(), 1);
+    EXPECT_EQ(CloseAfterFailure(tavro), 1);
 }
 
 TEST_F(PeerTest, ReceiverGivesUpAfterSilenceLongerThanTheTimeout) {
@@ -292,7 +288,7 @@ TEST_F(PeerTest, ReceiverGivesUpAfterSilenceLongerThanTheTimeout) {
     auto waiting = Clock::now();
     ASSERT_TRUE(LogSays("Error receiving")) << Log();
     EXPECT_GE(Clock::now() - waiting, 1900ms) << "gave up before its 2 s of silence";
-    EXPECT_EQ(CloseAfterFailure(), 1);
+    EXPECT_EQ(CloseAfterFailure(tavro), 1);
 }
 
 }  // namespace
