@@ -4,16 +4,13 @@
 // and a receive that fails leaves the file that was there before untouched.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/integration/background_thread.h"
 #include "tests/integration/transfer_fixture.h"
 #include "tests/support/child_process.h"
-#include "tests/support/pty.h"
 #include "tests/support/wait_for_text.h"
 #include "tests/support/whole_file.h"
 
@@ -120,42 +117,13 @@ TEST_F(TransferTest, FaultsNeverMakeADifferentFileReportedAsTransferred) {
                 completed, failed);
 }
 
-// A peer on a pty of its own that answers the first frame with a noise NAK
-// followed by the real ACK (as an inserted byte on the answer line makes
-// it), and every later frame with ACK; it counts the frames.
-class NoisyAnswerPeer {
-public:
-    bool ok() const { return pty_.ok(); }
-    const std::string& port() const { return pty_.slavePath(); }
-    int frames() const { return frames_; }
-
-private:
-    void Run(const std::atomic<bool>& stop) {
-        bool afterCr = false;
-        while (!stop) {
-            int b = pty_.ReadByte(20ms);
-            if (b < 0) {
-                continue;
-            }
-            if (afterCr) {
-                afterCr = false;
-                pty_.Write(++frames_ == 1 ? "\x15\x06" : "\x06");
-            } else if (b == '\r') {
-                afterCr = true;
-            }
-        }
-    }
-
-    Pty pty_{kPortLine};
-    std::atomic<int> frames_ = 0;
-    BackgroundThread thread_{[this](const std::atomic<bool>& stop) { Run(stop); }};
-};
-
 // A noise NAK before the real ACK: the receiver has the line already, so
 // the frame must not go again (a second copy would double the line in the
 // received file); the sender may take the ACK or fail, never resend.
 TEST_F(TransferTest, NoiseNakBeforeTheAckNeverSendsTheLineTwice) {
-    NoisyAnswerPeer peer;
+    // The first frame answered with a noise NAK followed by the real ACK (as
+    // an inserted byte on the answer line makes it), every later one with ACK.
+    ScriptedPeer peer([](int frame) { return std::string(frame == 1 ? "\x15\x06" : "\x06"); });
     ASSERT_TRUE(peer.ok());
     fs::path tx = Dir("tx");
     WriteWholeFile(tx / "in.txt", "AB\r\nC\r\n");
@@ -163,9 +131,10 @@ TEST_F(TransferTest, NoiseNakBeforeTheAckNeverSendsTheLineTwice) {
     int status = sender.Wait(30s);
     ASSERT_NE(status, -1) << Log(tx) << Errors(tx);
     if (status == 0) {
-        EXPECT_EQ(peer.frames(), 3) << "a line went twice, yet the file is reported transmitted";
+        EXPECT_EQ(peer.framesSeen(), 3)
+            << "a line went twice, yet the file is reported transmitted";
     } else {
-        EXPECT_LE(peer.frames(), 1) << Log(tx);
+        EXPECT_LE(peer.framesSeen(), 1) << Log(tx);
         EXPECT_NE(Errors(tx).find("not sent again"), std::string::npos) << Errors(tx);
     }
 }

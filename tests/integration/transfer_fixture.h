@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -25,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/integration/background_thread.h"
@@ -62,12 +64,20 @@ inline size_t FileSize(const fs::path& path) {
     return ec ? 0 : static_cast<size_t>(size);
 }
 
-// A peer on a pty of its own: reads the frames tavro sends and answers each
-// with `answer` (or never, when answer is 0); with `answers` given, only
-// that many frames, the later ones not at all.
+// A peer on a pty of its own: reads the frames tavro sends and answers
+// each with what `answers` gives for it (frames counted from 1; nothing when
+// that is empty).
 class ScriptedPeer {
 public:
-    explicit ScriptedPeer(char answer, int answers = -1) : answer_(answer), answers_(answers) {}
+    using Answers = std::function<std::string(int frame)>;
+    explicit ScriptedPeer(Answers answers) : answers_(std::move(answers)) {}
+    // Answers every frame with `answer` (or never, when answer is 0); with
+    // `answers` given, only that many frames, the later ones not at all.
+    explicit ScriptedPeer(char answer, int answers = -1)
+        : ScriptedPeer([answer, answers](int frame) {
+              bool answered = answer != 0 && (answers < 0 || frame <= answers);
+              return answered ? std::string(1, answer) : std::string();
+          }) {}
 
     bool ok() const { return pty_.ok(); }
     const std::string& port() const { return pty_.slavePath(); }
@@ -82,25 +92,17 @@ private:
         std::string frame;
         bool afterCr = false;
         while (!stop) {
-            pollfd p = {pty_.master(), POLLIN, 0};
-            int ready = poll(&p, 1, 20);
-            if (ready <= 0 || !(p.revents & POLLIN)) {
-                // No slave open yet (or any more): the master reports a
-                // hang-up; look again a little later.
-                std::this_thread::sleep_for(5ms);
+            int b = pty_.ReadByte(20ms);
+            if (b < 0) {
                 continue;
             }
-            char buf[512];
-            ssize_t n = read(pty_.master(), buf, sizeof buf);
-            for (ssize_t i = 0; i < n; ++i) {
-                frame += buf[i];
-                if (afterCr) {
-                    EndFrame(frame);
-                    frame.clear();
-                    afterCr = false;
-                } else if (buf[i] == '\r') {
-                    afterCr = true;
-                }
+            frame += static_cast<char>(b);
+            if (afterCr) {
+                EndFrame(frame);
+                frame.clear();
+                afterCr = false;
+            } else if (b == '\r') {
+                afterCr = true;
             }
         }
     }
@@ -112,16 +114,11 @@ private:
                 firstFrame_ = frame;
             }
         }
-        ++frames_;
-        if (answer_ != 0 && (answers_ < 0 || frames_ <= answers_)) {
-            ssize_t written = write(pty_.master(), &answer_, 1);
-            (void)written;
-        }
+        pty_.Write(answers_(++frames_));
     }
 
     Pty pty_{kPortLine};
-    char answer_;
-    int answers_;
+    Answers answers_;
     std::atomic<int> frames_ = 0;
     std::mutex mutex_;
     std::string firstFrame_;
