@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/line_frame.h"
 #include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/whole_file.h"
@@ -27,14 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kData(62, 'x');
-
-std::string FrameOf(const std::string& data) {
-    unsigned sum = 0x0D;
-    for (unsigned char c : data) {
-        sum += c;
-    }
-    return data + "\r" + static_cast<char>(sum & 0xFF);
-}
 
 // The sanitizer build's leak checker cannot run under strace, and the
 // sanitizers make calls of their own: the counts are for the plain build.

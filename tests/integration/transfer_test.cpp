@@ -31,6 +31,7 @@
 
 #include "tests/integration/transfer_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/line_frame.h"
 #include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for_text.h"
@@ -169,18 +170,11 @@ TEST_F(TransferTest, ReceiverWritesEveryByteOfAFrame) {
     ChildProcess receiver =
         StartTavro(rx, {"out.txt", "/p1r", "/x"}, {{"TAVRO_COM1", line.slavePath()}});
     ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file", 10s)) << Log(rx);
-    auto frame = [](const std::string& data) {
-        unsigned sum = 0x0D;
-        for (unsigned char c : data) {
-            sum += c;
-        }
-        return data + "\r" + static_cast<char>(sum & 0xFF);
-    };
     const std::string lines[] = {std::string("A\0B\0", 4), "\x1b[2J\x9b\xff\x80\x07",
                                  std::string(8192, 'L'), ""};
     std::string expected;
     for (const std::string& data : lines) {
-        ASSERT_TRUE(line.Write(frame(data)));
+        ASSERT_TRUE(line.Write(FrameOf(data)));
         EXPECT_EQ(line.ReadByte(5s), 0x06) << Log(rx) << Errors(rx);
         expected += data + "\r\n";
     }
