@@ -114,13 +114,10 @@ std::map<std::string, long> CountTransfer(bool sender, int frames) {
     } else {
         args.insert(args.end(), {"out.txt", "/p1", "/r", "/x"});
     }
-    ExecOptions options;
-    options.env = {
-        {"TAVRO_COM1", line.slavePath()}, {"TAVRO_DIR", dir.path()}, {"TAVRO_UI", "console"}};
-    options.cwd = dir.path();
-    options.outputPath = dir.path() + "/stdout.log";
-    options.errorPath = dir.path() + "/stderr.log";
-    ChildProcess run = ChildProcess::Exec(args, options);
+    ChildProcess run = SpawnProcess(
+        args,
+        {{"TAVRO_COM1", line.slavePath()}, {"TAVRO_DIR", dir.path()}, {"TAVRO_UI", "console"}},
+        dir.path(), dir / "stdout.log", dir / "stderr.log");
 
     const std::string frame = FrameOf(kData);
     if (sender) {
