@@ -217,19 +217,22 @@ protected:
         return SpawnProcess(argv, env, workDir, dir / "stdout.log", dir / "stderr.log");
     }
 
-    // Starts the cable and waits for the two "A <path>" / "B <path>" lines.
-    bool StartCable(Cable* cable, const std::vector<std::string>& options = {}) {
+    // Starts the cable and waits for the two "A <path>" / "B <path>" lines;
+    // a failure shows what the cable said on its standard error.
+    ::testing::AssertionResult StartCable(Cable* cable,
+                                          const std::vector<std::string>& options = {}) {
         fs::path dir = Dir("cable-" + std::to_string(++cables_));
         std::vector<std::string> argv = {NULLMODEM_BIN};
         argv.insert(argv.end(), options.begin(), options.end());
         cable->process = SpawnProcess(argv, {}, dir, dir / "stdout.log", dir / "stderr.log");
         CableEnds ends;
         if (!WaitForCableEnds(dir / "stdout.log", &ends)) {
-            return false;
+            return ::testing::AssertionFailure() << "the cable did not name its ends\n"
+                                                 << Errors(dir);
         }
         cable->endA = ends.a;
         cable->endB = ends.b;
-        return true;
+        return ::testing::AssertionSuccess();
     }
 
     static std::string Log(const fs::path& dir) { return ReadWholeFile(dir / "stdout.log"); }

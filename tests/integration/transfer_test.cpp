@@ -63,7 +63,7 @@ TEST_F(TransferTest, FilesArriveIdenticalOverTheCable) {
     for (const ContentCase& c : cases) {
         SCOPED_TRACE(c.name);
         Cable cable;
-        ASSERT_TRUE(StartCable(&cable)) << ReadWholeFile(root_ / "cable" / "stderr.log");
+        ASSERT_TRUE(StartCable(&cable));
         fs::path rx = Dir(std::string("rx-") + c.name);
         fs::path tx = Dir(std::string("tx-") + c.name);
         WriteWholeFile(tx / "in.txt", c.content);
