@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/integration/processes.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
@@ -86,11 +87,7 @@ std::optional<ReceivedFrame> ReadFrame(Pty& line, std::chrono::milliseconds sile
 // directory `dir` (its standard output and error there as logs).
 ChildProcess StartTavro(const TempDir& dir, const std::string& port,
                         const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {TAVRO_BIN};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return SpawnProcess(argv,
-                        {{"TAVRO_COM1", port}, {"TAVRO_DIR", dir.path()}, {"TAVRO_UI", "console"}},
-                        dir.path(), dir / "stdout.log", dir / "stderr.log");
+    return StartConsoleTavro(dir.path(), dir.path(), arguments, {{"TAVRO_COM1", port}});
 }
 
 // A failed transfer leaves the program running; closing it reports the

@@ -1,8 +1,8 @@
 // The far end of a transfer that a test watches from the sending side: a
 // nullmodem cable and, on its end A, a console tavro receiving "out.txt".
-// Under `root`: the cable runs in cable/ (its output in "out" and "err"),
-// the receiver in rx/ (its working and settings directory, with its
-// standard output and error as stdout.log and stderr.log).
+// Under `root`: the cable runs in cable/, the receiver in rx/ (its working
+// and settings directory); each writes its standard output and error there
+// as stdout.log and stderr.log.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/cable_ends.h"
+#include "tests/integration/processes.h"
 #include "tests/support/child_process.h"
 #include "tests/support/wait_for_text.h"
 
 struct ReceivingEnd {
-    ChildProcess cable;
+    Cable cable;
     ChildProcess receiver;
-    std::string senderPort;  // the cable's end B
+    const std::string& senderPort() const { return cable.endB; }
 };
 
 // Starts the cable with `cableOptions` and the receiver on it, and waits
@@ -31,19 +31,12 @@ inline ::testing::AssertionResult StartReceivingEnd(const std::filesystem::path&
     const std::filesystem::path rx = root / "rx";
     std::filesystem::create_directories(cableDir);
     std::filesystem::create_directories(rx);
-    std::vector<std::string> cableArgs = {NULLMODEM_BIN};
-    cableArgs.insert(cableArgs.end(), cableOptions.begin(), cableOptions.end());
-    end->cable = SpawnProcess(cableArgs, {}, cableDir.string(), (cableDir / "out").string(),
-                              (cableDir / "err").string());
-    CableEnds ends;
-    if (!WaitForCableEnds((cableDir / "out").string(), &ends)) {
-        return ::testing::AssertionFailure() << "the cable did not name its ends";
+    ::testing::AssertionResult cable = StartCableIn(cableDir, cableOptions, &end->cable);
+    if (!cable) {
+        return cable;
     }
-    end->senderPort = ends.b;
     end->receiver =
-        SpawnProcess({TAVRO_BIN, "out.txt", "/p1r", "/x"},
-                     {{"TAVRO_COM1", ends.a}, {"TAVRO_DIR", rx.string()}, {"TAVRO_UI", "console"}},
-                     rx.string(), (rx / "stdout.log").string(), (rx / "stderr.log").string());
+        StartConsoleTavro(rx, rx, {"out.txt", "/p1r", "/x"}, {{"TAVRO_COM1", end->cable.endA}});
     if (!WaitForText((rx / "stdout.log").string(), "Waiting for file", std::chrono::seconds(10))) {
         return ::testing::AssertionFailure() << "the receiver did not wait for the file";
     }

@@ -50,7 +50,7 @@ TEST(TerminalPaint, ThePaintRateIsBoundedWhileATransferRuns) {
     size.ws_col = kCols;
     ASSERT_EQ(ioctl(terminal.master(), TIOCSWINSZ, &size), 0);
     ExecOptions options;
-    options.env = {{"TAVRO_COM1", far.senderPort},
+    options.env = {{"TAVRO_COM1", far.senderPort()},
                    {"TAVRO_DIR", (root / "tx").string()},
                    {"TAVRO_UI", "terminal"},
                    {"TERM", "xterm"}};

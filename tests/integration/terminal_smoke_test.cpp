@@ -247,7 +247,7 @@ TEST_F(TerminalSmokeTest, SendingAFileShowsItsProgress) {
     // A cable paced at 38400 bit/s: about five seconds for the file.
     ReceivingEnd far;
     ASSERT_TRUE(StartReceivingEnd(dir, {"--rate", "38400"}, &far));
-    Start("in.txt /p1 /s /x", "TAVRO_COM1=" + Quote(far.senderPort));
+    Start("in.txt /p1 /s /x", "TAVRO_COM1=" + Quote(far.senderPort()));
     // The bottom line: the file, the lines, the share and the rate.
     ASSERT_TRUE(WaitFor("Sending in.txt: ")) << Screen();
     ASSERT_TRUE(WaitUntil(

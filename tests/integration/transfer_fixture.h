@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "tests/integration/background_thread.h"
-#include "tests/support/cable_ends.h"
+#include "tests/integration/processes.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
@@ -175,13 +175,6 @@ private:
     BackgroundThread thread_{[this](const std::atomic<bool>& stop) { Run(stop); }};
 };
 
-// The nullmodem cable: its two ends as printed on its standard output.
-struct Cable {
-    ChildProcess process;
-    std::string endA;
-    std::string endB;
-};
-
 class TransferTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(temp_.ok()); }
@@ -209,30 +202,13 @@ protected:
     ChildProcess StartTavroIn(const fs::path& workDir, const fs::path& dir,
                               const std::vector<std::string>& args,
                               const std::map<std::string, std::string>& ports) {
-        std::vector<std::string> argv = {TAVRO_BIN};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::map<std::string, std::string> env = ports;
-        env["TAVRO_DIR"] = dir.string();
-        env["TAVRO_UI"] = "console";
-        return SpawnProcess(argv, env, workDir, dir / "stdout.log", dir / "stderr.log");
+        return StartConsoleTavro(workDir, dir, args, ports);
     }
 
-    // Starts the cable and waits for the two "A <path>" / "B <path>" lines;
-    // a failure shows what the cable said on its standard error.
+    // Starts a cable in a directory of its own.
     ::testing::AssertionResult StartCable(Cable* cable,
                                           const std::vector<std::string>& options = {}) {
-        fs::path dir = Dir("cable-" + std::to_string(++cables_));
-        std::vector<std::string> argv = {NULLMODEM_BIN};
-        argv.insert(argv.end(), options.begin(), options.end());
-        cable->process = SpawnProcess(argv, {}, dir, dir / "stdout.log", dir / "stderr.log");
-        CableEnds ends;
-        if (!WaitForCableEnds(dir / "stdout.log", &ends)) {
-            return ::testing::AssertionFailure() << "the cable did not name its ends\n"
-                                                 << Errors(dir);
-        }
-        cable->endA = ends.a;
-        cable->endB = ends.b;
-        return ::testing::AssertionSuccess();
+        return StartCableIn(Dir("cable-" + std::to_string(++cables_)), options, cable);
     }
 
     static std::string Log(const fs::path& dir) { return ReadWholeFile(dir / "stdout.log"); }
