@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -24,10 +25,15 @@
 
 namespace platform::comm {
 
+namespace {
+
+// The open ports, by number.
 std::array<std::unique_ptr<Port>, kPortCount>& Ports() {
     static std::array<std::unique_ptr<Port>, kPortCount> ports;
     return ports;
 }
+
+}  // namespace
 
 Port* FindPort(int id) {
     if (id < 0 || id >= kPortCount) {

@@ -22,9 +22,7 @@
 
 #include <linux/serial.h>
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,8 +84,7 @@ struct Port {
     uint16_t LineErrorBit() const;
 };
 
-// The open ports, by number.
-std::array<std::unique_ptr<Port>, kPortCount>& Ports();
+// The open port with this number, nullptr when it is not open.
 Port* FindPort(int id);
 
 // Errors after which the device is gone for good.
