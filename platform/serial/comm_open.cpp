@@ -65,19 +65,17 @@ std::string Describe(const char* name, const std::string& path) {
     return std::string(name) + " (" + path + ")";
 }
 
-// Undoes what an open took before it failed.
+// Undoes what an open took before it failed: the terminal's exclusive mode
+// (set as the guard is made) and the lock file once there is one.
 struct OpenGuard {
     int fd = -1;
-    bool exclusive = false;
     std::string lockPath;
     bool armed = true;
     ~OpenGuard() {
         if (!armed) {
             return;
         }
-        if (exclusive) {
-            ClearExclusive(fd);
-        }
+        ClearExclusive(fd);
         ReleaseLockFile(lockPath);
     }
 };
@@ -121,10 +119,9 @@ int16_t OpenComm(LPCSTR name, UINT rxQueue, UINT txQueue) {
     if (!isatty(p->Fd())) {
         return FailOpen(IE_HARDWARE, Describe(name, path) + ": not a serial device");
     }
+    SetExclusive(p->Fd());
     OpenGuard guard;
     guard.fd = p->Fd();
-    SetExclusive(p->Fd());
-    guard.exclusive = p->exclusive = true;
     LockFileResult lock = AcquireLockFile(path);
     if (!lock.taken) {
         return FailOpen(IE_OPEN, Describe(name, path) + ": in use by process " +
@@ -182,9 +179,7 @@ int16_t CloseComm(int16_t id) {
         }
     }
     flock(p->Fd(), LOCK_UN);
-    if (p->exclusive) {
-        ClearExclusive(p->Fd());
-    }
+    ClearExclusive(p->Fd());
     ReleaseLockFile(p->lockPath);
     if (p->watching) {
         platform::RemoveWaitFd(p->Fd());

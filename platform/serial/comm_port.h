@@ -44,7 +44,6 @@ struct Port {
     std::string path;
     std::string lockPath;
     bool pty = false;
-    bool exclusive = false;
     bool vanished = false;
     bool watching = false;
     short watched = 0;
