@@ -151,9 +151,9 @@ void Fill(Port& p) {
     }
     p.kernelDrained = static_cast<size_t>(n) < want;
     p.drainedInWait = platform::WaitCount();
-    size_t entries = DecodeInput(&p.decoder, p.raw.data(), static_cast<size_t>(n),
-                                 p.configured && p.line.markErrors, p.configured && p.line.stripNul,
-                                 p.LineErrorBit(), p.decoded.data());
+    size_t entries =
+        DecodeInput(&p.decoder, p.raw.data(), static_cast<size_t>(n), p.line.markErrors,
+                    p.line.stripNul, p.LineErrorBit(), p.decoded.data());
     p.rx.Push(p.decoded.data(), entries);
     UpdateWatch(p);
 }
@@ -179,7 +179,7 @@ void PumpTx(Port& p) {
         Vanish(p);
         return;
     }
-    if (p.tx.Count() > 0 && p.line.ctsFlow && p.configured && !p.ctsTimeoutNoted &&
+    if (p.tx.Count() > 0 && p.line.ctsFlow && !p.ctsTimeoutNoted &&
         GetTickCount() - p.txStallSince > p.CtsTimeoutMs()) {
         p.errors |= CE_CTSTO;
         p.ctsTimeoutNoted = true;

@@ -53,6 +53,9 @@ struct Port {
 
     bool haveSaved = false;
     KernelTermios saved{};
+    // What the last accepted SetCommState applied. Until one, `line` keeps
+    // its defaults (no marking, no NUL stripping, no CTS flow, no parity)
+    // and only the CTS timeout needs `configured` to fall back on.
     bool configured = false;
     LineSettings line;
     DCB dcb{};

@@ -16,7 +16,7 @@
 namespace platform::comm {
 
 uint16_t Port::LineErrorBit() const {
-    return (configured && (line.tio.c_cflag & PARENB)) ? CE_RXPARITY : CE_FRAME;
+    return (line.tio.c_cflag & PARENB) ? CE_RXPARITY : CE_FRAME;
 }
 
 }  // namespace platform::comm
