@@ -135,6 +135,19 @@ int16_t ReadOnBehindLine(HFILE hFile, int16_t* start, int16_t* at) {
     return TXF_NONE;
 }
 
+// Whether the scan at `at` needs more of the file than the full buffer
+// holds: the byte at `at` is not held, or it is a CR and whether an LF
+// follows is not known yet.
+int16_t MustReadOn(int16_t at) {
+    if (App.TxDataEnd < TX_BUFFER_SIZE) {
+        return 0;
+    }
+    if (at >= App.TxDataEnd) {
+        return 1;
+    }
+    return App.TxBuffer[at] == CH_CR && at + 1 >= App.TxDataEnd;
+}
+
 }  // namespace
 
 int16_t ReadFileLine(HFILE hFile) {
@@ -150,16 +163,15 @@ int16_t ReadFileLine(HFILE hFile) {
     int16_t at = start;
     App.TxLine = App.TxBuffer + start;
     for (;;) {
-        int16_t bufferFull = App.TxDataEnd >= TX_BUFFER_SIZE;
-        if (at >= App.TxDataEnd) {
-            if (!bufferFull) {
-                break;
-            }
+        if (MustReadOn(at)) {
             int16_t why = ReadOnBehindLine(hFile, &start, &at);
             if (why != TXF_NONE) {
                 return CannotReadOn(start, why);
             }
             continue;
+        }
+        if (at >= App.TxDataEnd) {
+            break;
         }
         BYTE b = App.TxBuffer[at];
         if (b == CH_SUB) {
@@ -169,14 +181,6 @@ int16_t ReadFileLine(HFILE hFile) {
             return FormFrame(start, at, 1);
         }
         if (b == CH_CR) {
-            // Whether an LF follows is known only once the next byte is held.
-            if (at + 1 >= App.TxDataEnd && bufferFull) {
-                int16_t why = ReadOnBehindLine(hFile, &start, &at);
-                if (why != TXF_NONE) {
-                    return CannotReadOn(start, why);
-                }
-                continue;
-            }
             int16_t crlf = at + 1 < App.TxDataEnd && App.TxBuffer[at + 1] == CH_LF;
             return FormFrame(start, at, crlf ? 2 : 1);
         }
