@@ -69,7 +69,8 @@ bool CloseQueued() {
 
 // Waits for the answer to the frame just written: 1 ACK, 0 NAK (the
 // attempt failed), -1 when the transfer is over without acknowledgement
-// (BEL, or no answer in time), -2 when a close is queued.
+// (BEL, or no answer in time), -2 when a close is queued. The port's wake
+// stays set for the caller to cancel, as after SettleAfterRefusal.
 int16_t AwaitAnswer() {
     // The elapsed time is measured, not a deadline: a tick count that
     // wraps during the wait does not cut it short.
@@ -102,12 +103,6 @@ int16_t AwaitAnswer() {
             return -1;
         }
     }
-}
-
-int16_t WaitForAnswer() {
-    int16_t answer = AwaitAnswer();
-    CancelWake();
-    return answer;
 }
 
 // How long the frame takes to leave at the port's rate, in milliseconds.
@@ -208,7 +203,8 @@ int16_t SendLineWaitAck() {
             continue;
         }
         DWORD writtenAt = GetTickCount();
-        int16_t answer = WaitForAnswer();
+        int16_t answer = AwaitAnswer();
+        CancelWake();
         if (answer > 0) {
             App.TxFailure = TXF_NONE;
             LineAcknowledged();
