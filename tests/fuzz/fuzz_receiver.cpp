@@ -16,8 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/app_state.h"
@@ -33,6 +31,7 @@
 #include "tests/fakes/scripted_comm.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_temp_dir.h"
+#include "tests/support/whole_file.h"
 #include "ui/main_window.h"
 #include "ui/received_file.h"
 
@@ -99,8 +98,7 @@ struct Model {
 // file has put it in g_path's place.
 std::string FileBytes() {
     std::string part = g_path + RX_PART_SUFFIX;
-    std::ifstream in(access(part.c_str(), F_OK) == 0 ? part : g_path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadWholeFile(access(part.c_str(), F_OK) == 0 ? part : g_path);
 }
 
 std::string PaneText() {
