@@ -44,9 +44,12 @@ TEST(ReceiveRing, DataComesOutInOrderAcrossTheWrap) {
         std::string second;
         size_t chunk;
     };
+    // A ring that empties starts again at its first entry, so one '-' of the
+    // first fill stays in it: the head stays at firstFill and the second
+    // fill lies after it.
     const Case cases[] = {
-        {16, 0, "abcdefghijklmnop", 16},     // exactly full
-        {16, 10, "0123456789ABCDEF", 5},     // wraps in the middle
+        {16, 0, "abcdefghijklmno", 16},      // exactly full
+        {16, 10, "0123456789ABCDE", 5},      // wraps in the middle
         {16, 15, "xy", 1},                   // wraps at the last place
         {16, 3, "0123456789ABCDEFGHIJ", 7},  // more than fits: the rest is refused
     };
@@ -55,17 +58,18 @@ TEST(ReceiveRing, DataComesOutInOrderAcrossTheWrap) {
                      std::to_string(c.firstFill) + " second " + c.second);
         ReceiveRing ring;
         ring.Reset(c.capacity);
-        std::vector<uint16_t> first = Data(std::string(c.firstFill, '-'));
-        ASSERT_EQ(ring.Push(first.data(), first.size()), c.firstFill);
-        EXPECT_EQ(TakeAllData(ring, 64), std::string(c.firstFill, '-'));
+        std::vector<uint16_t> first = Data(std::string(c.firstFill + 1, '-'));
+        ASSERT_EQ(ring.Push(first.data(), first.size()), c.firstFill + 1);
+        uint8_t buffer[64];
+        EXPECT_EQ(ring.TakeData(buffer, c.firstFill), c.firstFill);
 
         std::vector<uint16_t> second = Data(c.second);
         size_t taken = ring.Push(second.data(), second.size());
-        size_t fits = std::min(c.second.size(), c.capacity);
+        size_t fits = std::min(c.second.size(), c.capacity - 1);
         EXPECT_EQ(taken, fits);
-        EXPECT_EQ(ring.Count(), fits);
-        EXPECT_EQ(ring.Free(), c.capacity - fits);
-        EXPECT_EQ(TakeAllData(ring, c.chunk), c.second.substr(0, fits));
+        EXPECT_EQ(ring.Count(), 1 + fits);
+        EXPECT_EQ(ring.Free(), c.capacity - 1 - fits);
+        EXPECT_EQ(TakeAllData(ring, c.chunk), "-" + c.second.substr(0, fits));
         EXPECT_EQ(ring.Count(), 0u);
     }
 }
@@ -114,9 +118,12 @@ TEST(TransmitRing, FrontGivesTheOldestBytesInOnePieceUpToTheWrap) {
         std::string pushed;
         size_t kernelTakes;  // per write
     };
+    // A ring that empties starts again at its first byte, so one '-' of the
+    // filler stays in it: the head stays at moveHead and the pushed bytes lie
+    // after it.
     const Case cases[] = {
-        {16, 0, "abcdefgh", 100}, {16, 12, "abcdefgh", 100},  // first piece "abcd", then "efgh"
-        {16, 12, "abcdefgh", 3},  {16, 5, "0123456789ABCDEFXYZ", 4},  // only 16 fit
+        {16, 0, "abcdefgh", 100}, {16, 12, "abcdefgh", 100},  // first piece "-abc", then "defgh"
+        {16, 12, "abcdefgh", 3},  {16, 5, "0123456789ABCDEFXYZ", 4},  // only 15 fit
         {16, 15, "a", 1},
     };
     for (const Case& c : cases) {
@@ -124,15 +131,15 @@ TEST(TransmitRing, FrontGivesTheOldestBytesInOnePieceUpToTheWrap) {
                      " kernel takes " + std::to_string(c.kernelTakes));
         TransmitRing ring;
         ring.Reset(c.capacity);
-        std::string filler(c.moveHead, '-');
+        std::string filler(c.moveHead + 1, '-');
         ASSERT_EQ(ring.Push(reinterpret_cast<const uint8_t*>(filler.data()), filler.size()),
-                  c.moveHead);
+                  c.moveHead + 1);
         ring.Drop(c.moveHead);
 
-        size_t fits = std::min(c.pushed.size(), c.capacity);
+        size_t fits = std::min(c.pushed.size(), c.capacity - 1);
         EXPECT_EQ(ring.Push(reinterpret_cast<const uint8_t*>(c.pushed.data()), c.pushed.size()),
                   fits);
-        EXPECT_EQ(ring.Free(), c.capacity - fits);
+        EXPECT_EQ(ring.Free(), c.capacity - 1 - fits);
 
         std::string written;
         while (ring.Count() > 0) {
@@ -144,7 +151,7 @@ TEST(TransmitRing, FrontGivesTheOldestBytesInOnePieceUpToTheWrap) {
             written.append(reinterpret_cast<const char*>(front), n);
             ring.Drop(n);
         }
-        EXPECT_EQ(written, c.pushed.substr(0, fits));
+        EXPECT_EQ(written, "-" + c.pushed.substr(0, fits));
     }
 }
 
