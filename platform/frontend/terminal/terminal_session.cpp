@@ -18,6 +18,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/file_io.h"
+
 namespace platform {
 namespace {
 
@@ -42,20 +44,6 @@ constexpr char kTitlePush[] = "\x1b[22;0t";
 constexpr char kTitlePop[] = "\x1b[23;0t";
 
 TerminalSession* g_live = nullptr;
-
-void WriteAll(int fd, const char* data, size_t len) {
-    while (len > 0) {
-        ssize_t n = write(fd, data, len);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        data += n;
-        len -= static_cast<size_t>(n);
-    }
-}
 
 void OnWinch(int signo) {
     int savedErrno = errno;
