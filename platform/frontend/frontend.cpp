@@ -33,6 +33,20 @@ void CopyAnswer(const std::string& answer, char* out, size_t outSize) {
     out[len] = '\0';
 }
 
+size_t ShownByteForm(unsigned char c, char form[5]) {
+    if (c < 0x20 || c == 0x7F) {
+        form[0] = '^';
+        form[1] = static_cast<char>(c == 0x7F ? '?' : c + 0x40);
+        return 2;
+    }
+    if (c >= 0x80 && c <= 0x9F) {
+        std::snprintf(form, 5, "\\x%02x", c);
+        return 4;
+    }
+    form[0] = static_cast<char>(c);
+    return 1;
+}
+
 namespace {
 
 std::string Size(uint64_t bytes) {

@@ -90,6 +90,11 @@ public:
 inline bool OffersRetry(UINT type) {
     return (type & 0x000F) == MB_RETRYCANCEL;
 }
+// How a byte of received text shows where it must not act on a terminal
+// (an echoed line may hold any byte): a C0 control or DEL in caret notation
+// (^[ for ESC, ^M, ^? for DEL), a C1 control as \x9b, any other byte as
+// itself. Writes the form to `form` and returns its length (at most 4).
+size_t ShownByteForm(unsigned char c, char form[5]);
 // Puts an answer into the caller's buffer of outSize bytes (at least one),
 // cut to outSize - 1 bytes and ended with a NUL.
 void CopyAnswer(const std::string& answer, char* out, size_t outSize);

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -107,21 +106,13 @@ void ConsoleFrontEnd::AddShown(unsigned char c, std::string* out) {
         }
         *out += '\xC2';
     }
-    char hex[8];
     if (c == 0xC2) {
         heldC2_ = true;
     } else if (c == '\t' || c == '\n') {
         *out += static_cast<char>(c);
-    } else if (c < 0x20) {
-        *out += '^';
-        *out += static_cast<char>(c + 0x40);
-    } else if (c == 0x7F) {
-        *out += "^?";
-    } else if (c >= 0x80 && c <= 0x9F) {
-        std::snprintf(hex, sizeof hex, "\\x%02x", c);
-        *out += hex;
     } else {
-        *out += static_cast<char>(c);
+        char form[5];
+        out->append(form, ShownByteForm(c, form));
     }
 }
 

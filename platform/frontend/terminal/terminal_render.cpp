@@ -4,10 +4,10 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/frontend/frontend.h"
 #include "platform/frontend/terminal/terminal_help.h"
 #include "platform/winsys/winsys_for_frontends.h"
 
@@ -71,32 +71,16 @@ void AddRegion(ScreenLayout* layout, const CellRect& rect, HitKind kind, HWND hw
 
 constexpr size_t kEditTabWidth = 8;
 
-// How a byte of an edit control's text shows (a tab apart): a control byte
-// in caret notation (^[ for ESC, ^M, ^? for DEL) and a C1 control as \x9b,
-// so a received line's escape sequences are seen for what they are and
-// none reaches the terminal. Other bytes show as themselves. Returns the
-// length written to form (at most 4).
-size_t ShownForm(unsigned char c, char form[5]) {
-    if (c < 0x20 || c == 0x7F) {
-        form[0] = '^';
-        form[1] = static_cast<char>(c == 0x7F ? '?' : c + 0x40);
-        return 2;
-    }
-    if (c >= 0x80 && c <= 0x9F) {
-        std::snprintf(form, 5, "\\x%02x", c);
-        return 4;
-    }
-    form[0] = static_cast<char>(c);
-    return 1;
-}
-
-// The columns the byte at pos takes when it starts at `column`.
+// The columns the byte at pos takes when it starts at `column`: a tab to
+// the next tab stop, any other byte its shown form (ShownByteForm), so a
+// received line's escape sequences are seen for what they are and none
+// reaches the terminal.
 size_t ShownWidth(const std::string& text, size_t pos, size_t column) {
     if (text[pos] == '\t') {
         return kEditTabWidth - column % kEditTabWidth;
     }
     char form[5];
-    return ShownForm(static_cast<unsigned char>(text[pos]), form);
+    return ShownByteForm(static_cast<unsigned char>(text[pos]), form);
 }
 
 // The screen column of the character at pos in the line that starts at
@@ -134,7 +118,7 @@ void DrawEdit(CellGrid& grid, const WindowView& v) {
             size_t width = ShownWidth(e.text.bytes(), pos, column);
             char form[5];
             if (e.text[pos] != '\t') {
-                ShownForm(static_cast<unsigned char>(e.text[pos]), form);
+                ShownByteForm(static_cast<unsigned char>(e.text[pos]), form);
             }
             bool selected = pos >= e.selStart && pos < e.selEnd;
             uint8_t attr = static_cast<uint8_t>(fontAttr | (selected ? kAttrReverse : kAttrNone));
