@@ -561,14 +561,14 @@ const RenderLook& Look() {
 }
 
 std::string MessageBoxIcon(UINT type) {
-    switch (type & 0x00F0) {
-        case 0x0010:
+    switch (type & 0x00F0) {  // the icon bits
+        case MB_ICONHAND:
             return "X";
-        case 0x0020:
+        case MB_ICONQUESTION:
             return "?";
-        case 0x0030:
+        case MB_ICONEXCLAMATION:
             return "!";
-        case 0x0040:
+        case MB_ICONASTERISK:
             return "i";
         default:
             return "";
