@@ -177,7 +177,7 @@ void ConsoleFrontEnd::TextInserted(HWND /*edit*/, size_t /*pos*/, const char* te
 void ConsoleFrontEnd::TextRemoved(HWND /*edit*/, size_t /*pos*/, size_t /*len*/) {}
 
 void ConsoleFrontEnd::TitleChanged(HWND /*hwnd*/, const char* title) {
-    if (!isatty(errFd_)) {
+    if (!errIsTerminal_) {
         return;
     }
     std::string sequence = "\x1b]0;";
@@ -382,7 +382,7 @@ bool RunPager(const std::string& command, int outFd, const std::string& text) {
 void ConsoleFrontEnd::ShowHelpText(const char* text) {
     ClearProgress();
     std::string shown = OrEmpty(text);
-    if (isatty(outFd_)) {
+    if (outIsTerminal_) {
         std::string pager = PagerCommand();
         if (!pager.empty() && RunPager(pager, outFd_, shown)) {
             return;
