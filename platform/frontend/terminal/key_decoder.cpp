@@ -27,6 +27,14 @@ InputEvent Char(int ch) {
     return e;
 }
 
+// A printable byte typed with Alt (ESC and the byte): letters in lower case.
+InputEvent Alt(unsigned char ch) {
+    InputEvent e;
+    e.kind = InputKind::Alt;
+    e.code = std::tolower(ch);
+    return e;
+}
+
 // Enter, Tab, Backspace, Escape and Space are a key down and a character,
 // as the original platform's translation gives.
 void KeyAndChar(std::vector<InputEvent>* out, int vk, int ch, LPARAM modifiers = 0) {
@@ -312,14 +320,13 @@ Parse One(std::string_view s, size_t* used, std::vector<InputEvent>* out) {
         }
         // Not a sequence: Alt+O, and the byte after it on its own.
         *used = 2;
-        out->push_back(InputEvent{InputKind::Alt, 'o', 0, {}});
+        out->push_back(Alt('O'));
         return Parse::Done;
     }
     unsigned char n = static_cast<unsigned char>(next);
     if (n >= 0x20 && n < 0x7F) {
         *used = 2;
-        int letter = n < 0x80 ? std::tolower(n) : n;
-        out->push_back(InputEvent{InputKind::Alt, letter, 0, {}});
+        out->push_back(Alt(n));
         return Parse::Done;
     }
     // ESC before a control byte or another ESC: the Escape key, then that.
@@ -362,8 +369,7 @@ void KeyDecoder::Flush(std::vector<InputEvent>* out) {
     size_t pos = 0;
     if (rest.size() >= 2 && rest[0] == kEsc && static_cast<unsigned char>(rest[1]) >= 0x20 &&
         static_cast<unsigned char>(rest[1]) < 0x7F) {
-        int letter = std::tolower(static_cast<unsigned char>(rest[1]));
-        out->push_back(InputEvent{InputKind::Alt, letter, 0, {}});
+        out->push_back(Alt(static_cast<unsigned char>(rest[1])));
         pos = 2;
     } else {
         PlainByte(static_cast<unsigned char>(rest[0]), out);
