@@ -78,6 +78,14 @@ void PostPlace(HWND hwnd, UINT which, long a, long b) {
                 MAKELPARAM(static_cast<int16_t>(a), static_cast<int16_t>(b)));
 }
 
+// Where the mouse is, in the client coordinates of `hwnd` (pixels, as
+// mouse messages carry them).
+LPARAM ClientPoint(HWND hwnd, const MouseInput& mouse) {
+    WindowView v;
+    RECT client = ViewWindow(hwnd, &v) ? v.clientRect : RECT{};
+    return MAKELPARAM(mouse.col * kCellWidth - client.left, mouse.row * kCellHeight - client.top);
+}
+
 // The selected text of an edit control, its line ends as the clipboard
 // wants them (LF).
 std::string SelectedText(HWND edit) {
@@ -538,12 +546,8 @@ void TerminalController::Drag(const MouseInput& mouse) {
                       std::max<long>(r.bottom - r.top + dy, kMinHeight));
             break;
         case DragKind::Edit: {
-            WindowView v;
-            RECT client = ViewWindow(drag_.hwnd, &v) ? v.clientRect : RECT{};
-            int x = mouse.col * kCellWidth - client.left;
-            int y = mouse.row * kCellHeight - client.top;
             UINT msg = mouse.action == MouseAction::Release ? WM_LBUTTONUP : WM_MOUSEMOVE;
-            PostMessage(drag_.hwnd, msg, MK_LBUTTON, MAKELPARAM(x, y));
+            PostMessage(drag_.hwnd, msg, MK_LBUTTON, ClientPoint(drag_.hwnd, mouse));
             break;
         }
         case DragKind::None:
@@ -620,19 +624,12 @@ bool TerminalController::HandleMouse(const MouseInput& mouse) {
             return OpenTitle(region.hwnd, region.index);
         case HitKind::Control:
             if (IsClass(region.hwnd, "EDIT")) {
-                WindowView v;
-                ViewWindow(region.hwnd, &v);
-                int x = mouse.col * kCellWidth - v.clientRect.left;
-                int y = mouse.row * kCellHeight - v.clientRect.top;
                 WPARAM keys = MK_LBUTTON | ((mouse.modifiers & kKeyShift) ? MK_SHIFT : 0);
-                PostMessage(region.hwnd, WM_LBUTTONDOWN, keys, MAKELPARAM(x, y));
+                PostMessage(region.hwnd, WM_LBUTTONDOWN, keys, ClientPoint(region.hwnd, mouse));
                 StartDrag(region, mouse);
             } else if (IsClass(region.hwnd, kHelpTextClass)) {
-                WindowView v;
-                ViewWindow(region.hwnd, &v);
-                int x = mouse.col * 8 - v.clientRect.left;
-                int y = mouse.row * 16 - v.clientRect.top;
-                PostMessage(region.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+                PostMessage(region.hwnd, WM_LBUTTONDOWN, MK_LBUTTON,
+                            ClientPoint(region.hwnd, mouse));
             } else if (IsClass(region.hwnd, "BUTTON")) {
                 // Through the queue, so the click runs in the dialog's own
                 // loop like a key press does.
