@@ -3,11 +3,58 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
+namespace {
+
+std::vector<std::string> SplitLines(const char* text) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (const char* p = text ? text : ""; *p != '\0'; ++p) {
+        if (*p == '\r') {
+            continue;
+        }
+        if (*p == '\n') {
+            lines.push_back(current);
+            current.clear();
+            continue;
+        }
+        current += *p;
+    }
+    lines.push_back(current);
+    return lines;
+}
+
+}  // namespace
+
+PromptView FileNamePrompt(const char* caption, const char* initial) {
+    PromptView view;
+    view.caption = caption ? caption : "";
+    view.lines = {"File name:"};
+    view.hasInput = true;
+    view.input = initial ? initial : "";
+    view.inputCaret = view.input.size();
+    view.inputSelected = !view.input.empty();
+    view.buttons = {"&Ok", "&Cancel"};
+    view.selected = -1;
+    return view;
+}
+
+PromptView MessagePrompt(const char* caption, UINT type, const char* text,
+                         std::vector<std::string> buttons, int selected) {
+    PromptView view;
+    view.caption = caption ? caption : "";
+    view.icon = MessageBoxIcon(type);
+    view.lines = SplitLines(text);
+    view.buttons = std::move(buttons);
+    view.selected = selected;
+    return view;
+}
 
 PromptController::PromptController(PromptView view) : view_(std::move(view)) {
     view_.inputCaret = std::min(view_.inputCaret, view_.input.size());

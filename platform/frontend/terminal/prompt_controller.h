@@ -11,10 +11,23 @@
 // Mouse: a press on a button chooses it.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "platform/api/win_types.h"
 #include "platform/frontend/terminal/key_decoder.h"
 #include "platform/frontend/terminal/terminal_render.h"
 
 namespace platform {
+
+// The file name prompt (Open, Save As) under `caption`, offering `initial`
+// selected, with Ok and Cancel; the field is where typing goes.
+PromptView FileNamePrompt(const char* caption, const char* initial);
+// A message box or question under `caption`: the icon `type` asks for,
+// `text` a line per '\n' (CRs dropped), `buttons` with the one at `selected`
+// highlighted first.
+PromptView MessagePrompt(const char* caption, UINT type, const char* text,
+                         std::vector<std::string> buttons, int selected);
 
 class PromptController {
 public:

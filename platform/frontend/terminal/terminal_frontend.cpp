@@ -133,24 +133,6 @@ std::string MainWindowTitle() {
     return "";
 }
 
-std::vector<std::string> SplitLines(const char* text) {
-    std::vector<std::string> lines;
-    std::string current;
-    for (const char* p = text ? text : ""; *p != '\0'; ++p) {
-        if (*p == '\r') {
-            continue;
-        }
-        if (*p == '\n') {
-            lines.push_back(current);
-            current.clear();
-            continue;
-        }
-        current += *p;
-    }
-    lines.push_back(current);
-    return lines;
-}
-
 std::string Base64(const std::string& in) {
     static const char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -548,15 +530,7 @@ bool TerminalFrontEnd::AskText(const char* prompt, const char* initial, char* ou
     if (out == nullptr || outSize == 0) {
         return false;
     }
-    PromptView view;
-    view.caption = prompt ? prompt : "";
-    view.lines = {"File name:"};
-    view.hasInput = true;
-    view.input = initial ? initial : "";
-    view.inputCaret = view.input.size();
-    view.inputSelected = !view.input.empty();
-    view.buttons = {"&Ok", "&Cancel"};
-    view.selected = -1;
+    PromptView view = FileNamePrompt(prompt, initial);
     if (RunPrompt(&view) != 0) {
         return false;
     }
@@ -566,12 +540,7 @@ bool TerminalFrontEnd::AskText(const char* prompt, const char* initial, char* ou
 
 int TerminalFrontEnd::RunMessage(const char* caption, UINT type, const char* text,
                                  std::vector<std::string> buttons, int selected) {
-    PromptView view;
-    view.caption = caption ? caption : "";
-    view.icon = MessageBoxIcon(type);
-    view.lines = SplitLines(text);
-    view.buttons = std::move(buttons);
-    view.selected = selected;
+    PromptView view = MessagePrompt(caption, type, text, std::move(buttons), selected);
     return RunPrompt(&view);
 }
 

@@ -19,35 +19,20 @@ using platform::PromptController;
 using platform::PromptView;
 
 PromptView FileNamePrompt(const std::string& initial) {
-    PromptView view;
-    view.caption = "File to Transmit";
-    view.lines = {"File name:"};
-    view.hasInput = true;
-    view.input = initial;
-    view.inputCaret = initial.size();
-    view.inputSelected = !initial.empty();
-    view.buttons = {"&Ok", "&Cancel"};
-    view.selected = -1;
-    return view;
+    return platform::FileNamePrompt("File to Transmit", initial.c_str());
 }
 
 PromptView MessagePrompt() {
-    PromptView view;
-    view.caption = "How to Use Windows Help";
-    view.icon = platform::MessageBoxIcon(MB_ICONEXCLAMATION);
-    view.lines = {"The Windows directory cannot be found when searching for Windows Help."};
-    view.buttons = {"&Ok"};
-    return view;
+    return platform::MessagePrompt(
+        "How to Use Windows Help", MB_ICONEXCLAMATION,
+        "The Windows directory cannot be found when searching for Windows Help.", {"&Ok"}, 0);
 }
 
 PromptView QuestionPrompt() {
-    PromptView view;
-    view.caption = "Question";
-    view.icon = "?";
-    view.lines = {"/home/user/received/part1.txt already exists.", "Do you want to replace it?"};
-    view.buttons = {"&Yes", "&No"};
-    view.selected = 1;
-    return view;
+    return platform::MessagePrompt(
+        "Question", MB_ICONQUESTION,
+        "/home/user/received/part1.txt already exists.\nDo you want to replace it?",
+        {"&Yes", "&No"}, 1);
 }
 
 // Keys typed as a terminal sends them; the result and the text typed.
