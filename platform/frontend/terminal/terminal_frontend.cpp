@@ -344,19 +344,16 @@ void TerminalFrontEnd::Compose() {
 
 void TerminalFrontEnd::Show() {
     const TerminalAbilities& abilities = session_.Abilities();
-    if (shown_.Rows() != grid_.Rows() || shown_.Cols() != grid_.Cols()) {
-        shown_.Resize(grid_.Rows(), grid_.Cols());
+    // After a resize the last paint says nothing about the screen: every
+    // cell is written and the screen redrawn as a whole.
+    bool all = shown_.Rows() != grid_.Rows() || shown_.Cols() != grid_.Cols();
+    if (all) {
         clearok(curscr, TRUE);
-        for (int r = 0; r < grid_.Rows(); ++r) {
-            for (int c = 0; c < grid_.Cols(); ++c) {
-                mvaddch(r, c, ToCurses(grid_.At(r, c), abilities));
-            }
-        }
     }
     for (int r = 0; r < grid_.Rows(); ++r) {
         for (int c = 0; c < grid_.Cols(); ++c) {
             const Cell& cell = grid_.At(r, c);
-            if (!(cell == shown_.At(r, c))) {
+            if (all || !(cell == shown_.At(r, c))) {
                 // The last cell of the screen is written too: ncurses knows
                 // how to do it without scrolling.
                 mvaddch(r, c, ToCurses(cell, abilities));
