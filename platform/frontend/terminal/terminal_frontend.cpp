@@ -495,10 +495,7 @@ int TerminalFrontEnd::RunPrompt(PromptView* view) {
         }
         if (fds[1].revents != 0) {
             session_.DrainWake();
-            if (session_.Resized()) {
-                grid_.Resize(session_.Rows(), session_.Cols());
-                PostScreenChanged();
-            }
+            Resized();
         }
         std::vector<InputEvent> events;
         if (ready == 0) {
