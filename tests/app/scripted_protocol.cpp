@@ -34,7 +34,6 @@ struct State {
     std::vector<HFILE> readHandles;
     int unscripted = 0;
     long readerPos = 0;
-    DWORD seconds = 0;
     bool quitWhenCalled = false;
 };
 
@@ -51,6 +50,15 @@ void Note(const char* call) {
 void Unplanned() {
     ++S().unscripted;
     PostQuitMessage(0);
+}
+
+// A close that came while the call waited: the loop ends once the call has
+// returned.
+void QuitIfAsked() {
+    if (S().quitWhenCalled) {
+        S().quitWhenCalled = false;
+        PostQuitMessage(0);
+    }
 }
 
 }  // namespace
@@ -75,19 +83,6 @@ void ScriptReceive(int16_t result, bool closeFile) {
 }
 void QuitWhenCalled() {
     S().quitWhenCalled = true;
-}
-
-// A close that came while the call waited: the loop ends once the call has
-// returned.
-void QuitIfAsked() {
-    if (S().quitWhenCalled) {
-        S().quitWhenCalled = false;
-        PostQuitMessage(0);
-    }
-}
-
-void SetSecondsOfDay(DWORD seconds) {
-    S().seconds = seconds;
 }
 const std::vector<SendCall>& Sends() {
     return S().sendCalls;
@@ -196,5 +191,5 @@ int16_t ReceiveByte(BYTE) {
 
 DWORD SecondsOfDay() {
     scripted_protocol::Note("seconds");
-    return S().seconds;
+    return 0;
 }

@@ -38,9 +38,6 @@ void ScriptReceive(int16_t result, bool closeFile = true);
 // The next SendLineWaitAck or ReceivePoll posts WM_QUIT before it returns,
 // as a close that arrived during its wait ends the loop.
 void QuitWhenCalled();
-void QuitIfAsked();
-// The value SecondsOfDay returns.
-void SetSecondsOfDay(DWORD seconds);
 
 struct SendCall {
     std::string frame;  // the TxLineLen bytes at TxLine
