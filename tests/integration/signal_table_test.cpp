@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/integration/processes.h"
 #include "tests/integration/transfer_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pty.h"
@@ -102,16 +103,7 @@ public:
     bool ok() const { return terminal_.ok(); }
 
     ChildProcess Start(const fs::path& dir, const std::vector<std::string>& args) {
-        ExecOptions options;
-        options.env = {{"TAVRO_DIR", dir.string()}, {"TAVRO_UI", "terminal"}, {"TERM", "xterm"}};
-        options.withoutTavroEnv = true;
-        options.cwd = dir.string();
-        options.inputPath = terminal_.slavePath();
-        options.outputFd = terminal_.slave();
-        options.errorPath = (dir / "stderr.log").string();
-        std::vector<std::string> argv = {TAVRO_BIN};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return ChildProcess::Exec(argv, options);
+        return StartTerminalTavro(terminal_, dir, args);
     }
 
     // Reads what the program drew until `text` is among it.

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/integration/processes.h"
 #include "tests/integration/receiving_end.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pty.h"
@@ -49,19 +50,10 @@ TEST(TerminalPaint, ThePaintRateIsBoundedWhileATransferRuns) {
     size.ws_row = kRows;
     size.ws_col = kCols;
     ASSERT_EQ(ioctl(terminal.master(), TIOCSWINSZ, &size), 0);
-    ExecOptions options;
-    options.env = {{"TAVRO_COM1", far.senderPort()},
-                   {"TAVRO_DIR", (root / "tx").string()},
-                   {"TAVRO_UI", "terminal"},
-                   {"TERM", "xterm"}};
-    options.withoutTavroEnv = true;
-    options.cwd = (root / "tx").string();
-    options.inputPath = terminal.slavePath();
-    options.outputFd = terminal.slave();
-    options.errorPath = (root / "tx" / "stderr.log").string();
     auto start = std::chrono::steady_clock::now();
     ChildProcess sender =
-        ChildProcess::Exec({TAVRO_BIN, "in.txt", "/p1", "/e", "/s", "/x"}, options);
+        StartTerminalTavro(terminal, root / "tx", {"in.txt", "/p1", "/e", "/s", "/x"},
+                           {{"TAVRO_COM1", far.senderPort()}});
     ASSERT_TRUE(sender.started());
 
     size_t bytes = 0;
