@@ -129,11 +129,12 @@ min_of() { printf '%s\n' "$@" | sort -g | head -n1; }
 # Whether number $1 is below $2, or $2 is empty (nothing kept yet).
 below() { [ -z "$2" ] || awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 # The CPU seconds process $1 has used so far (its scheduler run time, to the
-# nanosecond), and the process runstat $1 runs (waiting for it to start).
+# nanosecond), and the process runstat $1 runs (waiting up to 5 s for it to
+# start).
 cpu_so_far() { awk '{ printf "%.6f", $1 / 1e9 }' "/proc/$1/schedstat" 2>/dev/null; }
 child_of() {
   local i pid
-  for ((i = 0; i < 50; i++)); do
+  for ((i = 0; i < 250; i++)); do
     pid=$(pgrep -P "$1" | head -n1)
     [ -n "$pid" ] && { echo "$pid"; return 0; }
     sleep 0.02
@@ -627,19 +628,14 @@ ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 idle_sample() {
   local ready=$1
   shift
-  local d="$work/idle-$RANDOM" pid i
+  local d="$work/idle-$RANDOM" pid
   mkdir -p "$d"
   if [ -n "${full:-}" ]; then
     (cd "$d" && TAVRO_DIR="$d" TAVRO_UI=terminal TAVRO_COM1="$port" TERM=xterm \
       exec "$runstat" "$d/stat" --pty 80x24 -- "$tavro" "$@" >"$d/log" 2>&1 </dev/null) &
     local meter=$!
     started+=("$meter")
-    for ((i = 0; i < 50; i++)); do
-      pid=$(pgrep -P "$meter" | head -n1)
-      [ -n "$pid" ] && break
-      sleep 0.1
-    done
-    [ -n "$pid" ] || die "the full-screen program did not start: $(cat "$d/log")"
+    pid=$(child_of "$meter") || die "the full-screen program did not start: $(cat "$d/log")"
   else
     (cd "$d" && TAVRO_DIR="$d" TAVRO_UI=console TAVRO_COM1="$port" exec "$tavro" "$@" \
       >"$d/log" 2>&1 </dev/null) &
