@@ -1,15 +1,13 @@
 // The line receiver fed by a scripted peer: answers, the received file, the
 // end-of-file frame, echo and line count, silence with a driven clock, a
 // waiting message, lines that do not fit, and a file that cannot be written.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstring>
 #include <string>
 
 #include "protocol/line_frame.h"
 #include "protocol/line_receiver.h"
 #include "tests/protocol/protocol_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -236,23 +234,15 @@ TEST_F(LineReceiverTest, OverlongLinesAreRefused) {
 // them directly once there is room.
 TEST_F(LineReceiverTest, PartlyWrittenLineIsCutBackBeforeTheNak) {
     StartReceive("rx.txt");
-    struct sigaction ignore = {};
-    struct sigaction saved = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &saved);
-    rlimit before = {};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit small = before;
-    small.rlim_cur = 12;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    {
+        FileSizeLimit small(12);
+        ASSERT_TRUE(small.ok());
 
-    EXPECT_EQ(Receive(Frame("first")), RX_MESSAGE_WAITING);
-    EXPECT_EQ(Receive(Frame("second")), RX_MESSAGE_WAITING);
-    EXPECT_EQ(Answers(), "06 15");
-    EXPECT_EQ(Received(), "first\r\n");
-
-    setrlimit(RLIMIT_FSIZE, &before);
-    sigaction(SIGXFSZ, &saved, nullptr);
+        EXPECT_EQ(Receive(Frame("first")), RX_MESSAGE_WAITING);
+        EXPECT_EQ(Receive(Frame("second")), RX_MESSAGE_WAITING);
+        EXPECT_EQ(Answers(), "06 15");
+        EXPECT_EQ(Received(), "first\r\n");
+    }
     EXPECT_EQ(Receive(Frame("second")), RX_MESSAGE_WAITING);
     EXPECT_EQ(Received(), "first\r\nsecond\r\n");
 }
