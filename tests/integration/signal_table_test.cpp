@@ -5,7 +5,6 @@
 // without a sanitizer report, with the terminal given back as it was, the
 // port free for the next copy and the file being received untouched.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -119,20 +118,8 @@ public:
     void Type(const std::string& keys) { terminal_.Write(keys); }
     const std::string& Shown() const { return shown_; }
 
-    void Drain() {
-        for (;;) {
-            pollfd p{terminal_.master(), POLLIN, 0};
-            if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) {
-                return;
-            }
-            char buffer[65536];
-            ssize_t n = read(terminal_.master(), buffer, sizeof buffer);
-            if (n <= 0) {
-                return;
-            }
-            shown_.append(buffer, static_cast<size_t>(n));
-        }
-    }
+    // Takes in what the program has drawn so far, without waiting.
+    void Drain() { shown_ += ReadWaiting(terminal_.master(), 0, 0); }
 
     // The terminal modes as the program found them, and the alternate
     // screen it drew on left again.
