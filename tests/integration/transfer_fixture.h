@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -133,20 +132,12 @@ public:
     const std::string& portB() const { return b_.slavePath(); }
 
 private:
-    // Moves what `from` has to `to`, waiting (briefly) while `to` is full.
-    static void Forward(int from, int to) {
+    // Moves what `from` has to `to`, waiting while `to` is full.
+    static void Forward(const Pty& from, const Pty& to) {
         char buf[4096];
-        ssize_t n = read(from, buf, sizeof buf);
-        for (ssize_t done = 0; n > 0 && done < n;) {
-            ssize_t w = write(to, buf + done, static_cast<size_t>(n - done));
-            if (w > 0) {
-                done += w;
-            } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
-                return;
-            } else {
-                pollfd p = {to, POLLOUT, 0};
-                poll(&p, 1, 10);
-            }
+        ssize_t n = read(from.master(), buf, sizeof buf);
+        if (n > 0) {
+            to.Write(std::string(buf, static_cast<size_t>(n)));
         }
     }
 
@@ -156,11 +147,11 @@ private:
             int ready = poll(p, 2, 20);
             bool moved = false;
             if (ready > 0 && (p[0].revents & POLLIN)) {
-                Forward(a_.master(), b_.master());
+                Forward(a_, b_);
                 moved = true;
             }
             if (ready > 0 && (p[1].revents & POLLIN)) {
-                Forward(b_.master(), a_.master());
+                Forward(b_, a_);
                 moved = true;
             }
             if (!moved) {
