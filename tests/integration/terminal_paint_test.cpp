@@ -3,15 +3,11 @@
 // it. The sender runs full screen on a pseudo-terminal the test reads; the
 // receiver on the console; a nullmodem cable between them.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/integration/processes.h"
@@ -19,6 +15,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for_text.h"
 #include "tests/support/whole_file.h"
 
 namespace fs = std::filesystem;
@@ -57,21 +54,9 @@ TEST(TerminalPaint, ThePaintRateIsBoundedWhileATransferRuns) {
     ASSERT_TRUE(sender.started());
 
     size_t bytes = 0;
-    std::string tail;
     int status = -1;
     while (status < 0 && std::chrono::steady_clock::now() - start < 60s) {
-        pollfd p{terminal.master(), POLLIN, 0};
-        if (poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
-            char buffer[65536];
-            ssize_t n = read(terminal.master(), buffer, sizeof buffer);
-            if (n > 0) {
-                bytes += static_cast<size_t>(n);
-                tail.append(buffer, static_cast<size_t>(n));
-                if (tail.size() > 200000) {
-                    tail.erase(0, tail.size() - 100000);
-                }
-            }
-        }
+        bytes += ReadWaiting(terminal.master(), 20, 0).size();
         status = sender.Wait(0ms);
     }
     double seconds =
