@@ -36,8 +36,6 @@
 namespace platform {
 namespace {
 
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
 constexpr int kWheelLines = 1;
 
 enum class Mode { Topic, Search, Message };
