@@ -417,11 +417,7 @@ void ShowChosen() {
     if (g_viewer.chosen >= g_viewer.matches.size()) {
         return;
     }
-    size_t topic = g_viewer.index[g_viewer.matches[g_viewer.chosen]].topic;
-    if (g_viewer.hasTopic) {
-        g_viewer.history.push_back(g_viewer.place);
-    }
-    ShowTopic(topic);
+    GoTo(g_viewer.index[g_viewer.matches[g_viewer.chosen]].topic);
 }
 
 void LeaveSearch() {
