@@ -216,6 +216,16 @@ void LayOutTopic(Screen* screen) {
                                       {"Close", Action::Close}}));
 }
 
+// A search-list entry as listed: its text, followed by the title of the
+// topic it opens when that is another text.
+std::string EntryLabel(const HelpIndexEntry& entry) {
+    const std::string& title = g_viewer.file.topics[entry.topic].title;
+    if (strcasecmp(entry.text.c_str(), title.c_str()) == 0) {
+        return entry.text;
+    }
+    return entry.text + " - " + title;
+}
+
 void LayOutSearch(Screen* screen) {
     Row field;
     field.style = HelpRowStyle::Heading;
@@ -232,13 +242,8 @@ void LayOutSearch(Screen* screen) {
     }
     for (size_t m = g_viewer.firstEntry;
          m < g_viewer.matches.size() && m < g_viewer.firstEntry + body; ++m) {
-        const HelpIndexEntry& entry = g_viewer.index[g_viewer.matches[m]];
-        const std::string& title = g_viewer.file.topics[entry.topic].title;
         Row row;
-        row.text = "   " + entry.text;
-        if (strcasecmp(entry.text.c_str(), title.c_str()) != 0) {
-            row.text += " - " + title;
-        }
+        row.text = "   " + EntryLabel(g_viewer.index[g_viewer.matches[m]]);
         Span span;
         span.column = 1;
         span.length = row.text.size() - 1;
@@ -761,12 +766,7 @@ void ShowMessageInWindow(HWND owner, const std::string& message) {
 std::string IndexText() {
     std::string text = "Search list of " + g_viewer.path + ":\n\n";
     for (const HelpIndexEntry& entry : g_viewer.index) {
-        const std::string& title = g_viewer.file.topics[entry.topic].title;
-        text += "  " + entry.text;
-        if (strcasecmp(entry.text.c_str(), title.c_str()) != 0) {
-            text += " - " + title;
-        }
-        text += '\n';
+        text += "  " + EntryLabel(entry) + "\n";
     }
     return text;
 }
