@@ -1,9 +1,12 @@
 // Dialog units to cells.
 #include "platform/winsys/dialog_layout.h"
 
+#include <strings.h>
+
 #include <algorithm>
 
 #include "platform/api/win_types.h"
+#include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
 namespace {
@@ -17,8 +20,8 @@ int CeilDiv(int a, int b) {
 }
 
 bool IsGroupBox(const DialogItemTemplate& item) {
-    return item.className != nullptr && (item.style & 0x0F) == BS_GROUPBOX &&
-           (item.className[0] == 'B' || item.className[0] == 'b');
+    return item.className != nullptr && strcasecmp(item.className, "BUTTON") == 0 &&
+           (item.style & kControlTypeMask) == BS_GROUPBOX;
 }
 
 }  // namespace
