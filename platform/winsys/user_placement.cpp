@@ -21,6 +21,13 @@ RECT FitToScreen(const RECT& r, const RECT& screen) {
                 static_cast<int16_t>(left + width), static_cast<int16_t>(top + height)};
 }
 
+void RefitToScreen(HWND hwnd) {
+    if (FindWindowRecord(hwnd) != nullptr) {
+        Changed(hwnd);
+        SendSize(hwnd);
+    }
+}
+
 bool UserPlacementMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     *result = 0;
     switch (msg) {
@@ -52,10 +59,7 @@ bool UserPlacementMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRE
             return true;
         }
         case kMsgScreenChanged:
-            if (FindWindowRecord(hwnd) != nullptr) {
-                Changed(hwnd);
-                SendSize(hwnd);
-            }
+            RefitToScreen(hwnd);
             return true;
         default:
             return false;

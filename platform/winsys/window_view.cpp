@@ -66,10 +66,7 @@ RECT ScreenRect() {
 void ScreenChanged() {
     // Normal windows too: one that no longer fits is shown moved or shrunk.
     for (HWND h : TopLevelWindows()) {
-        if (FindWindowRecord(h)) {
-            detail::Changed(h);
-            detail::SendSize(h);
-        }
+        detail::RefitToScreen(h);
     }
 }
 

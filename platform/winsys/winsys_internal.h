@@ -96,6 +96,9 @@ void SendSize(HWND hwnd);
 // A rectangle moved and, when it is larger, shrunk so that it lies on the
 // screen (its title bar and buttons reachable).
 RECT FitToScreen(const RECT& r, const RECT& screen);
+// A live window after the screen changed size: drawn again, and told its
+// client size (WM_SIZE), which follows from the new screen.
+void RefitToScreen(HWND hwnd);
 // The user's placement messages (see winsys_for_frontends.h); false for any other
 // message.
 bool UserPlacementMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
