@@ -142,6 +142,15 @@ static void SendCommand(LPARAM lParam) {
     App.TransferFlags |= TF_TRANSMIT;
 }
 
+// A receive that did not complete (given up for another, or cut short by
+// the end of the program) keeps its lines in the partial file; the target
+// stays as it was.
+static void ShowInterruptedReceive() {
+    if ((App.TransferFlags & TF_RECEIVE) && App.hRxFile != -1) {
+        ShowKeptPartialFile();
+    }
+}
+
 static void ReceiveCommand(LPARAM lParam) {
     // Without the port nothing can arrive: a copy whose port did not open
     // touches no file (the port's failure is already the run's outcome).
@@ -149,9 +158,7 @@ static void ReceiveCommand(LPARAM lParam) {
         return;
     }
     // A receive still running is given up: its lines stay where they are.
-    if (App.hRxFile != -1 && (App.TransferFlags & TF_RECEIVE)) {
-        ShowKeptPartialFile();
-    }
+    ShowInterruptedReceive();
     CloseTransferFile(&App.hRxFile);
     if (!TakeFileName("File to Receive", GetSaveFileName)) {
         NoFileForTransfer(lParam, 0, "to receive into");
@@ -236,14 +243,6 @@ static void CloseMessage() {
         SendMessage(App.hWndMain, WM_COMMAND, IDM_CONNECT, 0);
     }
     DestroyWindow(App.hWndMain);
-}
-
-// A receive cut short by the end of the program keeps its lines in the
-// partial file; the target stays as it was.
-static void ShowInterruptedReceive() {
-    if ((App.TransferFlags & TF_RECEIVE) && App.hRxFile != -1) {
-        ShowKeptPartialFile();
-    }
 }
 
 static void DestroyMessage() {
