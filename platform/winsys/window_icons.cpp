@@ -24,6 +24,13 @@ std::vector<LoadedIcon>& LoadedIcons() {
 constexpr uintptr_t kFirstBuiltinId = 32512;
 constexpr uintptr_t kLastBuiltinId = 32650;
 
+// The handle of the built-in icon or cursor a name stands for; 0 when it is
+// a string or a number no built-in one has.
+uintptr_t BuiltinHandle(LPCSTR name) {
+    uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    return !IsNamePointer(name) && id >= kFirstBuiltinId && id <= kLastBuiltinId ? id : 0;
+}
+
 }  // namespace
 
 void ResetIcons() {
@@ -35,8 +42,7 @@ void ResetIcons() {
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     using namespace platform::detail;
     if (!IsNamePointer(name)) {
-        uintptr_t id = reinterpret_cast<uintptr_t>(name);
-        return (id >= kFirstBuiltinId && id <= kLastBuiltinId) ? static_cast<HICON>(id) : 0;
+        return static_cast<HICON>(BuiltinHandle(name));
     }
     const platform::IconTemplate* icon = platform::FindIcon(instance, name);
     if (!icon) {
@@ -58,11 +64,7 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
 HCURSOR LoadCursor(HINSTANCE /*instance*/, LPCSTR name) {
     using namespace platform::detail;
     // The program has no cursor resources: only the standard cursors exist.
-    uintptr_t id = reinterpret_cast<uintptr_t>(name);
-    if (!IsNamePointer(name) && id >= kFirstBuiltinId && id <= kLastBuiltinId) {
-        return static_cast<HCURSOR>(id);
-    }
-    return 0;
+    return static_cast<HCURSOR>(BuiltinHandle(name));
 }
 
 namespace platform {
