@@ -139,7 +139,13 @@ size_t BodyWidth() {
     return cols > 2 ? cols - 2 : 1;
 }
 
-Row ButtonRow(const std::vector<std::pair<const char*, Action>>& buttons) {
+// Ends a screen: blank rows down to the row below the body, and the
+// buttons in it.
+void AddButtonRow(Screen* screen, const std::vector<std::pair<const char*, Action>>& buttons) {
+    size_t buttonRow = BodyRows() + 1;
+    while (screen->rows.size() < buttonRow) {
+        screen->rows.push_back(Row{});
+    }
     Row row;
     row.style = HelpRowStyle::Buttons;
     for (const auto& [label, action] : buttons) {
@@ -151,7 +157,7 @@ Row ButtonRow(const std::vector<std::pair<const char*, Action>>& buttons) {
         span.action = action;
         row.spans.push_back(span);
     }
-    return row;
+    screen->rows.push_back(std::move(row));
 }
 
 const HelpTopic& CurrentTopic() {
@@ -207,13 +213,10 @@ void LayOutTopic(Screen* screen) {
         }
         screen->rows.push_back(std::move(row));
     }
-    while (screen->rows.size() < body + 1) {
-        screen->rows.push_back(Row{});
-    }
-    screen->rows.push_back(ButtonRow({{"Contents", Action::Contents},
-                                      {"Search", Action::Search},
-                                      {"Back", Action::Back},
-                                      {"Close", Action::Close}}));
+    AddButtonRow(screen, {{"Contents", Action::Contents},
+                          {"Search", Action::Search},
+                          {"Back", Action::Back},
+                          {"Close", Action::Close}});
 }
 
 // A search-list entry as listed: its text, followed by the title of the
@@ -253,11 +256,8 @@ void LayOutSearch(Screen* screen) {
         row.spans.push_back(span);
         screen->rows.push_back(std::move(row));
     }
-    while (screen->rows.size() < body + 1) {
-        screen->rows.push_back(Row{});
-    }
-    screen->rows.push_back(ButtonRow(
-        {{"Show", Action::Show}, {"Contents", Action::Contents}, {"Close", Action::Close}}));
+    AddButtonRow(
+        screen, {{"Show", Action::Show}, {"Contents", Action::Contents}, {"Close", Action::Close}});
 }
 
 void LayOutMessage(Screen* screen) {
@@ -276,10 +276,7 @@ void LayOutMessage(Screen* screen) {
         row.text = std::string(1 + hr.indent, ' ') + g_viewer.message.substr(hr.column, hr.length);
         screen->rows.push_back(row);
     }
-    while (screen->rows.size() < body + 1) {
-        screen->rows.push_back(Row{});
-    }
-    screen->rows.push_back(ButtonRow({{"Close", Action::Close}}));
+    AddButtonRow(screen, {{"Close", Action::Close}});
 }
 
 Screen LayOut() {
