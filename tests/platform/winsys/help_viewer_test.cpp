@@ -11,7 +11,6 @@
 
 #include "platform/api/window_api.h"
 #include "platform/testing/platform_testing.h"
-#include "platform/winsys/winsys_for_platform.h"
 #include "tests/fakes/scripted_frontend.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/whole_file.h"
@@ -36,14 +35,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(settings.ok());
         ASSERT_TRUE(data.ok());
-        platform::ResetWindowSystem();
+        platform::ResetPlatform();
         platform::SetHelpDirectories({settings.path(), data.path()});
         WriteWholeFile(data / "small.hlp", kSmallFile);
     }
-    void TearDown() override {
-        platform::SetHelpDirectories({});
-        platform::ResetWindowSystem();
-    }
+    // The viewer's state too: its directories, its window, the last request.
+    void TearDown() override { platform::ResetPlatform(); }
 
     TempDir settings{"tavro-help-settings"};
     TempDir data{"tavro-help-data"};
