@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/integration/shell_quoted.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for_text.h"
@@ -27,7 +28,7 @@ int Shell(const std::string& command) {
 }
 
 std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    return ShellQuoted(path.string());
 }
 
 struct ProgramRun {
@@ -195,7 +196,7 @@ TEST(GnuOptions, AnswerBeforeTheCommandLineAndStopAtDoubleDash) {
 }
 
 TEST(GnuOptions, FailWhenStandardOutputCannotTakeTheText) {
-    int code = Shell(std::string("'") + TAVRO_BIN + "' --help > /dev/full 2>/dev/null");
+    int code = Shell(Quoted(TAVRO_BIN) + " --help > /dev/full 2>/dev/null");
     EXPECT_EQ(code, 1);
 }
 

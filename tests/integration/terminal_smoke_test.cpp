@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "tests/integration/receiving_end.h"
+#include "tests/integration/shell_quoted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for_text.h"
 #include "tests/support/whole_file.h"
@@ -41,14 +42,6 @@ std::string RunCommand(const std::string& command) {
     return out;
 }
 
-std::string Quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
 // One tmux server of its own per test, so nothing else's sessions interfere.
 class TerminalSmokeTest : public ::testing::Test {
 protected:
@@ -71,10 +64,10 @@ protected:
     // command line and `env` (NAME=value ...) before it.
     void Start(const std::string& args = "", const std::string& env = "",
                const std::string& term = "xterm-256color") {
-        std::string inner = "cd " + Quote(dir.string()) + " && " + env + " TERM=" + term +
-                            " TAVRO_UI=terminal TAVRO_DIR=" + Quote(dir.string()) + " " +
-                            Quote(TAVRO_BIN) + " " + args + "; echo EXIT=$?; sleep 60";
-        std::string start = tmux + "new-session -d -s smoke -x 100 -y 30 " + Quote(inner);
+        std::string inner = "cd " + ShellQuoted(dir.string()) + " && " + env + " TERM=" + term +
+                            " TAVRO_UI=terminal TAVRO_DIR=" + ShellQuoted(dir.string()) + " " +
+                            ShellQuoted(TAVRO_BIN) + " " + args + "; echo EXIT=$?; sleep 60";
+        std::string start = tmux + "new-session -d -s smoke -x 100 -y 30 " + ShellQuoted(inner);
         ASSERT_EQ(system(start.c_str()), 0);
     }
     // The row and column where `text` shows first, or -1, -1.
@@ -247,7 +240,7 @@ TEST_F(TerminalSmokeTest, SendingAFileShowsItsProgress) {
     // A cable paced at 38400 bit/s: about five seconds for the file.
     ReceivingEnd far;
     ASSERT_TRUE(StartReceivingEnd(dir, {"--rate", "38400"}, &far));
-    Start("in.txt /p1 /s /x", "TAVRO_COM1=" + Quote(far.senderPort()));
+    Start("in.txt /p1 /s /x", "TAVRO_COM1=" + ShellQuoted(far.senderPort()));
     // The bottom line: the file, the lines, the share and the rate.
     ASSERT_TRUE(WaitFor("Sending in.txt: ")) << Screen();
     ASSERT_TRUE(WaitUntil(
