@@ -16,6 +16,7 @@
 #include "platform/api/file_api.h"
 #include "tests/fakes/scripted_frontend.h"
 #include "tests/link/link_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -410,12 +411,11 @@ TEST(SplitCommandLine, ReportsWhatItCannotUse) {
 
 // A word that names an existing file is the name, whatever it looks like.
 TEST(SplitCommandLine, ExistingFileThatLooksLikeOptionsIsTheName) {
-    char dirTemplate[] = "/tmp/tavro-cmd-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    std::string dir = dirTemplate;
+    TempDir dir("tavro-cmd");
+    ASSERT_TRUE(dir.ok());
     char before[4096];
     ASSERT_NE(getcwd(before, sizeof before), nullptr);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     FILE* f = std::fopen("-c", "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
@@ -429,9 +429,7 @@ TEST(SplitCommandLine, ExistingFileThatLooksLikeOptionsIsTheName) {
     EXPECT_STREQ(name, "");
     EXPECT_STREQ(options, "-e");
 
-    std::remove("-c");
     ASSERT_EQ(chdir(before), 0);
-    rmdir(dir.c_str());
 }
 
 TEST(SplitCommandLine, CutsEachTextAt255Characters) {
