@@ -105,31 +105,29 @@ static void SelectFileCommand() {
     CopyText(App.PresetPath, App.FilePath, sizeof App.PresetPath);
 }
 
-// A Send or Receive that got no file. One the command line asked for
-// (lParam 1) fails the run: it cannot start. A failed open is a failure
-// whoever asked (the file functions say why); a dialog the user cancelled
-// is not.
-static void NoFileForTransfer(LPARAM lParam, BOOL tried, LPCSTR what) {
-    if (tried) {
-        RunFailed(EXIT_FILE_FAILED, nullptr);
+// A Send or Receive whose file dialog was cancelled. One the command line
+// asked for (lParam 1) fails the run: it cannot start. The user's own
+// cancel is no failure.
+static void NoFileChosen(LPARAM lParam, LPCSTR what) {
+    if (lParam == 0) {
         return;
     }
-    if (lParam != 0) {
-        wsprintf(App.Scratch, "no file was chosen %s", what);
-        RunFailed(EXIT_FILE_FAILED, App.Scratch);
-    }
+    wsprintf(App.Scratch, "no file was chosen %s", what);
+    RunFailed(EXIT_FILE_FAILED, App.Scratch);
 }
 
 static void SendCommand(LPARAM lParam) {
     CloseTransferFile(&App.hTxFile);
     if (!TakeFileName("File to Transmit", GetOpenFileName)) {
-        NoFileForTransfer(lParam, 0, "to transmit");
+        NoFileChosen(lParam, "to transmit");
         return;
     }
     App.hTxFile = OpenFile(App.FilePath, &App.OpenFileStruct, OF_READ | OF_CANCEL | OF_PROMPT);
     if (App.hTxFile < 0) {
         App.hTxFile = -1;
-        NoFileForTransfer(lParam, 1, "to transmit");
+        // A file that did not open fails the run whoever asked for it;
+        // the file functions have said why.
+        RunFailed(EXIT_FILE_FAILED, nullptr);
         return;
     }
     // A used-up buffer makes the first line read refill it.
@@ -161,11 +159,12 @@ static void ReceiveCommand(LPARAM lParam) {
     ShowInterruptedReceive();
     CloseTransferFile(&App.hRxFile);
     if (!TakeFileName("File to Receive", GetSaveFileName)) {
-        NoFileForTransfer(lParam, 0, "to receive into");
+        NoFileChosen(lParam, "to receive into");
         return;
     }
     if (!OpenReceivedFile()) {
-        NoFileForTransfer(lParam, 1, "to receive into");
+        // As in Send: a failed open fails the run whoever asked.
+        RunFailed(EXIT_FILE_FAILED, nullptr);
         return;
     }
     App.RxSum = 0;
