@@ -92,6 +92,13 @@ void PutChar(std::string& shown, char c) {
     }
 }
 
+// Appends a piece of text the same way, character by character.
+void PutText(std::string& shown, std::string_view text) {
+    for (char c : text) {
+        PutChar(shown, c);
+    }
+}
+
 bool ParseTopicLine(Parser& p, std::string_view rest, size_t lineNumber) {
     rest = Trim(rest);
     size_t idEnd = 0;
@@ -112,9 +119,7 @@ bool ParseTopicLine(Parser& p, std::string_view rest, size_t lineNumber) {
     p.ids[id] = p.topics.size();
     HelpTopic topic;
     topic.id = id;
-    for (char c : title) {
-        PutChar(topic.title, c);
-    }
+    PutText(topic.title, title);
     p.topics.push_back(std::move(topic));
     return true;
 }
@@ -125,9 +130,7 @@ void ParseKeywords(HelpTopic& topic, std::string_view rest) {
         std::string_view word = Trim(rest.substr(0, comma));
         if (!word.empty()) {
             std::string shown;
-            for (char c : word) {
-                PutChar(shown, c);
-            }
+            PutText(shown, word);
             topic.keywords.push_back(std::move(shown));
         }
         if (comma == std::string_view::npos) {
@@ -170,9 +173,7 @@ bool ParseTextLine(Parser& p, std::string_view text, size_t lineNumber) {
         pending.id = id;
         pending.link.line = topic.lines.size();
         pending.link.column = shown.size();
-        for (char l : label) {
-            PutChar(shown, l);
-        }
+        PutText(shown, label);
         pending.link.length = shown.size() - pending.link.column;
         p.links.push_back(std::move(pending));
         i = close + 1;
