@@ -283,10 +283,7 @@ TEST_F(WindowBehaviourTest, TheUsersPlacementArrivesAsMessages) {
     };
     for (const auto& s : steps) {
         PostMessage(h, s.msg, s.wParam, s.lParam);
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-            DispatchMessage(&msg);
-        }
+        DispatchWaiting();
         RECT r{};
         GetWindowRect(h, &r);
         if (!s.iconic) {
@@ -297,10 +294,7 @@ TEST_F(WindowBehaviourTest, TheUsersPlacementArrivesAsMessages) {
     }
     g_log.clear();
     PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        DispatchMessage(&msg);
-    }
+    DispatchWaiting();
     EXPECT_EQ(Logged(WM_CLOSE).size(), 1u);
     EXPECT_FALSE(IsWindow(h));
 }

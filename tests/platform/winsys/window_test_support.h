@@ -115,6 +115,13 @@ protected:
         return CreateWindow(cls, "", WS_CHILD, 0, 0, 100, 50, parent, static_cast<HMENU>(id), 0,
                             nullptr);
     }
+    // Dispatches every waiting message, as a message loop does.
+    static void DispatchWaiting() {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            DispatchMessage(&msg);
+        }
+    }
 };
 
 // A window test with a top-level window to be the parent or owner of what
