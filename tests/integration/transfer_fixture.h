@@ -184,6 +184,22 @@ protected:
         return dir;
     }
 
+    // One case of a table, over a cable of its own: the cable started, the
+    // two copies' directories (named for the case) made and the file to send
+    // written into the transmitting one. Fails when the cable does not start.
+    ::testing::AssertionResult StartCase(const std::string& name, const std::string& fileName,
+                                         const std::string& content, Cable* cable, fs::path* rx,
+                                         fs::path* tx) {
+        ::testing::AssertionResult started = StartCable(cable);
+        if (!started) {
+            return started;
+        }
+        *rx = Dir("rx-" + name);
+        *tx = Dir("tx-" + name);
+        WriteWholeFile(*tx / fileName, content);
+        return started;
+    }
+
     ChildProcess StartTavro(const fs::path& dir, const std::vector<std::string>& args,
                             const std::map<std::string, std::string>& ports) {
         return StartTavroIn(dir, dir, args, ports);

@@ -63,10 +63,9 @@ TEST_F(TransferTest, FilesArriveIdenticalOverTheCable) {
     for (const ContentCase& c : cases) {
         SCOPED_TRACE(c.name);
         Cable cable;
-        ASSERT_TRUE(StartCable(&cable));
-        fs::path rx = Dir(std::string("rx-") + c.name);
-        fs::path tx = Dir(std::string("tx-") + c.name);
-        WriteWholeFile(tx / "in.txt", c.content);
+        fs::path rx;
+        fs::path tx;
+        ASSERT_TRUE(StartCase(c.name, "in.txt", c.content, &cable, &rx, &tx));
 
         RunTransfer(cable.endA, cable.endB, "r", rx, tx);
 
@@ -130,10 +129,9 @@ TEST_F(TransferTest, LinuxTextFilesArriveAsCrLfLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Cable cable;
-        ASSERT_TRUE(StartCable(&cable));
-        fs::path rx = Dir(std::string("rx-") + c.name);
-        fs::path tx = Dir(std::string("tx-") + c.name);
-        WriteWholeFile(tx / "in file-1.txt", c.file);
+        fs::path rx;
+        fs::path tx;
+        ASSERT_TRUE(StartCase(c.name, "in file-1.txt", c.file, &cable, &rx, &tx));
 
         ChildProcess receiver = StartTavro(rx, {"/p1r", "/b230400", "/x", "--", "-out file.txt"},
                                            {{"TAVRO_COM1", cable.endA}});
