@@ -86,6 +86,13 @@ struct AppState {
     // stood at the end of the run unless the settings were changed (dialog,
     // port or rate on the command line). Empty otherwise.
     char KeptSettings[32] = "";
+    // Received lines are written with LF alone instead of CR LF: from the
+    // settings file's "LineEnds", or from --lf for one run.
+    BOOL fLineEndsLF = 0;
+    // What the settings file's "LineEnds" held (LINE_ENDS_ codes,
+    // link/settings_file.h), written back at the end of the run whatever
+    // --lf did for this one.
+    int16_t StoredLineEnds = 0;
 };
 
 extern AppState App;

@@ -18,6 +18,7 @@
 #define SETTINGS_KEY "Settings"
 #define RETRIES_KEY "Retries"
 #define MOST_TX_ATTEMPTS 100
+#define LINE_ENDS_KEY "LineEnds"
 #define POSITION_KEY "Position"
 #define POSITION_DEFAULT "20 20 400 300"
 
@@ -47,12 +48,44 @@ static void ReadRetries() {
     }
 }
 
+// Whether two texts are the same but for the case of ASCII letters.
+static int16_t SameWord(LPCSTR a, LPCSTR b) {
+    for (; *a != '\0' && *b != '\0'; a++, b++) {
+        char ca = (*a >= 'a' && *a <= 'z') ? (char)(*a - 'a' + 'A') : *a;
+        char cb = (*b >= 'a' && *b <= 'z') ? (char)(*b - 'a' + 'A') : *b;
+        if (ca != cb) {
+            return 0;
+        }
+    }
+    return *a == *b;
+}
+
+// "LineEnds": "CRLF" (the default, what peers and stored files expect) or
+// "LF", in any case. Any other text keeps CR LF and is said once.
+static void ReadLineEnds() {
+    char text[SETTINGS_VALUE_SIZE];
+    GetPrivateProfileString(SETTINGS_SECTION, LINE_ENDS_KEY, "CRLF", text, SETTINGS_VALUE_SIZE,
+                            SETTINGS_FILE);
+    if (SameWord(text, "CRLF")) {
+        App.StoredLineEnds = LINE_ENDS_CRLF;
+    } else if (SameWord(text, "LF")) {
+        App.StoredLineEnds = LINE_ENDS_LF;
+    } else {
+        App.StoredLineEnds = LINE_ENDS_UNREADABLE;
+        char message[SETTINGS_VALUE_SIZE + 80];
+        wsprintf(message, "the stored line ends \"%s\" are neither CRLF nor LF; using CRLF", text);
+        OutputDebugString(message);
+    }
+    App.fLineEndsLF = App.StoredLineEnds == LINE_ENDS_LF;
+}
+
 void ReadSettings(LPSTR settingsText, LPSTR positionText) {
     GetPrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, SETTINGS_DEFAULT, settingsText,
                             SETTINGS_VALUE_SIZE, SETTINGS_FILE);
     GetPrivateProfileString(SETTINGS_SECTION, POSITION_KEY, POSITION_DEFAULT, positionText,
                             SETTINGS_VALUE_SIZE, SETTINGS_FILE);
     ReadRetries();
+    ReadLineEnds();
 }
 
 static int16_t IsDelimiter(char c) {
@@ -161,4 +194,12 @@ void SaveCommSettings() {
     AddText(App.Scratch, dcb->ByteSize == 7 ? "7," : "8,", sizeof App.Scratch);
     AddText(App.Scratch, dcb->StopBits == TWOSTOPBITS ? "2," : "1", sizeof App.Scratch);
     WritePrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, App.Scratch, SETTINGS_FILE);
+}
+
+void SaveLineEnds() {
+    if (App.StoredLineEnds == LINE_ENDS_UNREADABLE) {
+        return;
+    }
+    WritePrivateProfileString(SETTINGS_SECTION, LINE_ENDS_KEY,
+                              App.StoredLineEnds == LINE_ENDS_LF ? "LF" : "CRLF", SETTINGS_FILE);
 }

@@ -52,22 +52,39 @@ int16_t RefuseLine() {
     return 1;
 }
 
+// The bytes of the good line in RxLine that go into the file: all of them
+// with its CR LF, or, with fLineEndsLF, the line with LF alone (the LF is
+// moved into the CR's place; RestoreLineEnd puts the CR LF back).
+int16_t FileLineLength() {
+    if (!App.fLineEndsLF) {
+        return App.RxCount;
+    }
+    App.RxLine[App.RxCount - 2] = CH_LF;
+    return (int16_t)(App.RxCount - 1);
+}
+
+void RestoreLineEnd() {
+    App.RxLine[App.RxCount - 2] = CH_CR;
+}
+
 // Writes the good line in RxLine, every byte of it (a NUL inside the line
-// included), with its CR LF; 1 when the file took all of it. A write that
-// got only part of the line there is undone: the file is cut back to where
-// the line began, so it never holds part of a refused line and a repeated
-// line does not follow its own remains.
+// included), with its line end; the bytes written, or -1 unless the file
+// took all of them. A write that got only part of the line there is undone:
+// the file is cut back to where the line began, so it never holds part of a
+// refused line and a repeated line does not follow its own remains.
 int16_t WriteReceivedLine() {
     LONG lineStart = _llseek(App.hRxFile, 0, 1);
-    int16_t written = _lwrite(App.hRxFile, App.RxLine, (UINT)(App.RxCount));
-    if (written == App.RxCount) {
-        return 1;
+    int16_t length = FileLineLength();
+    int16_t written = _lwrite(App.hRxFile, App.RxLine, (UINT)(length));
+    RestoreLineEnd();
+    if (written == length) {
+        return length;
     }
     if (lineStart >= 0 && _llseek(App.hRxFile, lineStart, 0) == lineStart) {
         // A write of no bytes ends the file at the position.
         _lwrite(App.hRxFile, App.RxLine, 0);
     }
-    return 0;
+    return -1;
 }
 
 // Shows the good line in the pane: its text, a NUL inside it as ^@ (the
@@ -94,6 +111,7 @@ int16_t AcceptLine() {
     ++App.RxCount;
     App.RxLine[App.RxCount] = CH_NUL;
 
+    int16_t fileBytes = App.RxCount;
     if ((App.TransferFlags & TF_RECEIVE) && App.hRxFile != -1) {
         if (App.RxLine[0] == CH_SUB) {
             // The end of the file is acknowledged only once the file is
@@ -106,7 +124,8 @@ int16_t AcceptLine() {
             return RX_END_OF_FILE;
         }
         // A line is acknowledged only once it is in the file.
-        if (!WriteReceivedLine()) {
+        fileBytes = WriteReceivedLine();
+        if (fileBytes < 0) {
             wsprintf(App.Scratch, "\r\n --- Error writing \"%s\". ---\r\n\r\n", App.FileTitle);
             AppendText(App.Scratch);
             return RefuseLine();
@@ -115,8 +134,8 @@ int16_t AcceptLine() {
     if (App.TransferFlags & TF_ECHO) {
         EchoReceivedLine();
     }
-    // The line, its CR and LF are in the file.
-    NoteTransferLine(App.hRxFile, App.FileTitle, 0, (DWORD)(App.RxCount));
+    // The line and its line end are in the file.
+    NoteTransferLine(App.hRxFile, App.FileTitle, 0, (DWORD)(fileBytes));
     if (App.TransferFlags & TF_LINECOUNT) {
         ++App.LineCount;
         wsprintf(App.Scratch, "Line %d", App.LineCount);

@@ -253,6 +253,7 @@ static void DestroyMessage() {
     WinHelp(App.hWndMain, nullptr, HELP_QUIT, 0);
     SavePosition();
     SaveCommSettings();
+    SaveLineEnds();
     PostQuitMessage(0);
 }
 

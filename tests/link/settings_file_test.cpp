@@ -18,6 +18,7 @@
 #include "platform/frontend/frontend.h"
 #include "platform/testing/platform_testing.h"
 #include "tests/fakes/program_fixture.h"
+#include "tests/fakes/scripted_frontend.h"
 #include "tests/support/whole_file.h"
 
 namespace {
@@ -101,9 +102,11 @@ TEST_F(SettingsFileTest, WithoutAFileTheDefaultsAreReadAndWrittenBack) {
     MakeMainWindow(placement.left, placement.top, placement.right, placement.bottom);
     SavePosition();
     SaveCommSettings();
+    SaveLineEnds();
     EXPECT_EQ(Stored("Position"), "20 20 400 300");
     EXPECT_EQ(Stored("Settings"), "com2:96,N,8,1");
-    EXPECT_EQ(FileText(), "[tavro]\nPosition=20 20 400 300\nSettings=com2:96,N,8,1\n");
+    EXPECT_EQ(FileText(),
+              "[tavro]\nPosition=20 20 400 300\nSettings=com2:96,N,8,1\nLineEnds=CRLF\n");
 }
 
 TEST_F(SettingsFileTest, StoredValuesAreReadAndCutTo30Characters) {
@@ -141,6 +144,45 @@ TEST_F(SettingsFileTest, RetriesGivesTheAttemptsPerFrame) {
     }
     SaveCommSettings();
     EXPECT_EQ(Stored("Retries"), "");
+}
+
+// "LineEnds" chooses the received file's line ends and is written back as
+// it was read, whatever this run did (--lf sets fLineEndsLF for one run); a
+// text that is neither is said, means CR LF, and stays in the file as it
+// stood. The other keys are left as they are.
+TEST_F(SettingsFileTest, LineEndsIsReadAndWrittenBackAsStored) {
+    struct Case {
+        const char* line;  // in [tavro]; empty for no key
+        BOOL lf;
+        const char* stored;  // after the run, which also set --lf
+        bool said;
+    };
+    const Case cases[] = {
+        {"", 0, "CRLF", false},
+        {"LineEnds=CRLF", 0, "CRLF", false},
+        {"LineEnds=LF", 1, "LF", false},
+        {"lineends = lf", 1, "LF", false},
+        {"LineEnds=crlf", 0, "CRLF", false},
+        {"LineEnds=CR", 0, "CR", true},
+        {"LineEnds=LFX", 0, "LFX", true},
+        {"LineEnds=", 0, "", true},
+    };
+    ScriptedFrontEnd frontEnd;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(dir_ + "/vuk.ini") << "[tavro]\nRetries=5\n" << c.line << "\n";
+        App = AppState{};
+        frontEnd.diagnostics.clear();
+        char settingsText[SETTINGS_VALUE_SIZE];
+        char positionText[SETTINGS_VALUE_SIZE];
+        ReadSettings(settingsText, positionText);
+        EXPECT_EQ(App.fLineEndsLF, c.lf);
+        EXPECT_EQ(frontEnd.diagnostics.size(), c.said ? 1u : 0u);
+        App.fLineEndsLF = 1;
+        SaveLineEnds();
+        EXPECT_EQ(Stored("LineEnds"), c.stored);
+        EXPECT_EQ(Stored("Retries"), "5");
+    }
 }
 
 struct DcbCase {

@@ -64,6 +64,33 @@ TEST_F(LineReceiverTest, FrameTableArrivesAsTheFile) {
     EXPECT_EQ(Hex(Received()), "41 42 0D 0A 43 0D 0A");
 }
 
+// With fLineEndsLF each accepted line goes into the file with LF alone;
+// the echo and the answers are as with CR LF.
+TEST_F(LineReceiverTest, LineEndsLFWritesEachLineWithLFAlone) {
+    struct Case {
+        BOOL lf;
+        std::string written;
+    };
+    const Case cases[] = {
+        {0, std::string("AB\r\n\r\nx\0y\r\n", 11)},
+        {1, std::string("AB\n\nx\0y\n", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lf ? "LF" : "CRLF");
+        scripted_comm::ClearWritten();
+        StartReceive("rx.txt");
+        App.fLineEndsLF = c.lf;
+        App.TransferFlags |= TF_ECHO;
+        SetWindowText(App.hWndEdit, "");
+        EXPECT_EQ(Receive(Frame("AB") + Frame("") + Frame(std::string("x\0y", 3))),
+                  RX_MESSAGE_WAITING);
+        EXPECT_EQ(Receive("\x1A\x0D\x27"), RX_END_OF_FILE);
+        EXPECT_EQ(Answers(), "06 06 06 06");
+        EXPECT_EQ(Hex(Received()), Hex(c.written));
+        EXPECT_EQ(PaneText(), "AB\r\n\r\nx^@y\r\n");
+    }
+}
+
 // The byte after a CR is the checksum whatever its value.
 TEST_F(LineReceiverTest, ChecksumIsTakenByPosition) {
     struct Case {
