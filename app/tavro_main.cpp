@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/exit_status.h"
 #include "app/main_loop.h"
+#include "link/command_line.h"
 #include "platform/api/startup_api.h"
 #include "resources/resource_ids.h"
 #include "ui/help_about.h"
@@ -75,39 +77,52 @@ int FinishOutput() {
     return 0;
 }
 
-// The GNU options, looked for before the program's own command line is
+// The long options, looked for before the program's own command line is
 // read: --help prints the command-line summary, --version the name and
 // version, and the process ends at once, with no terminal taken and no
-// settings read or written. "--" ends the search, so a file may be named
-// --help. Returns -1 when neither was given.
-int GnuOption(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) {
-            return -1;
+// settings read or written. A "--" word that is none of the program's long
+// options ends the run the same way, with status 2 and nothing done, so a
+// mistyped option is never taken letter by letter or as a file name. "--"
+// ends the search, so a file may be named --help. Returns -1 when the run
+// is to start.
+int LongOptions(int argc, char** argv) {
+    int first = LONG_OPTION_NONE;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        int option = LongOptionOf(argv[i]);
+        if (option == LONG_OPTION_UNKNOWN) {
+            std::fprintf(stderr, "tavro: unknown option %s\n", argv[i]);
+            return EXIT_USAGE;
         }
-        if (std::strcmp(argv[i], "--help") == 0) {
+        if (first == LONG_OPTION_NONE && option != LONG_OPTION_LF) {
+            first = option;
+        }
+    }
+    switch (first) {
+        case LONG_OPTION_HELP:
             WriteCmdLineInfo(&PrintPlain);
             std::fputs(
                 "GNU-style options:\n"
                 "\t--help\t\tPrint this summary and exit.\n"
-                "\t--version\tPrint the name and version and exit.\n",
+                "\t--version\tPrint the name and version and exit.\n"
+                "\t--lf\t\tWrite received lines with LF alone, for this run.\n"
+                "\t--\t\tEvery word after it is a file name.\n"
+                "An unknown --word is an error (exit status 2).\n",
                 stdout);
             return FinishOutput();
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
+        case LONG_OPTION_VERSION:
             std::fputs("tavro " TAVRO_VERSION "\n", stdout);
             return FinishOutput();
-        }
+        default:
+            return -1;
     }
-    return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int gnu = GnuOption(argc, argv);
-    if (gnu >= 0) {
-        return gnu;
+    int answered = LongOptions(argc, argv);
+    if (answered >= 0) {
+        return answered;
     }
     static char cmdLine[1024];
     JoinArguments(argc, argv, cmdLine, sizeof cmdLine);

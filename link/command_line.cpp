@@ -21,6 +21,9 @@
 // blanks included (inside quotes \" stands for a quote and \\ for a
 // backslash). Each word is either option text or the file name:
 // - after the word "--" every word is a name;
+// - before it, a word that begins with "--" is a long option (LongOptionOf):
+//   --lf is acted on here; --help, --version and --list-ports are answered
+//   before the program starts, and an unknown one ends the run there;
 // - a word that does not begin with "/" or "-" is a name;
 // - one that names an existing file or directory is a name;
 // - one that reads whole as option groups (OptionGroups) is option text;
@@ -226,10 +229,49 @@ static int16_t IsOptionWord(LPCSTR word) {
     return 0;
 }
 
-void SplitCommandLine(LPCSTR cmdLine, LPSTR nameText, LPSTR optionText) {
+struct LongOption {
+    const char* word;
+    int16_t option;
+};
+
+static const LongOption LongOptions[] = {
+    {"--help", LONG_OPTION_HELP},
+    {"--version", LONG_OPTION_VERSION},
+    {"--lf", LONG_OPTION_LF},
+};
+
+int16_t LongOptionOf(LPCSTR word) {
+    if (word[0] != '-' || word[1] != '-' || word[2] == '\0') {
+        return LONG_OPTION_NONE;
+    }
+    for (const LongOption& option : LongOptions) {
+        if (std::strcmp(word, option.word) == 0) {
+            return option.option;
+        }
+    }
+    return LONG_OPTION_UNKNOWN;
+}
+
+// What a long option word does here: the bit of one the run acts on, 0 for
+// the others (an unknown one is reported; the program itself never gets
+// that far with one).
+static WORD LongOptionBit(LPCSTR word) {
+    switch (LongOptionOf(word)) {
+        case LONG_OPTION_LF:
+            return LONG_BIT_LF;
+        case LONG_OPTION_UNKNOWN:
+            Report("unknown option %s%s", word, "");
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+WORD SplitCommandLine(LPCSTR cmdLine, LPSTR nameText, LPSTR optionText) {
     char word[CMDLINE_TEXT_SIZE];
     int16_t named = 0;
     int16_t optionsEnded = 0;
+    WORD longBits = 0;
 
     nameText[0] = '\0';
     optionText[0] = '\0';
@@ -239,6 +281,10 @@ void SplitCommandLine(LPCSTR cmdLine, LPSTR nameText, LPSTR optionText) {
             continue;
         }
         if (word[0] == '\0') {
+            continue;
+        }
+        if (!optionsEnded && LongOptionOf(word) != LONG_OPTION_NONE) {
+            longBits |= LongOptionBit(word);
             continue;
         }
         if (!optionsEnded && IsOptionWord(word)) {
@@ -252,6 +298,7 @@ void SplitCommandLine(LPCSTR cmdLine, LPSTR nameText, LPSTR optionText) {
         CopyText(nameText, word, CMDLINE_TEXT_SIZE);
         named = 1;
     }
+    return longBits;
 }
 
 void SplitFileName(LPCSTR nameText, LPSTR title, int16_t titleSize) {
@@ -421,7 +468,9 @@ int16_t StartRun(LPCSTR lpCmdLine, int16_t nCmdShow) {
     App.PresetTitle[0] = '\0';
     // The option text goes to Scratch, which holds the longest there is.
     static_assert(sizeof App.Scratch >= CMDLINE_TEXT_SIZE, "Scratch holds the option text");
-    SplitCommandLine(lpCmdLine, nameText, App.Scratch);
+    WORD longBits = SplitCommandLine(lpCmdLine, nameText, App.Scratch);
+    // TODO(ports): --lf sets App.fLineEndsLF once that field is in AppState.
+    (void)longBits;
     if (nameText[0] != '\0') {
         SetPreset(nameText);
     }

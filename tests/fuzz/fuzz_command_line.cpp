@@ -97,9 +97,11 @@ bool IsOptionWord(const std::string& word) {
     return std::regex_match(word, OptionGroups()) || LooksLikeOptions(word);
 }
 
-// Each word is the name or option text: after "--" every word is a name; a
-// word that begins with "/" or "-", names nothing and reads as option
-// groups or looks like them is option text; the first name is kept.
+// Each word is the name or option text: after "--" every word is a name;
+// before it a longer word that begins with "--" is a long option, in
+// neither text; a word that begins with "/" or "-", names nothing and reads
+// as option groups or looks like them is option text; the first name is
+// kept.
 void ExpectedSplit(const char* cmdLine, std::string* name, std::string* options) {
     bool optionsEnded = false;
     bool named = false;
@@ -108,7 +110,7 @@ void ExpectedSplit(const char* cmdLine, std::string* name, std::string* options)
             optionsEnded = true;
             continue;
         }
-        if (word.empty()) {
+        if (word.empty() || (!optionsEnded && word.rfind("--", 0) == 0)) {
             continue;
         }
         if (!optionsEnded && IsOptionWord(word)) {

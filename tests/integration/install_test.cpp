@@ -195,6 +195,34 @@ TEST(GnuOptions, AnswerBeforeTheCommandLineAndStopAtDoubleDash) {
     EXPECT_EQ(ReadWholeFile(dir / "out.log").find("tavro 4.40"), std::string::npos);
 }
 
+// A "--" word that is no long option of the program is one error with
+// status 2, whatever else the command line holds: nothing is started,
+// nothing read letter by letter, the settings are not touched.
+TEST(GnuOptions, UnknownLongOptionIsOneErrorAndNothingIsDone) {
+    TempDir dir("tavro-gnu-unknown");
+    ASSERT_TRUE(dir.ok());
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--verbose"}, "tavro: unknown option --verbose\n"},
+        {{"--hlep"}, "tavro: unknown option --hlep\n"},
+        {{"--baud=115200", "notes.txt"}, "tavro: unknown option --baud=115200\n"},
+        {{"notes.txt", "/p1r", "--lf", "--verbos"}, "tavro: unknown option --verbos\n"},
+        {{"--help", "--verbose"}, "tavro: unknown option --verbose\n"},
+        {{"--versio", "--version"}, "tavro: unknown option --versio\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        ProgramRun run = RunProgram(TAVRO_BIN, c.args, dir.path());
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fs::exists(dir / "settings")) << "the settings were touched";
+}
+
 TEST(GnuOptions, FailWhenStandardOutputCannotTakeTheText) {
     int code = Shell(Quoted(TAVRO_BIN) + " --help > /dev/full 2>/dev/null");
     EXPECT_EQ(code, 1);

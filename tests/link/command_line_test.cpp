@@ -361,6 +361,12 @@ const SplitCase kSplitCases[] = {
     {"-- /p1r", "/p1r", ""},
     {"/x -- -x", "-x", "/x"},
     {"-- --", "--", ""},
+    // Long options go to neither text.
+    {"--lf data.txt", "data.txt", ""},
+    {"/p1r --lf data.txt", "data.txt", "/p1r"},
+    {"--verbose /x", "", "/x"},
+    {"--baud=115200", "", ""},
+    {"-- --lf", "--lf", ""},
     // Option text that is not quite right: acted on as it stands.
     {"/q", "", "/q"},
     {"/p1rq", "", "/p1rq"},
@@ -405,6 +411,63 @@ TEST(SplitCommandLine, ReportsWhatItCannotUse) {
         char name[CMDLINE_TEXT_SIZE];
         char options[CMDLINE_TEXT_SIZE];
         SplitCommandLine(c.cmdLine, name, options);
+        EXPECT_EQ(frontEnd.diagnostics, c.diagnostics);
+    }
+}
+
+// A word that starts with "--" is one of the program's long options or
+// unknown, whole: never read letter by letter, never a file name.
+TEST(LongOptionOf, KnowsTheProgramsLongOptionsWhole) {
+    struct Case {
+        const char* word;
+        int16_t option;
+    };
+    const Case cases[] = {
+        {"--help", LONG_OPTION_HELP},
+        {"--version", LONG_OPTION_VERSION},
+        {"--lf", LONG_OPTION_LF},
+        {"--", LONG_OPTION_NONE},
+        {"-lf", LONG_OPTION_NONE},
+        {"/lf", LONG_OPTION_NONE},
+        {"lf", LONG_OPTION_NONE},
+        {"", LONG_OPTION_NONE},
+        {"--verbose", LONG_OPTION_UNKNOWN},
+        {"--hlep", LONG_OPTION_UNKNOWN},
+        {"--HELP", LONG_OPTION_UNKNOWN},
+        {"--help=x", LONG_OPTION_UNKNOWN},
+        {"--baud=115200", LONG_OPTION_UNKNOWN},
+        {"--lfx", LONG_OPTION_UNKNOWN},
+        {"---", LONG_OPTION_UNKNOWN},
+        {"--p1r", LONG_OPTION_UNKNOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("word \"") + c.word + "\"");
+        EXPECT_EQ(LongOptionOf(c.word), c.option);
+    }
+}
+
+// What the splitter returns and says for long options: --lf is a bit for
+// the run, an unknown one is reported once, whole.
+TEST(SplitCommandLine, ReturnsTheLongOptionsItActsOn) {
+    struct Case {
+        const char* cmdLine;
+        WORD bits;
+        std::vector<std::string> diagnostics;
+    };
+    const Case cases[] = {
+        {"data.txt /p1r", 0, {}},
+        {"--lf data.txt /p1r", LONG_BIT_LF, {}},
+        {"data.txt --lf --lf", LONG_BIT_LF, {}},
+        {"-- --lf", 0, {}},
+        {"--verbose", 0, {"unknown option --verbose"}},
+        {"--lf --baud=115200", LONG_BIT_LF, {"unknown option --baud=115200"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("command line \"") + c.cmdLine + "\"");
+        ScriptedFrontEnd frontEnd;
+        char name[CMDLINE_TEXT_SIZE];
+        char options[CMDLINE_TEXT_SIZE];
+        EXPECT_EQ(SplitCommandLine(c.cmdLine, name, options), c.bits);
         EXPECT_EQ(frontEnd.diagnostics, c.diagnostics);
     }
 }
