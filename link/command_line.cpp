@@ -469,8 +469,10 @@ int16_t StartRun(LPCSTR lpCmdLine, int16_t nCmdShow) {
     // The option text goes to Scratch, which holds the longest there is.
     static_assert(sizeof App.Scratch >= CMDLINE_TEXT_SIZE, "Scratch holds the option text");
     WORD longBits = SplitCommandLine(lpCmdLine, nameText, App.Scratch);
-    // TODO(ports): --lf sets App.fLineEndsLF once that field is in AppState.
-    (void)longBits;
+    // --lf holds for this run only; the stored LineEnds stays as it was.
+    if (longBits & LONG_BIT_LF) {
+        App.fLineEndsLF = 1;
+    }
     if (nameText[0] != '\0') {
         SetPreset(nameText);
     }

@@ -180,6 +180,31 @@ TEST_F(CommandLineTest, StartRunActsOnEachCommandLine) {
     }
 }
 
+// --lf writes received lines with LF alone for this run, over a stored
+// LineEnds of CRLF; without it the stored choice holds.
+TEST_F(CommandLineTest, LfOptionSetsLfLineEndsForTheRun) {
+    struct Case {
+        const char* cmdLine;
+        const char* lineEnds;  // stored before the run, nullptr for none
+        BOOL lf;
+    };
+    const Case cases[] = {
+        {"data.txt /p1r", nullptr, 0},         {"data.txt /p1r --lf", nullptr, 1},
+        {"--lf data.txt /p1r", "CRLF", 1},     {"data.txt /p1r", "LF", 1},
+        {"data.txt /p1r -- --lf", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("command line \"") + c.cmdLine + "\"");
+        TearDown();
+        SetUp();
+        if (c.lineEnds) {
+            WriteSetting("LineEnds", c.lineEnds);
+        }
+        StartRun(c.cmdLine, SW_SHOWNORMAL);
+        EXPECT_EQ(App.fLineEndsLF, c.lf);
+    }
+}
+
 TEST_F(CommandLineTest, PaneFillsTheClientArea) {
     StartRun("/o10,10,640,480", SW_SHOWNORMAL);
     RECT client;
