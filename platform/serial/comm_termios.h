@@ -29,8 +29,8 @@ struct LineSettings {
 };
 
 // The termios speed constant of a standard rate (50, 75, 110, 134, 150, 200,
-// 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600), or B0 when the
-// rate has none.
+// 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, and Linux's
+// 115200 to 4000000), or B0 when the rate has none.
 speed_t StandardSpeed(uint32_t rate);
 // The rate of a speed constant, 0 for B0 or an unknown constant.
 uint32_t SpeedRate(speed_t speed);

@@ -646,11 +646,12 @@ TEST_F(CommDriver, SettingsReachTheDevice) {
         {12345, TWOSTOPBITS, false, "12345", false},
         {300, ONESTOPBIT, false, "300", true},
         {57600, ONESTOPBIT, true, "57600", true},
-        // Past 16 bits: set exactly through termios2 and read back unchanged.
-        {115200, ONESTOPBIT, true, "115200", false},
+        // Past 16 bits: Linux's constants where it has one, so stty shows
+        // the rate; any other rate exactly through termios2.
+        {115200, ONESTOPBIT, true, "115200", true},
         {250000, ONESTOPBIT, false, "250000", false},
-        {921600, ONESTOPBIT, true, "921600", false},
-        {4000000, TWOSTOPBITS, true, "4000000", false},
+        {921600, ONESTOPBIT, true, "921600", true},
+        {4000000, TWOSTOPBITS, true, "4000000", true},
     };
     int16_t id = OpenComm("com1", 1024, 256);
     ASSERT_EQ(id, 0) << platform::CommLastOpenError();

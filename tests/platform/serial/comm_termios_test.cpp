@@ -34,14 +34,16 @@ termios CookedBase() {
 
 TEST(CommTermios, StandardRatesUseTheirConstants) {
     struct Case {
-        UINT rate;
+        DWORD rate;
         speed_t speed;
     };
     const Case cases[] = {
-        {50, B50},     {75, B75},       {110, B110},     {134, B134},
-        {150, B150},   {200, B200},     {300, B300},     {600, B600},
-        {1200, B1200}, {1800, B1800},   {2400, B2400},   {4800, B4800},
-        {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600},
+        {50, B50},           {75, B75},           {110, B110},         {134, B134},
+        {150, B150},         {200, B200},         {300, B300},         {600, B600},
+        {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+        {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+        {115200, B115200},   {230400, B230400},   {460800, B460800},   {921600, B921600},
+        {1000000, B1000000}, {3000000, B3000000}, {4000000, B4000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("rate " + std::to_string(c.rate));
@@ -57,10 +59,10 @@ TEST(CommTermios, StandardRatesUseTheirConstants) {
 }
 
 TEST(CommTermios, OtherRatesGoThroughTheArbitraryRateInterface) {
-    for (UINT rate : {1u, 14400u, 12345u, 28800u, 31250u, 56000u, 65535u}) {
+    for (DWORD rate : {1u, 14400u, 12345u, 28800u, 31250u, 56000u, 65535u, 250000u, 4000001u}) {
         SCOPED_TRACE("rate " + std::to_string(rate));
         DCB d = ProgramDcb();
-        d.BaudRate = static_cast<UINT>(rate);
+        d.BaudRate = rate;
         LineSettings s;
         ASSERT_EQ(DcbToTermios(d, CookedBase(), &s), 0);
         EXPECT_FALSE(s.standardRate);
