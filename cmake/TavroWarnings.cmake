@@ -1,7 +1,18 @@
 # The one place for compiler flags: warnings on everywhere, sanitizers when
 # asked for.
+#
+# Beyond -Wall -Wextra, the warnings that catch real faults here at no cost:
+# a name hiding another (-Wshadow), extensions of one compiler (-Wpedantic),
+# a case falling into the next unmarked (-Wimplicit-fallthrough), a function
+# with external linkage and no declaration in a header, so either unused or
+# meant to be static (-Wmissing-declarations), a polymorphic class deleted
+# through a base without a virtual destructor (-Wnon-virtual-dtor), a cast
+# that drops const (-Wcast-qual) and a format string that cannot be checked
+# (-Wformat=2).
 function(tavro_target_flags target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wpedantic
+    -Wimplicit-fallthrough -Wmissing-declarations -Wcast-qual -Wformat=2
+    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
   # g++ 12 reports overlaps that cannot happen inside std::string's own
   # copies when it inlines them at -O2 and above (a known false positive of
   # that release, fixed in 13); the warning stays on for every other compiler.

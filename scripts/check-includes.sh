@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Checks that every quoted include follows the layers: program code
-# includes only platform/api; each platform folder only the folders below it
-# (see platform/CMakeLists.txt); the front-ends only the window system's
-# header for them; platform/testing (hooks for tests) never from program code,
-# the program's headers or the tools. Prints each include that runs the
-# wrong way and exits 1 when there is one. Tests and benchmarks may include
-# anything.
+# Checks that every include follows the layers. Quoted includes: program
+# code includes only platform/api; each platform folder only the folders
+# below it (see platform/CMakeLists.txt); the front-ends only the window
+# system's header for them; platform/testing (hooks for tests) never from
+# program code, the program's headers or the tools. System includes (<...>):
+# program code and platform/api only the C and C++ standard library; the
+# serial line's headers (termios, the kernel's termbits and serial structs)
+# only in platform/serial, the terminal front-end (termios.h, for its raw
+# mode) and the tools (the null-modem cable makes ptys); curses only in the
+# terminal front-end; SDL and fontconfig only in the desktop front-end.
+# Prints each include that runs the wrong way and exits 1 when there is one.
+# Tests and benchmarks may include anything.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -23,6 +28,7 @@ allowed_for() {
     platform/frontend/frontend_choice.*) echo "platform/" ;;
     platform/frontend/console/*) echo "$api $base $fe $view platform/frontend/console/" ;;
     platform/frontend/terminal/*) echo "$api $base $fe $view platform/frontend/terminal/" ;;
+    platform/frontend/desktop/*) echo "$api $base $fe $view platform/frontend/desktop/" ;;
     platform/frontend/*) echo "$api $base $fe" ;;
     platform/winsys/*) echo "$api $base $fe platform/winsys/ $hooks" ;;
     platform/files/*) echo "$api $base $fe platform/files/ $hooks" ;;
@@ -32,11 +38,50 @@ allowed_for() {
   esac
 }
 
+# The C standard library's headers, which program code may include beside
+# the C++ standard library's (names without ".h").
+c_standard=" assert.h ctype.h errno.h float.h inttypes.h limits.h locale.h math.h setjmp.h signal.h
+  stdarg.h stdbool.h stddef.h stdint.h stdio.h stdlib.h string.h time.h wchar.h wctype.h "
+
+# Prints why a system include of the file runs against the layers, or nothing.
+system_include_fault() {
+  local file=$1 target=$2
+  case $file in
+    app/* | ui/* | link/* | protocol/* | resources/* | platform/api/*)
+      if [[ $target == */* || ($target == *.* && $c_standard != *" $target "*) ]]; then
+        echo "program code and platform/api include only the standard library"
+      fi
+      return ;;
+  esac
+  case $target in
+    termios.h)
+      case $file in
+        platform/serial/* | platform/frontend/terminal/* | tools/*) ;;
+        *) echo "termios only in platform/serial, platform/frontend/terminal and tools" ;;
+      esac ;;
+    asm/* | linux/*)
+      case $file in
+        platform/serial/* | tools/*) ;;
+        *) echo "the kernel's serial headers only in platform/serial and tools" ;;
+      esac ;;
+    curses.h | ncurses.h | ncurses/* | ncursesw/* | term.h)
+      case $file in
+        platform/frontend/terminal/*) ;;
+        *) echo "curses only in platform/frontend/terminal" ;;
+      esac ;;
+    SDL* | fontconfig/*)
+      case $file in
+        platform/frontend/desktop/*) ;;
+        *) echo "SDL and fontconfig only in platform/frontend/desktop" ;;
+      esac ;;
+  esac
+}
+
 bad=0
 while IFS= read -r file; do
   allowed=$(allowed_for "$file")
-  [[ -z $allowed ]] && continue
   while IFS=: read -r line target; do
+    [[ -z $allowed ]] && break
     ok=0
     for prefix in $allowed; do
       [[ $target == "$prefix"* ]] && ok=1 && break
@@ -47,6 +92,14 @@ while IFS= read -r file; do
     fi
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
              sed 's/^\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2/' || true)
+  while IFS=: read -r line target; do
+    fault=$(system_include_fault "$file" "$target")
+    if [[ -n $fault ]]; then
+      echo "$file:$line: includes <$target> ($fault)"
+      bad=1
+    fi
+  done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' "$file" |
+             sed 's/^\([0-9]*\):[^<]*<\([^>]*\)>.*/\1:\2/' || true)
 done < <(find app ui link protocol resources platform tools -name '*.cpp' -o -name '*.h' | sort)
 if ((bad)); then
   echo "include check: includes against the layers (see scripts/check-includes.sh)"

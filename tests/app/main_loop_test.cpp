@@ -95,10 +95,14 @@ private:
     Pipe pipe_;
 };
 
+// The text with the title in place of its %s, if it has one.
 std::string Text(const char* format, const char* title) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, format, title);
-    return buffer;
+    std::string text = format;
+    size_t at = text.find("%s");
+    if (at != std::string::npos) {
+        text.replace(at, 2, title);
+    }
+    return text;
 }
 
 const char kTransmitted[] = "\r\n --- File \"%s\" transmitted. ---\r\n\r\n";

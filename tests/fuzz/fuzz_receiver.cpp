@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     App.RxSum = 0;
     App.LineCount = 0;
     const HWND mainWindow = App.hWndMain;
-    const HWND pane = App.hWndEdit;
+    const HWND paneWindow = App.hWndEdit;
 
     Model model;
     model.fileOpen = App.hRxFile != -1;
@@ -188,8 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(App.RxCount >= 0 && App.RxCount < RX_LINE_SIZE, "RxCount %d after byte %zu",
                    App.RxCount, i);
         FUZZ_CHECK(result == expected, "result %d, expected %d at byte %zu", result, expected, i);
-        FUZZ_CHECK(App.hWndMain == mainWindow && App.hWndEdit == pane && App.TxLine == nullptr,
-                   "the fields around RxLine changed at byte %zu", i);
+        FUZZ_CHECK(
+            App.hWndMain == mainWindow && App.hWndEdit == paneWindow && App.TxLine == nullptr,
+            "the fields around RxLine changed at byte %zu", i);
         FUZZ_CHECK(App.RxCount == 0 || App.RxSum == (model.sum & 0xFF),
                    "RxSum %u, expected %u at byte %zu", App.RxSum, model.sum & 0xFF, i);
         if (result == RX_END_OF_FILE) {
