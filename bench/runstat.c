@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     for (; arg + 1 < argc && strcmp(argv[arg], "--") != 0; arg += 2) {
         unsigned cols = 0;
         unsigned rows = 0;
-        if (strcmp(argv[arg], "--pty") == 0 &&
-            sscanf(argv[arg + 1], "%ux%u", &cols, &rows) == 2 && cols > 0 && rows > 0) {
+        if (strcmp(argv[arg], "--pty") == 0 && sscanf(argv[arg + 1], "%ux%u", &cols, &rows) == 2 &&
+            cols > 0 && rows > 0) {
             size.ws_col = (unsigned short)cols;
             size.ws_row = (unsigned short)rows;
             usePty = 1;
