@@ -93,6 +93,34 @@ public:
     // What the tool printed after its side paths, up to its end (call after Stop).
     std::string RestOfOutput() { return out_.ReadAll(); }
 
+    // Waits for the tool to print a side's path again ("A path" once side A
+    // is plugged back in); the path, or "" when none came within 10 s.
+    std::string NextPath(char side) {
+        auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline) {
+            size_t end = pending_.find('\n');
+            if (end != std::string::npos) {
+                std::string line = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                if (line.size() > 2 && line[0] == side && line[1] == ' ') {
+                    return line.substr(2);
+                }
+                continue;
+            }
+            pollfd p{out_.read, POLLIN, 0};
+            poll(&p, 1, 50);
+            char buffer[256];
+            ssize_t n = read(out_.read, buffer, sizeof buffer);
+            if (n == 0) {
+                return "";
+            }
+            if (n > 0) {
+                pending_.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        return "";
+    }
+
     // CPU seconds the tool has used so far (-1 when they cannot be read).
     double CpuSeconds() const { return process_.CpuSeconds(); }
 
@@ -106,6 +134,7 @@ public:
 private:
     Pipe out_;
     ChildProcess process_;
+    std::string pending_;
 };
 
 int OpenEnd(const std::string& path) {
@@ -504,6 +533,67 @@ TEST(NullModem, DriverSeesTheCutAsAVanishedDevice) {
     char c;
     EXPECT_LE(ReadComm(id, &c, 1), 0);
     EXPECT_EQ(GetCommError(id, nullptr), 0) << "reported more than once";
+    EXPECT_EQ(CloseComm(id), 0);
+    close(b);
+    unsetenv("TAVRO_COM1");
+    EXPECT_EQ(cable.Stop(SIGTERM), 0);
+}
+
+// A side unplugged and plugged back in: the driver sees the hangup, the
+// device is gone under its link meanwhile, and once it is back under the
+// same link the port opens again and carries bytes both ways.
+TEST(NullModem, UnpluggedAndPluggedBackTheLinkLeadsToTheNewDevice) {
+    TempDir dir;
+    std::string link = dir.path() + "/com1";
+    NullModem cable;
+    ASSERT_TRUE(cable.Start({"--link-a", link}));
+    setenv("TAVRO_COM1", link.c_str(), 1);
+    int b = OpenEnd(cable.pathB);
+    ASSERT_GE(b, 0);
+    int16_t id = OpenComm("com1", 1024, 256);
+    ASSERT_EQ(id, 0) << platform::CommLastOpenError();
+    DCB d = ProgramDcb(0);
+    ASSERT_EQ(SetCommState(&d), 0);
+
+    cable.Signal(SIGUSR1);
+    WORD errors = 0;
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!(errors & CE_IOE) && Clock::now() < deadline) {
+        char c;
+        if (ReadComm(id, &c, 1) <= 0) {
+            errors |= static_cast<WORD>(GetCommError(id, nullptr));
+        }
+    }
+    EXPECT_EQ(errors, CE_IOE);
+    EXPECT_EQ(CloseComm(id), 0);
+    EXPECT_LT(OpenComm("com1", 1024, 256), 0) << "opened while unplugged";
+
+    cable.Signal(SIGUSR1);
+    std::string replugged = cable.NextPath('A');
+    ASSERT_FALSE(replugged.empty()) << "side A was not plugged back in";
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::read_symlink(link, ec).string(), replugged);
+    id = OpenComm("com1", 1024, 256);
+    ASSERT_EQ(id, 0) << platform::CommLastOpenError();
+    ASSERT_EQ(SetCommState(&d), 0);
+    ASSERT_EQ(WriteComm(id, "ping", 4), 4);
+    ASSERT_EQ(write(b, "pong", 4), 4);
+    std::string atB;
+    std::string atA;
+    deadline = Clock::now() + std::chrono::seconds(10);
+    while ((atA.size() < 4 || atB.size() < 4) && Clock::now() < deadline) {
+        char c;
+        if (ReadComm(id, &c, 1) == 1) {
+            atA += c;
+        }
+        char buffer[16];
+        ssize_t n = read(b, buffer, sizeof buffer);
+        if (n > 0) {
+            atB.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    EXPECT_EQ(atA, "pong");
+    EXPECT_EQ(atB, "ping");
     EXPECT_EQ(CloseComm(id), 0);
     close(b);
     unsetenv("TAVRO_COM1");

@@ -24,8 +24,12 @@
 //   probabilities, from a seeded generator per direction, so a run with the
 //   same seed and the same bytes changes the same bytes.
 // - Unplugging: closing one side's master hangs up that side's slave, as an
-//   unplugged adapter does to the program using it (EIO, hangup). After a
-//   byte count or on SIGUSR1 (side A) / SIGUSR2 (side B).
+//   unplugged adapter does to the program using it (EIO, hangup), and its
+//   link goes, as the device node of an adapter does. After a byte count or
+//   on SIGUSR1 (side A) / SIGUSR2 (side B). The same signal on an unplugged
+//   side plugs it back in: a new pty, its path printed again and its link
+//   made again, so a program finds it under the link's name as it finds an
+//   adapter plugged back in under its stable name.
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -110,8 +114,10 @@ const char kUsage[] =
     "                      (default both)\n"
     "  -h, --help          show this text\n"
     "\n"
-    "Signals: SIGUSR1 unplugs side A, SIGUSR2 unplugs side B; SIGINT, SIGTERM and\n"
-    "SIGHUP end the cable (links removed, exit status 0).\n"
+    "Signals: SIGUSR1 unplugs side A, SIGUSR2 unplugs side B (its device hangs up\n"
+    "and its link is removed); the same signal again plugs that side back in: a\n"
+    "new device, printed again (\"A /dev/pts/K\"), its link made again.\n"
+    "SIGINT, SIGTERM and SIGHUP end the cable (links removed, exit status 0).\n"
     "Exit status: 0 when ended by a signal, 1 on a system error, 2 on a usage error.\n";
 
 struct Options {
@@ -138,6 +144,7 @@ struct Side {
     int slave = -1;
     std::string path;
     std::string link;
+    std::string wantedLink;  // --link-a / --link-b, made again when plugged back in
     bool plugged = true;
 };
 
@@ -323,6 +330,25 @@ void Unplug(Side* side) {
     close(side->slave);
     side->master = -1;
     side->slave = -1;
+}
+
+// Plugs an unplugged side back in: a new pty (the old one is gone, as a
+// device node is), its path printed as at the start, its link made again.
+bool Plug(Side* side) {
+    if (side->plugged) {
+        return true;
+    }
+    if (!OpenSide(side)) {
+        std::perror("nullmodem: cannot create a pseudo-terminal");
+        return false;
+    }
+    if (!side->wantedLink.empty() && MakeLink(side->path, side->wantedLink)) {
+        side->link = side->wantedLink;
+    }
+    side->plugged = true;
+    std::printf("%c %s\n", side->name, side->path.c_str());
+    std::fflush(stdout);
+    return true;
 }
 
 // Seconds one byte takes on the line as the sending side has set it (at
@@ -585,10 +611,13 @@ int Run(Cable* c, int signalFd) {
         if (fds[0].revents & POLLIN) {
             signalfd_siginfo info{};
             if (read(signalFd, &info, sizeof info) == sizeof info) {
-                if (info.ssi_signo == SIGUSR1) {
-                    Unplug(&c->a);
-                } else if (info.ssi_signo == SIGUSR2) {
-                    Unplug(&c->b);
+                if (info.ssi_signo == SIGUSR1 || info.ssi_signo == SIGUSR2) {
+                    Side* side = info.ssi_signo == SIGUSR1 ? &c->a : &c->b;
+                    if (side->plugged) {
+                        Unplug(side);
+                    } else if (!Plug(side)) {
+                        return 1;
+                    }
                 } else {
                     return 0;
                 }
@@ -640,14 +669,14 @@ int main(int argc, char** argv) {
         if (!MakeLink(cable.a.path, o.linkA)) {
             return 1;
         }
-        cable.a.link = o.linkA;
+        cable.a.link = cable.a.wantedLink = o.linkA;
     }
     if (!o.linkB.empty()) {
         if (!MakeLink(cable.b.path, o.linkB)) {
             RemoveLink(&cable.a);
             return 1;
         }
-        cable.b.link = o.linkB;
+        cable.b.link = cable.b.wantedLink = o.linkB;
     }
 
     // Separate generators per direction: what happens to one direction's
