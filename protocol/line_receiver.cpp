@@ -26,11 +26,13 @@
 #define DEFAULT_RX_TIMEOUT_SECS 30
 #define RX_HELD_MAX (MAX_LINE_DATA + 1)
 #define RX_OVERLONG (RX_HELD_MAX + 1)
-// Bytes taken from the port in one pass of the receive loop. All of them are
-// handled before the message queue is looked at again, so a pass answers at
-// most RX_CHUNK / 2 frames: a waiting message is seen well within a
-// millisecond, however the peer sends.
-#define RX_CHUNK 64
+// Bytes taken from the port in one pass of the receive loop: as many as the
+// port's receive queue holds, so the driver reads the device straight into
+// the pass's buffer and one pass takes what one read brings. All of them are
+// handled before the message queue is looked at again; a peer that waits for
+// each answer sends one frame a pass, and even one that does not gets at
+// most RX_CHUNK / 2 frames answered before a waiting message is seen.
+#define RX_CHUNK 1024
 
 namespace {
 

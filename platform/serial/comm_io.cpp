@@ -26,7 +26,11 @@ void OnPortReady(int fd, short revents, void* context) {
         return;
     }
     if (revents & POLLIN) {
-        Fill(*p);
+        if (p->readerWaiting) {
+            p->inputReady = true;
+        } else {
+            Fill(*p);
+        }
     }
     if ((revents & POLLOUT) && !p->charWaiting) {
         PumpTx(*p);
@@ -36,7 +40,8 @@ void OnPortReady(int fd, short revents, void* context) {
     }
 }
 
-// Overruns and lost bytes the device counts (where it keeps counters).
+// The line errors the device counted since the last look (where its driver
+// keeps counters: UARTs and most USB adapters; a pty has none).
 void CollectCounters(Port& p) {
     if (!p.haveIcount || p.vanished) {
         return;
@@ -45,12 +50,7 @@ void CollectCounters(Port& p) {
     if (ioctl(p.Fd(), TIOCGICOUNT, &now) != 0) {
         return;
     }
-    if (now.overrun != p.icount.overrun) {
-        p.errors |= CE_OVERRUN;
-    }
-    if (now.buf_overrun != p.icount.buf_overrun) {
-        p.errors |= CE_RXOVER;
-    }
+    p.errors |= CounterErrors(p.icount, now, p.line.markErrors);
     p.icount = now;
 }
 
@@ -151,11 +151,45 @@ void Fill(Port& p) {
     }
     p.kernelDrained = static_cast<size_t>(n) < want;
     p.drainedInWait = platform::WaitCount();
+    CollectCounters(p);
     size_t entries =
         DecodeInput(&p.decoder, p.raw.data(), static_cast<size_t>(n), p.line.markErrors,
                     p.line.stripNul, p.LineErrorBit(), p.decoded.data());
     p.rx.Push(p.decoded.data(), entries);
     UpdateWatch(p);
+}
+
+size_t ReadDirect(Port& p, uint8_t* out, size_t count) {
+    if (p.vanished) {
+        return 0;
+    }
+    ssize_t n = read(p.Fd(), out, count);
+    if (n == 0) {
+        Vanish(p);  // VMIN 1: zero bytes only after a hangup
+        return 0;
+    }
+    if (n < 0) {
+        if (errno == EAGAIN) {
+            p.kernelDrained = true;
+            p.drainedInWait = platform::WaitCount();
+        } else if (errno != EINTR) {
+            Vanish(p);
+        }
+        return 0;
+    }
+    size_t got = static_cast<size_t>(n);
+    p.kernelDrained = got < count;
+    p.drainedInWait = platform::WaitCount();
+    CollectCounters(p);
+    if (!p.line.stripNul) {
+        return got;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < got; ++i) {
+        out[kept] = out[i];
+        kept += out[i] != 0 ? 1 : 0;
+    }
+    return kept;
 }
 
 void PumpTx(Port& p) {
@@ -216,7 +250,34 @@ int16_t ReadComm(int16_t id, void* buffer, int16_t count) {
     if (p->tx.Count() > 0) {
         PumpTx(*p);
     }
-    if (p->rx.Count() == 0) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t want = static_cast<size_t>(count);
+    // A caller whose buffer holds as much as the ring would take in one read
+    // gets unmarked input straight from the device when nothing is queued:
+    // the read the ring would have made, into its buffer. While the last
+    // read left the kernel empty the wait comes first (its handler then
+    // leaves the input to this read), so an empty queue costs no read.
+    bool direct =
+        want + 1 >= p->rx.Capacity() && p->rx.Count() == 0 && !p->line.markErrors && !p->vanished;
+    if (direct) {
+        size_t got = 0;
+        if (!p->kernelDrained) {
+            got = ReadDirect(*p, out, want);
+        }
+        if (got == 0 && !p->vanished) {
+            p->readerWaiting = true;
+            p->inputReady = false;
+            WaitForInput();
+            p->readerWaiting = false;
+            if (p->inputReady && p->rx.Count() == 0) {
+                got = ReadDirect(*p, out, want);
+            }
+        }
+        if (got > 0) {
+            platform::NoteActivity();
+            return static_cast<int16_t>(got);
+        }
+    } else if (p->rx.Count() == 0) {
         // The port is watched: input ends this wait at once, and the wait's
         // handler has then read it into the ring.
         WaitForInput();
@@ -225,8 +286,6 @@ int16_t ReadComm(int16_t id, void* buffer, int16_t count) {
         return (p->errors & CE_IOE) ? -1 : 0;
     }
 
-    auto* out = static_cast<uint8_t*>(buffer);
-    size_t want = static_cast<size_t>(count);
     int16_t result = static_cast<int16_t>(p->rx.TakeData(out, want));
     if (result == 0) {
         // A byte that came with a line error: dropped, its bits pending. One

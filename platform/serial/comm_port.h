@@ -6,9 +6,16 @@
 // - A port is one non-blocking descriptor, opened exclusively (flock, then
 //   TIOCEXCL, then a UUCP lock file) and put in raw mode at once; its
 //   earlier settings are restored at CloseComm.
-// - The receive ring is filled in bulk: one read() of all its free space,
-//   when the one wait reports input. Bytes that came with a line error
-//   (marked by PARMRK) sit in the ring as error entries.
+// - Input goes from one read() straight into ReadComm's buffer while the
+//   receive ring is empty, the input is not marked and the buffer is as
+//   large as the ring (a reader of single bytes is served from the ring,
+//   which reads the kernel in bulk): ReadComm reads the
+//   device itself, and while it waits for input the wait's handler leaves
+//   the input to it. Otherwise (input that comes while the program is not
+//   reading, or marked input) the ring is filled in bulk: one read() of all
+//   its free space, when the one wait reports input. Bytes that came with a
+//   line error (marked by PARMRK) sit in the ring as error entries. Where
+//   the device keeps error counters they are read with the data.
 // - The transmit ring holds only what the kernel could not take at once; it
 //   is sent as the line takes it (on later calls and from the wait, which
 //   watches the descriptor for POLLOUT while bytes are queued).
@@ -50,6 +57,10 @@ struct Port {
     // TransmitCommChar is waiting for room in the kernel: watch POLLOUT,
     // and leave the transmit ring alone meanwhile (its byte goes first).
     bool charWaiting = false;
+    // ReadComm is waiting for input it reads itself: the wait's handler only
+    // notes that input came (inputReady) and leaves it in the kernel.
+    bool readerWaiting = false;
+    bool inputReady = false;
 
     bool haveSaved = false;
     KernelTermios saved{};
@@ -100,6 +111,11 @@ void UpdateWatch(Port& p);
 void Vanish(Port& p);
 // One read() of all the free space of the receive ring.
 void Fill(Port& p);
+// One read() of up to `count` bytes straight into out (the receive ring
+// empty, the input not marked); NUL bytes left out with stripNul. Returns
+// how many bytes it stored; 0 when none waited (kernelDrained then set) or
+// the device is gone.
+size_t ReadDirect(Port& p, uint8_t* out, size_t count);
 // Hands queued bytes to the kernel as far as it takes them; notes the CTS
 // timeout when they have not moved for that long.
 void PumpTx(Port& p);

@@ -98,7 +98,7 @@ int16_t DcbToTermios(const DCB& dcb, const termios& base, LineSettings* out) {
     if (dcb.StopBits != ONESTOPBIT) {
         s.tio.c_cflag |= CSTOPB;
     }
-    if (dcb.fParity) {
+    if (dcb.fParity && dcb.Parity != NOPARITY) {
         s.tio.c_iflag |= INPCK | PARMRK;
         s.markErrors = true;
     }
@@ -149,6 +149,30 @@ void TermiosToDcb(const termios& t, uint32_t rate, DCB* dcb) {
     dcb->fRtsflow = (t.c_cflag & CRTSCTS) ? 1 : 0;
     dcb->fOutX = (t.c_iflag & IXON) ? 1 : 0;
     dcb->fInX = (t.c_iflag & IXOFF) ? 1 : 0;
+}
+
+uint16_t CounterErrors(const serial_icounter_struct& before, const serial_icounter_struct& now,
+                       bool marking) {
+    uint16_t bits = 0;
+    if (now.overrun != before.overrun) {
+        bits |= CE_OVERRUN;
+    }
+    if (now.buf_overrun != before.buf_overrun) {
+        bits |= CE_RXOVER;
+    }
+    if (marking) {
+        return bits;
+    }
+    if (now.frame != before.frame) {
+        bits |= CE_FRAME;
+    }
+    if (now.parity != before.parity) {
+        bits |= CE_RXPARITY;
+    }
+    if (now.brk != before.brk) {
+        bits |= CE_BREAK;
+    }
+    return bits;
 }
 
 size_t DecodeInput(MarkDecoder* decoder, const uint8_t* in, size_t n, bool marking, bool stripNul,

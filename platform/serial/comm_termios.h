@@ -5,6 +5,7 @@
 // descriptor and are in comm_kernel_termios.h.
 #pragma once
 
+#include <linux/serial.h>
 #include <termios.h>
 
 #include <cstddef>
@@ -61,6 +62,14 @@ int16_t DcbToTermios(const DCB& dcb, const termios& base, LineSettings* out);
 // StopBits, the flow-control flags) filled from t; `rate` is the device's
 // rate in bits per second.
 void TermiosToDcb(const termios& t, uint32_t rate, DCB* dcb);
+
+// The CE_ bits for what the device's error counters (TIOCGICOUNT) gained
+// between two readings: overruns of the device (CE_OVERRUN) and of the
+// kernel's buffer (CE_RXOVER) always; framing, parity and break errors
+// (CE_FRAME, CE_RXPARITY, CE_BREAK) only when the input is not marked, as
+// marked input reports those in place of their bytes.
+uint16_t CounterErrors(const serial_icounter_struct& before, const serial_icounter_struct& now,
+                       bool marking);
 
 // Entries of the driver's receive queue: a data byte (0..255), or a byte that
 // was dropped for a line error: kLineErrorEntry | its CE_ bits.

@@ -306,7 +306,7 @@ TEST_F(LineReceiverTest, FailedReadIsReportedAndTheReceiveGoesOn) {
 }
 
 // A waiting message makes the loop return after one pass: what was queued,
-// up to 64 bytes, is taken and handled (a whole short frame answered), the
+// up to 1024 bytes, is taken and handled (a whole short frame answered), the
 // rest waits; the message stays queued and the line goes on at the next call.
 TEST_F(LineReceiverTest, WaitingMessageReturnsMinusOneAndStaysQueued) {
     struct Case {
@@ -315,7 +315,8 @@ TEST_F(LineReceiverTest, WaitingMessageReturnsMinusOneAndStaysQueued) {
         int16_t heldAfter;    // RxCount after the pass
         const char* answersAfter;
     };
-    const Case cases[] = {{2, 0, 0, "06"}, {62, 0, 0, "06"}, {63, 1, 64, ""}, {200, 138, 64, ""}};
+    const Case cases[] = {
+        {2, 0, 0, "06"}, {1022, 0, 0, "06"}, {1023, 1, 1024, ""}, {3000, 1978, 1024, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dataBytes) + " data bytes");
         scripted_comm::ClearWritten();

@@ -115,7 +115,7 @@ protected:
         std::string got;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (got.size() < length && std::chrono::steady_clock::now() < deadline) {
-            char buffer[512];
+            char buffer[2048];
             int16_t n = ReadComm(id, buffer, chunk);
             if (n > 0) {
                 got.append(buffer, static_cast<size_t>(n));
@@ -157,25 +157,31 @@ TEST_F(CommDriver, NamesOtherThanCom1ToCom4AreRefused) {
 
 TEST_F(CommDriver, BytesPassBothWaysUnchanged) {
     int16_t id = OpenAndSet();
-    // Every byte value, 0xFF included (marked input doubles it on the way).
-    std::string in = AllByteValues(64 * 1024);
-    std::string got;
-    size_t sent = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (got.size() < in.size() && std::chrono::steady_clock::now() < deadline) {
-        if (sent < in.size()) {
-            ssize_t n = write(master_, in.data() + sent, std::min<size_t>(in.size() - sent, 4096));
-            if (n > 0) {
-                sent += static_cast<size_t>(n);
+    // Every byte value, 0xFF included (marked input doubles it on the way),
+    // read through the receive ring (a buffer smaller than it) and straight
+    // into the caller's buffer (one as large as the ring, or larger).
+    for (size_t bufferSize : {700, 1024, 4000}) {
+        SCOPED_TRACE("buffer of " + std::to_string(bufferSize));
+        std::string in = AllByteValues(64 * 1024);
+        std::string got;
+        size_t sent = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (got.size() < in.size() && std::chrono::steady_clock::now() < deadline) {
+            if (sent < in.size()) {
+                ssize_t n =
+                    write(master_, in.data() + sent, std::min<size_t>(in.size() - sent, 4096));
+                if (n > 0) {
+                    sent += static_cast<size_t>(n);
+                }
             }
+            char buffer[4000];
+            int16_t n = ReadComm(id, buffer, static_cast<int16_t>(bufferSize));
+            ASSERT_GE(n, 0);
+            got.append(buffer, static_cast<size_t>(n));
         }
-        char buffer[700];
-        int16_t n = ReadComm(id, buffer, sizeof buffer);
-        ASSERT_GE(n, 0);
-        got.append(buffer, static_cast<size_t>(n));
+        EXPECT_EQ(got.size(), in.size());
+        EXPECT_TRUE(got == in) << "received bytes differ";
     }
-    EXPECT_EQ(got.size(), in.size());
-    EXPECT_TRUE(got == in) << "received bytes differ";
 
     // One byte at a time, as the program reads.
     WriteMaster(std::string("\x41\x42\x0D\x90", 4));
@@ -429,22 +435,28 @@ TEST_F(CommDriver, FlushReceiveDiscardsInput) {
 // passed since.
 TEST_F(CommDriver, FlushReceiveDiscardsWhatTheKernelHolds) {
     int16_t id = OpenAndSet();
-    char b;
-    WriteMaster("xyz");
-    struct timespec settle = {0, 30 * 1000 * 1000};
-    nanosleep(&settle, nullptr);
-    EXPECT_EQ(FlushComm(id, 1), 0);
-    EXPECT_EQ(ReadComm(id, &b, 1), 0);
+    // Read a byte at a time (through the ring) and into a buffer as large as
+    // the ring (straight from the device).
+    for (int16_t chunk : {1, 1024}) {
+        SCOPED_TRACE("reads of " + std::to_string(chunk));
+        char b[1024];
+        EXPECT_EQ(ReadComm(id, b, chunk), 0);  // a wait passes since the last read
+        WriteMaster("xyz");
+        struct timespec settle = {0, 30 * 1000 * 1000};
+        nanosleep(&settle, nullptr);
+        EXPECT_EQ(FlushComm(id, 1), 0);
+        EXPECT_EQ(ReadComm(id, b, chunk), 0);
 
-    WriteMaster("a");
-    ASSERT_EQ(ReadPort(id, 1, 1), "a");  // the kernel is empty after this read
-    EXPECT_EQ(ReadComm(id, &b, 1), 0);   // a wait passes
-    WriteMaster("late");
-    nanosleep(&settle, nullptr);
-    EXPECT_EQ(FlushComm(id, 1), 0);
-    EXPECT_EQ(ReadComm(id, &b, 1), 0);
-    WriteMaster("d");
-    EXPECT_EQ(ReadPort(id, 1, 1), "d");
+        WriteMaster("a");
+        ASSERT_EQ(ReadPort(id, 1, chunk), "a");  // the kernel is empty after this read
+        EXPECT_EQ(ReadComm(id, b, chunk), 0);    // a wait passes
+        WriteMaster("late");
+        nanosleep(&settle, nullptr);
+        EXPECT_EQ(FlushComm(id, 1), 0);
+        EXPECT_EQ(ReadComm(id, b, chunk), 0);
+        WriteMaster("d");
+        EXPECT_EQ(ReadPort(id, 1, chunk), "d");
+    }
 }
 
 TEST_F(CommDriver, LastAnswerReachesTheFarEndThroughFlushAndClose) {
@@ -678,7 +690,7 @@ TEST_F(CommDriver, SettingsReachTheDevice) {
         EXPECT_EQ(words.count(c.stopBits ? "cstopb" : "-cstopb"), 1u);
         EXPECT_EQ(words.count(c.ctsFlow ? "crtscts" : "-crtscts"), 1u);
         for (const char* w : {"-icanon", "-echo", "-isig", "-iexten", "-opost", "-icrnl", "-ixon",
-                              "-ixoff", "inpck", "parmrk", "-ignpar", "clocal", "cread", "cs8",
+                              "-ixoff", "-inpck", "-parmrk", "-ignpar", "clocal", "cread", "cs8",
                               "min", "=", "1", "time", "0"}) {
             EXPECT_EQ(words.count(w), 1u) << w;
         }

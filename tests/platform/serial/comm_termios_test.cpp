@@ -144,9 +144,24 @@ TEST(CommTermios, FlagsOfTheRecord) {
         tcflag_t cflagClear;
     };
     const Case cases[] = {
-        {"program discipline", [](DCB*) {}, INPCK | PARMRK, IGNPAR | IXON | IXOFF, CRTSCTS, 0},
+        // Checking asked for, but no parity to check: no marking, so the
+        // kernel keeps the input on its bulk path.
+        {"program discipline", [](DCB*) {}, 0, INPCK | PARMRK | IGNPAR | IXON | IXOFF, CRTSCTS, 0},
         {"no parity checking", [](DCB* d) { d->fParity = 0; }, 0, INPCK | PARMRK | IGNPAR, CRTSCTS,
          0},
+        {"even parity checked", [](DCB* d) { d->Parity = EVENPARITY; }, INPCK | PARMRK, IGNPAR, 0,
+         0},
+        {"odd parity checked", [](DCB* d) { d->Parity = ODDPARITY; }, INPCK | PARMRK, IGNPAR, 0, 0},
+        {"mark parity checked", [](DCB* d) { d->Parity = MARKPARITY; }, INPCK | PARMRK, IGNPAR, 0,
+         0},
+        {"space parity checked", [](DCB* d) { d->Parity = SPACEPARITY; }, INPCK | PARMRK, IGNPAR, 0,
+         0},
+        {"even parity, no checking",
+         [](DCB* d) {
+             d->Parity = EVENPARITY;
+             d->fParity = 0;
+         },
+         0, INPCK | PARMRK | IGNPAR, 0, 0},
         {"CTS flow alone",
          [](DCB* d) {
              d->fRtsflow = 0;
@@ -239,6 +254,64 @@ TEST(CommTermios, TermiosBackToDcb) {
     EXPECT_EQ(back.StopBits, TWOSTOPBITS);
     EXPECT_EQ(back.fParity, 1u);
     EXPECT_EQ(back.fOutxCtsFlow, 1u);
+}
+
+// What the device's error counters gained becomes CE_ bits; the errors that
+// marking reports byte by byte are left to it.
+TEST(CommTermios, CounterErrors) {
+    struct Case {
+        const char* what;
+        void (*change)(serial_icounter_struct*);
+        bool marking;
+        uint16_t bits;
+    };
+    const Case cases[] = {
+        {"nothing new", [](serial_icounter_struct*) {}, false, 0},
+        {"nothing new, transmit counted", [](serial_icounter_struct* c) { c->tx += 5; }, false, 0},
+        {"framing", [](serial_icounter_struct* c) { ++c->frame; }, false, CE_FRAME},
+        {"parity", [](serial_icounter_struct* c) { c->parity += 3; }, false, CE_RXPARITY},
+        {"break", [](serial_icounter_struct* c) { ++c->brk; }, false, CE_BREAK},
+        {"device overrun", [](serial_icounter_struct* c) { ++c->overrun; }, false, CE_OVERRUN},
+        {"buffer overrun", [](serial_icounter_struct* c) { ++c->buf_overrun; }, false, CE_RXOVER},
+        {"several at once",
+         [](serial_icounter_struct* c) {
+             ++c->frame;
+             ++c->overrun;
+             ++c->brk;
+         },
+         false, CE_FRAME | CE_OVERRUN | CE_BREAK},
+        {"a counter that wrapped", [](serial_icounter_struct* c) { c->frame = 0; }, false,
+         CE_FRAME},
+        {"marked: framing left to the marks", [](serial_icounter_struct* c) { ++c->frame; }, true,
+         0},
+        {"marked: parity and break left to the marks",
+         [](serial_icounter_struct* c) {
+             ++c->parity;
+             ++c->brk;
+         },
+         true, 0},
+        {"marked: overruns still counted",
+         [](serial_icounter_struct* c) {
+             ++c->overrun;
+             ++c->buf_overrun;
+             ++c->frame;
+         },
+         true, CE_OVERRUN | CE_RXOVER},
+    };
+    serial_icounter_struct before{};
+    before.frame = 7;
+    before.parity = 2;
+    before.brk = 1;
+    before.overrun = 4;
+    before.buf_overrun = 9;
+    before.rx = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        serial_icounter_struct now = before;
+        now.rx += 100;
+        c.change(&now);
+        EXPECT_EQ(platform::comm::CounterErrors(before, now, c.marking), c.bits);
+    }
 }
 
 // Entries as text: data bytes in hex, dropped bytes as "!" and their bits.
