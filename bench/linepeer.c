@@ -46,7 +46,7 @@
 #include <unistd.h>
 
 enum { ACK = 0x06, NAK = 0x15, CR = 0x0D, SUB = 0x1A };
-enum { ANSWER_TIMEOUT_MS = 1000, LINE_MAX_BYTES = 256 };
+enum { ANSWER_TIMEOUT_MS = 1000, LINE_MAX_BYTES = 8194 };
 
 /* The slave of our own pty (with --master), held open, -1 otherwise. */
 static int heldSlave = -1;

@@ -26,13 +26,14 @@
 #define DEFAULT_RX_TIMEOUT_SECS 30
 #define RX_HELD_MAX (MAX_LINE_DATA + 1)
 #define RX_OVERLONG (RX_HELD_MAX + 1)
-// Bytes taken from the port in one pass of the receive loop: as many as the
-// port's receive queue holds, so the driver reads the device straight into
-// the pass's buffer and one pass takes what one read brings. All of them are
+// Bytes taken from the port in one pass of the receive loop: at least as
+// many as the port's receive queue holds, so the driver reads the device
+// straight into the pass's buffer, and as many as the kernel hands out in
+// one read of a terminal, so one pass takes what one read brings. All of them are
 // handled before the message queue is looked at again; a peer that waits for
 // each answer sends one frame a pass, and even one that does not gets at
 // most RX_CHUNK / 2 frames answered before a waiting message is seen.
-#define RX_CHUNK 1024
+#define RX_CHUNK 4096
 
 namespace {
 
@@ -197,18 +198,62 @@ int16_t ReceiveByte(BYTE b) {
     return 1;
 }
 
-// Hands the bytes of one read to ReceiveByte in their order; RX_END_OF_FILE
-// as soon as one completes the end-of-file frame (what came after it is no
-// part of the file), else 1.
 namespace {
+
+// How many of the next n bytes ReceiveByte would only store in RxLine and
+// add to the sum: none when the next byte is a checksum, a NUL before a
+// line or a byte past the held bytes; else the bytes up to and including
+// the next CR, as far as RxLine has room.
+int16_t PlainRun(const BYTE* bytes, int16_t n) {
+    if (App.RxCount > 0 && App.RxLine[App.RxCount - 1] == CH_CR) {
+        return 0;
+    }
+    if (App.RxCount == 0 && bytes[0] == CH_NUL) {
+        return 0;
+    }
+    if (App.RxCount >= RX_HELD_MAX) {
+        return 0;
+    }
+    int16_t room = (int16_t)(RX_HELD_MAX - App.RxCount);
+    int16_t run = n < room ? n : room;
+    const void* cr = memchr(bytes, CH_CR, (size_t)(run));
+    if (cr != nullptr) {
+        run = (int16_t)((const BYTE*)(cr)-bytes + 1);
+    }
+    return run;
+}
+
+// Stores a plain run (PlainRun) as ReceiveByte would, byte by byte.
+void TakePlainRun(const BYTE* bytes, int16_t run) {
+    BYTE sum = App.RxSum;
+    for (int16_t i = 0; i < run; ++i) {
+        sum = (BYTE)(sum + bytes[i]);
+    }
+    App.RxSum = sum;
+    memcpy(App.RxLine + App.RxCount, bytes, (size_t)(run));
+    App.RxCount = (int16_t)(App.RxCount + run);
+}
+
+// Hands the bytes of one read to ReceiveByte in their order, a line's plain
+// bytes as one run; RX_END_OF_FILE as soon as one completes the end-of-file
+// frame (what came after it is no part of the file), else 1.
 int16_t ReceiveBytes(const BYTE* bytes, int16_t count) {
-    for (int16_t i = 0; i < count; ++i) {
+    int16_t i = 0;
+    while (i < count) {
+        int16_t run = PlainRun(bytes + i, (int16_t)(count - i));
+        if (run > 0) {
+            TakePlainRun(bytes + i, run);
+            i = (int16_t)(i + run);
+            continue;
+        }
         if (ReceiveByte(bytes[i]) == RX_END_OF_FILE) {
             return RX_END_OF_FILE;
         }
+        ++i;
     }
     return 1;
 }
+
 }  // namespace
 
 int16_t ReceivePoll() {

@@ -255,6 +255,57 @@ TEST_F(LineReceiverTest, OverlongLinesAreRefused) {
     }
 }
 
+// The receive loop takes a line's plain bytes as one run: whatever the cut
+// of the reads, it ends in the same state, the same answers and the same
+// file as bytes handed to ReceiveByte one by one.
+TEST_F(LineReceiverTest, ReadsOfAnySizeEndLikeByteByByte) {
+    std::string nulInside = std::string("a\0b", 3);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t cut;  // the first read ends here (the rest is the second)
+    };
+    const Case cases[] = {
+        {"two frames", Frame("AB") + Frame("CDE"), 3},
+        {"cut before the checksum", Frame("hello"), 6},
+        {"cut after the checksum", Frame("hello") + Frame("x"), 7},
+        {"NULs before, a NUL inside", std::string(3, '\0') + Frame(nulInside) + Frame("z"), 2},
+        {"checksum that is a CR", Frame("\x80\x80") + Frame("q"), 1},
+        {"wrong checksum, then a good line", "abc\r\x01" + Frame("abc"), 4},
+        {"a line of the most data bytes", Frame(std::string(MAX_LINE_DATA, 'm')), 5000},
+        {"an overlong line, then a good one",
+         Frame(std::string(MAX_LINE_DATA + 700, 'o')) + Frame("ok"), MAX_LINE_DATA},
+        {"overlong, its CR where the held bytes end",
+         std::string(MAX_LINE_DATA, 'p') + "\r\x07" + Frame("after"), MAX_LINE_DATA + 1},
+        {"a half line left over", Frame("whole") + "half", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted_comm::ClearWritten();
+        StartReceive("rx.txt");
+        for (char ch : c.bytes) {
+            ReceiveByte(static_cast<BYTE>(ch));
+        }
+        std::string answers = Answers();
+        std::string file = Received();
+        int16_t count = App.RxCount;
+        BYTE sum = App.RxSum;
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
+
+        scripted_comm::ClearWritten();
+        StartReceive("rx.txt");
+        Receive(c.bytes.substr(0, c.cut));
+        Receive(c.bytes.substr(c.cut));
+        EXPECT_EQ(Answers(), answers);
+        EXPECT_TRUE(Received() == file) << "the received file differs";
+        EXPECT_EQ(App.RxCount, count);
+        EXPECT_EQ(App.RxSum, sum);
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
+    }
+}
+
 // A line of which only part reaches the file (the file may not grow past
 // 12 bytes here) is refused, and the part written is cut off again: the file
 // holds whole lines only, and the line sent again after the NAK follows
@@ -306,7 +357,7 @@ TEST_F(LineReceiverTest, FailedReadIsReportedAndTheReceiveGoesOn) {
 }
 
 // A waiting message makes the loop return after one pass: what was queued,
-// up to 1024 bytes, is taken and handled (a whole short frame answered), the
+// up to 4096 bytes, is taken and handled (a whole short frame answered), the
 // rest waits; the message stays queued and the line goes on at the next call.
 TEST_F(LineReceiverTest, WaitingMessageReturnsMinusOneAndStaysQueued) {
     struct Case {
@@ -316,7 +367,7 @@ TEST_F(LineReceiverTest, WaitingMessageReturnsMinusOneAndStaysQueued) {
         const char* answersAfter;
     };
     const Case cases[] = {
-        {2, 0, 0, "06"}, {1022, 0, 0, "06"}, {1023, 1, 1024, ""}, {3000, 1978, 1024, ""}};
+        {2, 0, 0, "06"}, {4094, 0, 0, "06"}, {4095, 1, 4096, ""}, {6000, 1906, 4096, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dataBytes) + " data bytes");
         scripted_comm::ClearWritten();
