@@ -119,20 +119,16 @@ static int16_t SkipPlacement(LPCSTR* p) {
     return 1;
 }
 
-// What a letter takes after it: P one port digit, B and D a number, O the
-// placement. 0 when it is missing.
+// What a letter takes after it: P, B and D a number (B and D with an
+// optional sign, so that "/d-5" reads as a number to be refused for its
+// range rather than as one missing), O the placement. 0 when it is missing.
 static int16_t SkipLetterArgument(char letter, LPCSTR* p) {
     switch (letter) {
         case 'P':
-            if (!IsDigit(**p)) {
-                return 0;
-            }
-            (*p)++;
-            return 1;
-        case 'B':
             return SkipNumber(p);
+        case 'B':
         case 'D':
-            if (**p == '+') {
+            if (**p == '+' || **p == '-') {
                 (*p)++;
             }
             return SkipNumber(p);
@@ -357,9 +353,48 @@ static WORD FlagOf(char c) {
     return 0;
 }
 
+// The ranges of the numbers options take. A rate is what the settings
+// text can hold; the driver still refuses one the device does not take.
+#define LEAST_RATE 1
+#define MOST_RATE 99999999
+#define MOST_TIMEOUT_SECS 86400
+
+// The characters of an option's number text from `start`: a sign, digits
+// and (for O) commas, at most 40 of them, for a message.
+static void NumberText(LPCSTR start, LPSTR text) {
+    int16_t len = 0;
+    for (LPCSTR p = start; len < 40 && *p != '\0' && (IsDigit(*p) || std::strchr("+-,", *p)); p++) {
+        text[len++] = *p;
+    }
+    text[len] = '\0';
+}
+
+// Says that option `letter` refuses the number at `start`, naming its range.
+static void ReportOutOfRange(char letter, LPCSTR start, LPCSTR range) {
+    char number[41];
+    char text[128];
+    NumberText(start, number);
+    wsprintf(text, "option %c: \"%s\" is out of range (%s); it is ignored", letter, number, range);
+    OutputDebugString(text);
+}
+
+// The number after option `letter` at `start`, when it lies within
+// least..most (*value set, 1). A number outside is reported and refused
+// (0), so that it never wraps into some other value; a missing one is
+// refused without a word here (the splitter has said it lacks its number).
+static int16_t OptionNumber(char letter, LPCSTR start, LONG least, LONG most, LPCSTR range,
+                            LONG* value) {
+    int16_t found = ReadDecimalNumber(start, least, most, value, nullptr);
+    if (found == NUMBER_OUT_OF_RANGE) {
+        ReportOutOfRange(letter, start, range);
+    }
+    return found == NUMBER_TAKEN;
+}
+
 // Acts on each character of the option text, up to len: ParseRect writes
 // NULs into the text, so its length is measured once, before.
 static void ApplyOptions(LPSTR options, int16_t len, StartRequest* req) {
+    LONG number = 0;
     for (int16_t i = 0; i < len; i++) {
         App.TransferFlags |= FlagOf(options[i]);
         switch (options[i]) {
@@ -368,11 +403,17 @@ static void ApplyOptions(LPSTR options, int16_t len, StartRequest* req) {
                 App.TransferFlags |= TF_APPEND;
                 break;
             case 'B':
-                req->rateGiven = ReadDecimalLong(&options[i + 1]);
+                if (OptionNumber('B', &options[i + 1], LEAST_RATE, MOST_RATE,
+                                 "a rate of 1 to 99999999 bit/s", &number)) {
+                    req->rateGiven = (DWORD)number;
+                }
                 break;
             case 'D':
-                App.TimeoutSecs = (DWORD)(int32_t)(int16_t)ReadDecimalWord(&options[i + 1]);
-                App.TransferFlags |= TF_TIMEOUT;
+                if (OptionNumber('D', &options[i + 1], 0, MOST_TIMEOUT_SECS,
+                                 "a timeout of 0 to 86400 seconds", &number)) {
+                    App.TimeoutSecs = (DWORD)number;
+                    App.TransferFlags |= TF_TIMEOUT;
+                }
                 break;
             case 'M':
                 req->showState = SW_SHOWMAXIMIZED;
@@ -380,13 +421,21 @@ static void ApplyOptions(LPSTR options, int16_t len, StartRequest* req) {
             case 'N':
                 req->showState = SW_SHOWMINIMIZED;
                 break;
-            case 'O':
-                ParseRect(&req->placement, &options[i + 1]);
+            case 'O': {
+                char before[41];
+                NumberText(&options[i + 1], before);
+                if (ParseRect(&req->placement, &options[i + 1]) == PLACEMENT_OUT_OF_RANGE) {
+                    ReportOutOfRange('O', before, "each number -32768 to 32767 pixels");
+                }
                 break;
+            }
             case 'P':
-                // The port is the next character's code; that character is
-                // used up (a NUL at the end stays inside the buffer).
-                App.CommId = (int16_t)((signed char)options[i + 1] - 0x31);
+                // The character after P is used up whatever it is (a NUL at
+                // the end stays inside the buffer); the port is the number
+                // it begins.
+                if (OptionNumber('P', &options[i + 1], 1, 4, "a port of 1 to 4", &number)) {
+                    App.CommId = (int16_t)(number - 1);
+                }
                 i++;
                 break;
             case 'R':
@@ -401,19 +450,20 @@ static void ApplyOptions(LPSTR options, int16_t len, StartRequest* req) {
     }
 }
 
-// CommDcb from the stored Settings text. A text that cannot be read leaves
-// the default parameters (COM2 at 9600 bit/s, 8N1) rather than an empty
-// record, says so, and is kept to be written back as it stood.
-static void BuildPortParameters(LPCSTR settingsText) {
-    if (BuildCommDCB(settingsText, &App.CommDcb) == 0) {
+// CommDcb from the stored Settings text. A text that cannot be read (or is
+// longer than the SETTINGS_VALUE_SIZE - 1 characters read of it) leaves the
+// default parameters (COM2 at 9600 bit/s, 8N1) rather than an empty record,
+// says so, and is kept in the file as it stood (KeptSettings).
+static void BuildPortParameters(LPCSTR settingsText, int16_t whole) {
+    if (whole && BuildCommDCB(settingsText, &App.CommDcb) == 0) {
         return;
     }
     AppendText("\r\n --- Error building communication parameters. ---\r\n\r\n");
     BuildCommDCB(SETTINGS_DEFAULT, &App.CommDcb);
     CopyText(App.KeptSettings, settingsText, sizeof App.KeptSettings);
-    char text[SETTINGS_VALUE_SIZE + 96];
-    wsprintf(text, "the stored port settings \"%s\" cannot be read; using %s", settingsText,
-             SETTINGS_DEFAULT);
+    char text[SETTINGS_VALUE_SIZE + 128];
+    wsprintf(text, "the stored port settings \"%s%s\" cannot be read%s; using %s", settingsText,
+             whole ? "" : "...", whole ? "" : " (longer than 30 characters)", SETTINGS_DEFAULT);
     OutputDebugString(text);
 }
 
@@ -462,7 +512,7 @@ int16_t StartRun(LPCSTR lpCmdLine, int16_t nCmdShow) {
     char nameText[CMDLINE_TEXT_SIZE];
     StartRequest req = {{20, 20, 400, 300}, nCmdShow, NO_RATE_GIVEN, 0, 0};
 
-    ReadSettings(settingsText, positionText);
+    int16_t settingsWhole = ReadSettings(settingsText, positionText);
     ParseRect(&req.placement, positionText);
 
     App.PresetTitle[0] = '\0';
@@ -496,7 +546,7 @@ int16_t StartRun(LPCSTR lpCmdLine, int16_t nCmdShow) {
     PaneFitToClient();
     SetFocus(App.hWndEdit);
 
-    BuildPortParameters(settingsText);
+    BuildPortParameters(settingsText, settingsWhole);
     PrepareCommDcb(req.rateGiven);
     FillFileDialogRecord();
 

@@ -2,9 +2,11 @@
 // string) and "Position" (the main window's placement), read once at
 // start-up and written once when the main window is destroyed.
 //
-// A placement text needs four numbers. A text with fewer is rejected whole:
-// ParseRect then leaves the placement exactly as it was, so the window keeps
-// the stored or default placement.
+// A placement text needs four numbers, each within the 16 bits the
+// placement holds. A text with fewer, or with a number outside that range,
+// is rejected whole: ParseRect then leaves the placement exactly as it was,
+// so the window keeps the stored or default placement (never a wrapped
+// number).
 #include "link/settings_file.h"
 
 #include <cstring>
@@ -21,6 +23,8 @@
 #define LINE_ENDS_KEY "LineEnds"
 #define POSITION_KEY "Position"
 #define POSITION_DEFAULT "20 20 400 300"
+// Enough to tell a Settings text longer than SETTINGS_VALUE_SIZE - 1.
+#define SETTINGS_PROBE_SIZE 64
 
 static const char* const PortPieces[4] = {"com1:", "com2:", "com3:", "com4:"};
 
@@ -42,9 +46,9 @@ static void ReadRetries() {
     char text[SETTINGS_VALUE_SIZE];
     GetPrivateProfileString(SETTINGS_SECTION, RETRIES_KEY, "", text, SETTINGS_VALUE_SIZE,
                             SETTINGS_FILE);
-    int16_t attempts = (int16_t)ReadDecimalWord(text);
-    if (attempts >= 1 && attempts <= MOST_TX_ATTEMPTS) {
-        App.TxAttempts = attempts;
+    LONG attempts = 0;
+    if (ReadDecimalNumber(text, 1, MOST_TX_ATTEMPTS, &attempts, nullptr) == NUMBER_TAKEN) {
+        App.TxAttempts = (int16_t)attempts;
     }
 }
 
@@ -79,13 +83,17 @@ static void ReadLineEnds() {
     App.fLineEndsLF = App.StoredLineEnds == LINE_ENDS_LF;
 }
 
-void ReadSettings(LPSTR settingsText, LPSTR positionText) {
-    GetPrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, SETTINGS_DEFAULT, settingsText,
-                            SETTINGS_VALUE_SIZE, SETTINGS_FILE);
+int16_t ReadSettings(LPSTR settingsText, LPSTR positionText) {
+    // Read with room to spare, to know whether the text fits.
+    char whole[SETTINGS_PROBE_SIZE];
+    int16_t len = GetPrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, SETTINGS_DEFAULT, whole,
+                                          SETTINGS_PROBE_SIZE, SETTINGS_FILE);
+    CopyText(settingsText, whole, SETTINGS_VALUE_SIZE);
     GetPrivateProfileString(SETTINGS_SECTION, POSITION_KEY, POSITION_DEFAULT, positionText,
                             SETTINGS_VALUE_SIZE, SETTINGS_FILE);
     ReadRetries();
     ReadLineEnds();
+    return len < SETTINGS_VALUE_SIZE;
 }
 
 static int16_t IsDelimiter(char c) {
@@ -115,22 +123,33 @@ static LPSTR NextToken(LPSTR* text) {
     return token;
 }
 
-void ParseRect(RECT* placement, LPSTR text) {
+int16_t ParseRect(RECT* placement, LPSTR text) {
     int16_t values[4];
     int16_t count = 0;
+    int16_t outOfRange = 0;
     LPSTR rest = text;
     while (count < 4) {
         LPSTR token = NextToken(&rest);
         if (token == nullptr) {
-            return;
+            return PLACEMENT_TOO_FEW;
         }
-        values[count] = (int16_t)ReadDecimalWord(token);
+        // A token without digits is 0, as the C library reads it.
+        LONG value = 0;
+        if (ReadDecimalNumber(token, POSITION_LEAST, POSITION_MOST, &value, nullptr) ==
+            NUMBER_OUT_OF_RANGE) {
+            outOfRange = 1;
+        }
+        values[count] = (int16_t)value;
         count++;
+    }
+    if (outOfRange) {
+        return PLACEMENT_OUT_OF_RANGE;
     }
     placement->left = values[0];
     placement->top = values[1];
     placement->right = values[2];
     placement->bottom = values[3];
+    return PLACEMENT_TAKEN;
 }
 
 void SavePosition() {
@@ -148,7 +167,9 @@ void SavePosition() {
 // ("12" is 1200).
 static int16_t ReadsAsCode(DWORD rate) {
     for (const RateCode& code : RateCodes) {
-        if (ReadDecimalLong(code.text) == rate) {
+        LONG number = 0;
+        ReadDecimalNumber(code.text, 0, 99, &number, nullptr);
+        if ((DWORD)number == rate) {
             return 1;
         }
     }
@@ -184,7 +205,7 @@ static_assert(sizeof App.Scratch >= sizeof "-32768 -32768 -32768 -32768",
 void SaveCommSettings() {
     const DCB* dcb = &App.CommDcb;
     if (App.KeptSettings[0] != '\0') {
-        WritePrivateProfileString(SETTINGS_SECTION, SETTINGS_KEY, App.KeptSettings, SETTINGS_FILE);
+        // Not written at all: the file keeps the text whole, however long.
         return;
     }
     CopyText(App.Scratch, dcb->Id <= 3 ? PortPieces[dcb->Id] : PortPieces[0], sizeof App.Scratch);

@@ -18,19 +18,33 @@
 #define LINE_ENDS_UNREADABLE 2
 
 // Reads "Settings" and "Position" (with their defaults) into two buffers of
-// SETTINGS_VALUE_SIZE characters, "Retries" (attempts per refused frame,
-// 1 to 100) into TxAttempts, which keeps its default without one, and
-// "LineEnds" into StoredLineEnds and fLineEndsLF.
-void ReadSettings(LPSTR settingsText, LPSTR positionText);
+// SETTINGS_VALUE_SIZE characters, "Retries" (attempts per refused frame, 1
+// to 100) into TxAttempts, which keeps its default without one, and
+// "LineEnds" into StoredLineEnds and fLineEndsLF. Returns 1 when the
+// Settings text fits its buffer whole, 0 when it is longer (settingsText
+// then holds its start).
+int16_t ReadSettings(LPSTR settingsText, LPSTR positionText);
 
-// Fills the placement (x, y, width, height) from text; text is changed.
-void ParseRect(RECT* placement, LPSTR text);
+// The range of each number of a placement.
+#define POSITION_LEAST (-32768)
+#define POSITION_MOST 32767
+
+// What ParseRect did with a placement text.
+#define PLACEMENT_TAKEN 1
+#define PLACEMENT_TOO_FEW 0        // fewer than four numbers
+#define PLACEMENT_OUT_OF_RANGE -1  // a number outside POSITION_LEAST..MOST
+
+// Fills the placement (x, y, width, height) from the first four numbers of
+// text; text is changed (each number taken is ended with a NUL). A text
+// that is not PLACEMENT_TAKEN leaves the placement as it was.
+int16_t ParseRect(RECT* placement, LPSTR text);
 
 // Writes "Position" from the main window unless it is iconic.
 void SavePosition();
 
-// Writes "Settings" from CommDcb, or the unreadable stored text as it was
-// when nothing changed the settings (KeptSettings).
+// Writes "Settings" from CommDcb; writes nothing when the stored text was
+// unreadable and nothing changed the settings (KeptSettings), so the file
+// keeps that text whole, as it stood.
 void SaveCommSettings();
 
 // Writes "LineEnds" as it was read ("CRLF" without a key), so that --lf

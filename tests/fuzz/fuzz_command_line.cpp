@@ -67,11 +67,11 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-// Option groups: "/" or "-", then known letters, B and D with a number (D
-// with an optional "+"), P with one digit, O with one to four numbers.
+// Option groups: "/" or "-", then known letters, B and D with a number (with
+// an optional sign), P with a number, O with one to four numbers.
 const std::regex& OptionGroups() {
     static const std::regex groups(
-        "(?:[/-](?:[?HACEMNRSTXhacemnrstx]|[Bb][0-9]+|[Dd]\\+?[0-9]+|[Pp][0-9]|"
+        "(?:[/-](?:[?HACEMNRSTXhacemnrstx]|[Bb][+-]?[0-9]+|[Dd][+-]?[0-9]+|[Pp][0-9]+|"
         "[Oo]-?[0-9]+(?:,-?[0-9]+){0,3})+)+");
     return groups;
 }

@@ -3,7 +3,9 @@
 // marked), and in a buffer that holds the whole input and nothing more
 // (AddressSanitizer sees any access past it). The placement must be what a
 // plain reading of the text gives, or unchanged when the text has fewer than
-// four numbers; the text may change only where a delimiter became a NUL.
+// four numbers or one outside 16 signed bits; the text may change only where a delimiter became a
+// NUL.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +23,9 @@ bool IsDelimiter(char c) {
     return c == ',' || c == ' ';
 }
 
-// Leading white space, a sign, digits; the low 16 bits as a signed value.
-int16_t NumberOf(const std::string& token) {
+// Leading white space, a sign, digits (none: 0). false when the number
+// does not fit 16 signed bits.
+bool NumberOf(const std::string& token, int16_t* number) {
     size_t i = 0;
     while (i < token.size() && (token[i] == ' ' || (token[i] >= '\t' && token[i] <= '\r'))) {
         i++;
@@ -32,14 +35,16 @@ int16_t NumberOf(const std::string& token) {
         negative = token[i] == '-';
         i++;
     }
-    uint32_t value = 0;
+    int64_t value = 0;
     for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; i++) {
-        value = (value * 10 + static_cast<uint32_t>(token[i] - '0')) & 0xFFFF;
+        value = std::min<int64_t>(value * 10 + (token[i] - '0'), int64_t{1} << 40);
     }
-    if (negative) {
-        value = (0 - value) & 0xFFFF;
+    value = negative ? -value : value;
+    if (value < -32768 || value > 32767) {
+        return false;
     }
-    return static_cast<int16_t>(static_cast<uint16_t>(value));
+    *number = static_cast<int16_t>(value);
+    return true;
 }
 
 // What the text should give: the first four tokens, or kBefore.
@@ -62,7 +67,13 @@ RECT Expected(const char* text) {
     if (tokens.size() < 4) {
         return kBefore;
     }
-    return RECT{NumberOf(tokens[0]), NumberOf(tokens[1]), NumberOf(tokens[2]), NumberOf(tokens[3])};
+    int16_t n[4];
+    for (int i = 0; i < 4; i++) {
+        if (!NumberOf(tokens[i], &n[i])) {
+            return kBefore;
+        }
+    }
+    return RECT{n[0], n[1], n[2], n[3]};
 }
 
 void Check(std::vector<char>& buffer, const char* where) {

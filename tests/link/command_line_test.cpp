@@ -67,14 +67,22 @@ const StartCase kStartCases[] = {
     {"/c", TF_CONNECT, 1, 9600, 0, "", "", kConnect},
     {"/x", TF_EXITONDONE, 1, 9600, 0, "", "", kNothing},
     {"/e/s", TF_ECHO | TF_LINECOUNT, 1, 9600, 0, "", "", kNothing},
+    // A port outside 1..4, or none, is refused: the stored port stays; the
+    // character after P is used up all the same.
     {"/p0", 0, 1, 9600, 0, "", "", kNothing},
-    {"/p5", 0, 4, 9600, 0, "", "", kNothing},
-    {"/pt", 0, 35, 9600, 0, "", "", kNothing},
-    {"/p", 0, -49, 9600, 0, "", "", kNothing},
+    {"/p5", 0, 1, 9600, 0, "", "", kNothing},
+    {"/p12", 0, 1, 9600, 0, "", "", kNothing},
+    {"/pt", 0, 1, 9600, 0, "", "", kNothing},
+    {"/p", 0, 1, 9600, 0, "", "", kNothing},
+    {"/p4", 0, 3, 9600, 0, "", "", kNothing},
     {"/b9600t", 0, 1, 9600, 0, "", "", kSend, kStoredDefault, Shown::Normal, "com2:19,n,8,1"},
     {"/b2400", 0, 1, 2400, 0, "", "", kNothing},
-    {"/b", 0, 1, 0, 0, "", "", kNothing},
-    // Rates are 32-bit: /b-1 is the one "no rate"; every other number is a rate.
+    // A rate outside 1..99999999, or none, is refused: the stored rate stays.
+    {"/b", 0, 1, 9600, 0, "", "", kNothing},
+    {"/b0", 0, 1, 19200, 0, "", "", kNothing, kStoredDefault, Shown::Normal, "com2:19,n,8,1"},
+    {"/b99999999999999", 0, 1, 19200, 0, "", "", kNothing, kStoredDefault, Shown::Normal,
+     "com2:19,n,8,1"},
+    {"/b99999999", 0, 1, 99999999, 0, "", "", kNothing},
     {"/b65535", 0, 1, 65535, 0, "", "", kNothing, kStoredDefault, Shown::Normal, "com2:19,n,8,1"},
     {"/b-1", 0, 1, 19200, 0, "", "", kNothing, kStoredDefault, Shown::Normal, "com2:19,n,8,1"},
     {"/b70000", 0, 1, 70000, 0, "", "", kNothing},
@@ -84,7 +92,13 @@ const StartCase kStartCases[] = {
     {"", 0, 1, 115200, 0, "", "", kNothing, kStoredDefault, Shown::Normal, "com2:115200,N,8,1"},
     {"/d60", TF_TIMEOUT, 1, 9600, 60, "", "", kNothing},
     {"/d0", TF_TIMEOUT, 1, 9600, 0, "", "", kNothing},
-    {"/d65535", TF_TIMEOUT, 1, 9600, 0xFFFFFFFF, "", "", kNothing},
+    // A timeout outside 0..86400 seconds is refused, never wrapped.
+    {"/d86401", 0, 1, 9600, 0, "", "", kNothing},
+    {"/d65535", TF_TIMEOUT, 1, 9600, 65535, "", "", kNothing},
+    {"/d86400", TF_TIMEOUT, 1, 9600, 86400, "", "", kNothing},
+    {"/d-5", 0, 1, 9600, 0, "", "", kNothing},
+    {"/o99999999999,1,1,1", 0, 1, 9600, 0, "", "", kNothing},
+    {"/o-8,-8,640,480", 0, 1, 9600, 0, "", "", kNothing, {-8, -8, 640, 480}},
     {"/d+7c", TF_TIMEOUT | TF_CONNECT, 1, 9600, 7, "", "", kConnect},
     {"/o10,10,640,480", 0, 1, 9600, 0, "", "", kNothing, {10, 10, 640, 480}},
     {"/o10,10,640,480x", TF_EXITONDONE, 1, 9600, 0, "", "", kNothing, {10, 10, 640, 480}},
@@ -258,9 +272,16 @@ TEST_F(CommandLineTest, UnreadableSettingsAreReportedAndTheRunGoesOn) {
         BYTE id;
         DWORD rate;
         const char* savedBack;
+        const char* said = nullptr;  // the diagnostic, when not the usual one
     };
     const Case cases[] = {
         {"bogus", "data.txt", 1, 9600, "bogus"},
+        // Longer than the 30 characters read of it: unreadable, and the file
+        // keeps it whole.
+        {"com1:9600,n,8,1,and-more-words-after-it", "data.txt", 1, 9600,
+         "com1:9600,n,8,1,and-more-words-after-it",
+         "the stored port settings \"com1:9600,n,8,1,and-more-words...\" cannot be read (longer "
+         "than 30 characters); using com2:96,n,8,1"},
         {"com2:96,n,8,1 junk", "data.txt", 1, 9600, "com2:96,n,8,1 junk"},
         {"com3:96,q,8,1", "data.txt /p3", 2, 9600, "com3:96,N,8,1"},
         {"com3:0,n,8,1", "/b2400", 1, 2400, "com2:24,N,8,1"},
@@ -275,8 +296,10 @@ TEST_F(CommandLineTest, UnreadableSettingsAreReportedAndTheRunGoesOn) {
         EXPECT_NE(PaneText().find("\r\n --- Error building communication parameters. ---\r\n\r\n"),
                   std::string::npos);
         ASSERT_EQ(frontEnd_.diagnostics.size(), 1u);
-        EXPECT_EQ(frontEnd_.diagnostics[0], std::string("the stored port settings \"") + c.stored +
-                                                "\" cannot be read; using com2:96,n,8,1");
+        EXPECT_EQ(frontEnd_.diagnostics[0], c.said ? std::string(c.said)
+                                                   : std::string("the stored port settings \"") +
+                                                         c.stored +
+                                                         "\" cannot be read; using com2:96,n,8,1");
         ExpectLineParameters(App.CommDcb, {c.id, c.rate, 8, NOPARITY, ONESTOPBIT});
         DrainCommands();
         SaveCommSettings();
@@ -284,6 +307,63 @@ TEST_F(CommandLineTest, UnreadableSettingsAreReportedAndTheRunGoesOn) {
         GetPrivateProfileString(SETTINGS_SECTION, "Settings", "", saved, sizeof saved,
                                 SETTINGS_FILE);
         EXPECT_STREQ(saved, c.savedBack);
+    }
+}
+
+// A number outside its option's range is refused with the option and the
+// range named: nothing of it is applied (never wrapped into the range) and
+// nothing of it is saved; the rest of the command line is acted on.
+TEST_F(CommandLineTest, NumbersOutOfRangeAreRefusedAndNeverSaved) {
+    struct Case {
+        const char* cmdLine;
+        const char* said;
+        Commands posted;
+    };
+    const Case cases[] = {
+        {"/b99999999999999",
+         "option B: \"99999999999999\" is out of range (a rate of 1 to 99999999 bit/s); it is "
+         "ignored",
+         kNothing},
+        {"/b0", "option B: \"0\" is out of range (a rate of 1 to 99999999 bit/s); it is ignored",
+         kNothing},
+        {"/b-1r", "option B: \"-1\" is out of range (a rate of 1 to 99999999 bit/s); it is ignored",
+         kReceive},
+        {"/p0", "option P: \"0\" is out of range (a port of 1 to 4); it is ignored", kNothing},
+        {"/p9", "option P: \"9\" is out of range (a port of 1 to 4); it is ignored", kNothing},
+        {"/p12r", "option P: \"12\" is out of range (a port of 1 to 4); it is ignored", kReceive},
+        {"/d-5",
+         "option D: \"-5\" is out of range (a timeout of 0 to 86400 seconds); it is ignored",
+         kNothing},
+        {"/d99999c",
+         "option D: \"99999\" is out of range (a timeout of 0 to 86400 seconds); it is ignored",
+         kConnect},
+        {"/o99999999999,1,1,1",
+         "option O: \"99999999999,1,1,1\" is out of range (each number -32768 to 32767 pixels); "
+         "it is ignored",
+         kNothing},
+        {"/o1,2,3,-40000",
+         "option O: \"1,2,3,-40000\" is out of range (each number -32768 to 32767 pixels); it is "
+         "ignored",
+         kNothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("command line \"") + c.cmdLine + "\"");
+        TearDown();
+        SetUp();
+        frontEnd_.diagnostics.clear();
+        StartRun(c.cmdLine, SW_SHOWNORMAL);
+        EXPECT_EQ(frontEnd_.diagnostics, std::vector<std::string>{c.said});
+        EXPECT_EQ(App.TransferFlags & TF_TIMEOUT, 0);
+        EXPECT_EQ(DrainCommands(), c.posted);
+        SavePosition();
+        SaveCommSettings();
+        char saved[64];
+        GetPrivateProfileString(SETTINGS_SECTION, "Settings", "", saved, sizeof saved,
+                                SETTINGS_FILE);
+        EXPECT_STREQ(saved, "com2:96,N,8,1");
+        GetPrivateProfileString(SETTINGS_SECTION, "Position", "", saved, sizeof saved,
+                                SETTINGS_FILE);
+        EXPECT_STREQ(saved, "20 20 400 300");
     }
 }
 
@@ -610,10 +690,10 @@ TEST_F(CommandLineTest, LongOptionTextIsCutSafely) {
         // The letter past the cut is not seen.
         {"/" + std::string(254, 'e') + "x", TF_ECHO},
         {"/" + std::string(253, 'e') + "x", TF_ECHO | TF_EXITONDONE},
-        // P as the last character takes the terminating NUL as its port.
-        {"/" + std::string(253, 'e') + "p", TF_ECHO, -0x31},
+        // P as the last character has no port to take.
+        {"/" + std::string(253, 'e') + "p", TF_ECHO},
         // Numbers running to the end of the text, and far too long.
-        {"/d" + std::string(600, '9'), TF_TIMEOUT},
+        {"/d" + std::string(600, '9'), 0},
         {"/b" + std::string(600, '7'), 0},
         {"/o" + std::string(300, '1') + "," + std::string(300, ','), 0},
         {"/o1,2,3,4" + std::string(600, ','), 0},

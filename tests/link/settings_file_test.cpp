@@ -128,9 +128,17 @@ TEST_F(SettingsFileTest, RetriesGivesTheAttemptsPerFrame) {
         int16_t attempts;
     };
     const Case cases[] = {
-        {"", 3},           {"Retries=1", 1},     {"Retries=5", 5},
-        {"retries= 7", 7}, {"Retries=100", 100}, {"Retries=0", 3},
-        {"Retries=-2", 3}, {"Retries=101", 3},   {"Retries=many", 3},
+        {"", 3},
+        {"Retries=1", 1},
+        {"Retries=5", 5},
+        {"retries= 7", 7},
+        {"Retries=100", 100},
+        {"Retries=0", 3},
+        {"Retries=-2", 3},
+        {"Retries=101", 3},
+        {"Retries=many", 3},
+        {"Retries=65539", 3},
+        {"Retries=4294967298", 3},
         {"Retries=", 3},
     };
     for (const Case& c : cases) {
@@ -290,8 +298,9 @@ TEST(ParseRect, ReadsFourNumbersBetweenBlanksAndCommas) {
         {"1x 2.5 \t3 4", {1, 2, 3, 4}},
         {"1 x 3 4", {1, 0, 3, 4}},
         {"1 - 3 4", {1, 0, 3, 4}},
-        {"70000 -32768 32767 65535", {4464, -32768, 32767, -1}},
-        {"99999999999 0 0 1", {-6145, 0, 0, 1}},
+        {"-32768 -32768 32767 32767", {-32768, -32768, 32767, 32767}},
+        // Only four numbers are read: a fifth out of range does not count.
+        {"1 2 3 4 99999", {1, 2, 3, 4}},
     };
     for (const RectCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -300,6 +309,20 @@ TEST(ParseRect, ReadsFourNumbersBetweenBlanksAndCommas) {
         RECT r = {7, 7, 7, 7};
         ParseRect(&r, text);
         ExpectPlacement(r, c.expected.left, c.expected.top, c.expected.right, c.expected.bottom);
+    }
+}
+
+// A number outside the 16 bits the placement holds is never wrapped: the
+// whole text is refused and the placement stays.
+TEST(ParseRect, NumberOutOfRangeKeepsThePlacement) {
+    for (const char* given :
+         {"70000 -32768 32767 65535", "99999999999 0 0 1", "1 2 3 32768", "-32769,0,0,0"}) {
+        SCOPED_TRACE(given);
+        char text[64];
+        std::strcpy(text, given);
+        RECT r = {7, 7, 7, 7};
+        EXPECT_EQ(ParseRect(&r, text), PLACEMENT_OUT_OF_RANGE);
+        ExpectPlacement(r, 7, 7, 7, 7);
     }
 }
 
