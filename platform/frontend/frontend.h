@@ -9,10 +9,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/api/win_types.h"
 
 namespace platform {
+
+// A terminal's character cell in pixels: the window system's geometry is in
+// pixels, and a terminal draws one cell per character.
+constexpr int16_t kCellWidth = 8;
+constexpr int16_t kCellHeight = 16;
+
+// How a font measures, in pixels (FrontEnd::MeasureFont).
+struct FontMetrics {
+    int16_t height = kCellHeight;       // one line of text
+    int16_t aveCharWidth = kCellWidth;  // the average character
+    // Every character is one cell of aveCharWidth x height (a terminal).
+    // Dialogs are then laid out on whole cells (dialog_layout.h); a font
+    // drawn in pixels (false) has its dialogs laid out to the pixel.
+    bool cellGrid = true;
+};
 
 // Where a transfer stands (progress_api.h).
 struct TransferProgress {
@@ -73,6 +89,20 @@ public:
     // CanShowDialogs): plain lines, each ended by '\n'. The console writes
     // it to its output, through a pager on a terminal.
     virtual void ShowHelpText(const char* /*text*/) {}
+    // Text metrics. `font` is a font the program made (CreateFontIndirect)
+    // or 0, the system font, which dialogs and their controls are drawn in.
+    // The window system lays text out with these answers alone: an edit
+    // control's visible lines, its scrolling, caret and where a click lands;
+    // the help viewer's rows, wrapping and links; the dialog units. The
+    // null front-end (and the console and terminal, which inherit it)
+    // answers one kCellWidth x kCellHeight cell for every byte.
+    virtual FontMetrics MeasureFont(HFONT /*font*/) { return FontMetrics{}; }
+    // The width in pixels of `text` drawn in `font` on one line. Never asked
+    // about tabs or line ends (the window system places tab stops itself).
+    // A proportional font answers a width per text, not per count.
+    virtual long TextWidth(HFONT font, std::string_view text) {
+        return static_cast<long>(text.size()) * MeasureFont(font).aveCharWidth;
+    }
     // Whether modal dialogs can be shown; without, DialogBox ends them at once
     // as cancelled (IDCANCEL).
     virtual bool CanShowDialogs() { return false; }

@@ -13,6 +13,7 @@
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
 #include "platform/winsys/dialog_layout.h"
+#include "platform/winsys/text_layout.h"
 #include "platform/winsys/winsys_for_frontends.h"
 #include "platform/winsys/winsys_internal.h"
 
@@ -262,10 +263,11 @@ long AlignDown(long v, long step) {
     return v >= 0 ? v / step * step : -((-v + step - 1) / step) * step;
 }
 
-// The template's size is the client area in cells (dialog_layout.h), the
-// frame is added around it, and the dialog is kept on the screen with its
-// corner on a cell's corner, so its controls fall on whole cells.
-Placement PlaceDialog(const DialogTemplate& t, HWND owner) {
+// The template's size is the client area (dialog_layout.h) in the dialog
+// font, the system font; the frame is added around it, and the dialog is
+// kept on the screen with its corner on a grid step's corner, so its
+// controls fall on whole cells where the font has cells.
+Placement PlaceDialog(const DialogTemplate& t, HWND owner, const DialogGrid& grid) {
     RECT screen = ScreenRect();
     long originX = screen.left, originY = screen.top;
     if (Window* o = FindWindowRecord(owner)) {
@@ -276,22 +278,22 @@ Placement PlaceDialog(const DialogTemplate& t, HWND owner) {
     bool caption = (t.style & WS_CAPTION) == WS_CAPTION;
     long border = kFrameBorder;
     long top = caption ? kCaptionHeight : kFrameBorder;
+    long stepX = grid.stepX, stepY = grid.stepY;
     Placement p;
-    p.width = DialogColumns(t.cx) * long{kCellWidth} + 2 * border;
-    p.height = DialogRows(t.cy) * long{kCellHeight} + top + border;
-    p.left = originX + static_cast<long>(t.x / kDialogUnitsPerColumn) * kCellWidth;
-    p.top = originY + static_cast<long>(t.y / kDialogUnitsPerRow) * kCellHeight;
+    p.width = DialogClientWidth(t.cx, grid) + 2 * border;
+    p.height = DialogClientHeight(t.cy, grid) + top + border;
+    p.left = originX + DialogOffsetX(t.x, grid);
+    p.top = originY + DialogOffsetY(t.y, grid);
     p.left = std::max<long>(screen.left, std::min<long>(p.left, screen.right - p.width));
     p.top = std::max<long>(screen.top, std::min<long>(p.top, screen.bottom - p.height));
-    p.left = std::max<long>(AlignDown(screen.left + kCellWidth - 1, kCellWidth),
-                            AlignDown(p.left, kCellWidth));
-    p.top = std::max<long>(AlignDown(screen.top + kCellHeight - 1, kCellHeight),
-                           AlignDown(p.top, kCellHeight));
+    p.left = std::max<long>(AlignDown(screen.left + stepX - 1, stepX), AlignDown(p.left, stepX));
+    p.top = std::max<long>(AlignDown(screen.top + stepY - 1, stepY), AlignDown(p.top, stepY));
     return p;
 }
 
 HWND BuildDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc) {
-    Placement p = PlaceDialog(t, owner);
+    DialogGrid grid = DialogGridFor(MetricsOf(0));
+    Placement p = PlaceDialog(t, owner, grid);
     DWORD style = (t.style | WS_POPUP) & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD);
     HWND dialog = CreateWindow(kDialogClass, t.caption, style, static_cast<int16_t>(p.left),
                                static_cast<int16_t>(p.top), static_cast<int16_t>(p.width),
@@ -304,13 +306,11 @@ HWND BuildDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPRO
     d->dlgProc = proc;
     for (int16_t i = 0; i < t.itemCount; ++i) {
         const DialogItemTemplate& item = t.items[i];
-        DialogCellBox cells = DialogItemCells(item);
+        DialogBox box = DialogItemBox(item, grid);
         HWND control =
             CreateWindow(item.className, item.text, item.style | WS_CHILD,
-                         static_cast<int16_t>(cells.left * kCellWidth),
-                         static_cast<int16_t>(cells.top * kCellHeight),
-                         static_cast<int16_t>(cells.cols * kCellWidth),
-                         static_cast<int16_t>(cells.rows * kCellHeight), dialog,
+                         static_cast<int16_t>(box.left), static_cast<int16_t>(box.top),
+                         static_cast<int16_t>(box.width), static_cast<int16_t>(box.height), dialog,
                          static_cast<HMENU>(static_cast<uint16_t>(item.id)), instance, nullptr);
         if (control == 0) {
             DestroyWindow(dialog);

@@ -15,12 +15,17 @@
 
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
+#include "platform/winsys/text_layout.h"
 #include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
 namespace {
 
+using detail::AdvanceX;
+using detail::CharEnd;
 using detail::FindWindowRecord;
+using detail::MetricsOf;
+using detail::NearestPosition;
 using detail::Window;
 
 struct EditState {
@@ -43,20 +48,39 @@ bool IsEditWindow(const Window& w) {
 }
 
 // ---- View ------------------------------------------------------------------------
+// Lines are the font's line height apart; across, each line is measured
+// with the font (text_layout.h) from its start, and shown from firstColumn
+// bytes on.
 
-struct Visible {
-    size_t lines;
-    size_t columns;
-};
+std::string_view LineText(const EditState& s, size_t line) {
+    size_t start = s.text.LineStart(line);
+    return std::string_view(s.text.bytes()).substr(start, s.text.LineEnd(line) - start);
+}
 
-Visible VisibleCells(HWND hwnd) {
+// The lines that fit the client area, at least one.
+size_t VisibleLines(HWND hwnd, const EditState& s) {
     Window* w = FindWindowRecord(hwnd);
     if (!w) {
-        return {1, 1};
+        return 1;
     }
-    size_t lines = static_cast<size_t>(std::max(1, detail::ClientHeight(*w) / kCellHeight));
-    size_t columns = static_cast<size_t>(std::max(1, detail::ClientWidth(*w) / kCellWidth));
-    return {lines, columns};
+    return static_cast<size_t>(std::max(1, detail::ClientHeight(*w) / MetricsOf(s.font).height));
+}
+
+long VisibleWidth(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    return w ? std::max<long>(0, detail::ClientWidth(*w)) : 0;
+}
+
+// The x of a position in its line, from the line's start.
+long XOf(const EditState& s, size_t pos) {
+    size_t line = s.text.LineOf(pos);
+    return AdvanceX(s.font, LineText(s, line), 0, pos - s.text.LineStart(line), 0);
+}
+
+// The position of a line nearest to x (from the line's start).
+size_t PositionAtX(const EditState& s, size_t line, long x) {
+    line = std::min(line, s.text.LineCount() - 1);
+    return s.text.LineStart(line) + NearestPosition(s.font, LineText(s, line), x);
 }
 
 void ClampView(EditState& s) {
@@ -64,19 +88,31 @@ void ClampView(EditState& s) {
     s.firstColumn = std::min(s.firstColumn, kEditMaxCapacity);
 }
 
+// Scrolls so that the caret's line is shown and, across, the caret with
+// room for an average character after it (or the caret at the left edge
+// when the control is narrower than that).
 void ScrollCaretIntoView(HWND hwnd, EditState& s) {
-    Visible v = VisibleCells(hwnd);
+    size_t lines = VisibleLines(hwnd, s);
     size_t line = s.text.LineOf(s.caret);
     size_t column = s.caret - s.text.LineStart(line);
     if (line < s.firstLine) {
         s.firstLine = line;
-    } else if (line >= s.firstLine + v.lines) {
-        s.firstLine = line - v.lines + 1;
+    } else if (line >= s.firstLine + lines) {
+        s.firstLine = line - lines + 1;
     }
-    if (column < s.firstColumn) {
+    if (column <= s.firstColumn) {
         s.firstColumn = column;
-    } else if (column >= s.firstColumn + v.columns) {
-        s.firstColumn = column - v.columns + 1;
+        return;
+    }
+    std::string_view text = LineText(s, line);
+    long width = VisibleWidth(hwnd);
+    long room = MetricsOf(s.font).aveCharWidth;
+    long caretX = AdvanceX(s.font, text, 0, column, 0);
+    long firstX = AdvanceX(s.font, text, 0, s.firstColumn, 0);
+    while (s.firstColumn < column && caretX - firstX + room > width) {
+        size_t next = CharEnd(text, s.firstColumn);
+        firstX = AdvanceX(s.font, text, s.firstColumn, next, firstX);
+        s.firstColumn = next;
     }
 }
 
@@ -212,10 +248,11 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
     bool shift = (lParam & kKeyShift) != 0;
     bool control = (lParam & kKeyControl) != 0;
     bool multiline = IsMultiline(hwnd);
-    Visible v = VisibleCells(hwnd);
+    size_t lines = VisibleLines(hwnd, *s);
     size_t pos = s->caret;
     size_t line = s->text.LineOf(pos);
-    size_t column = pos - s->text.LineStart(line);
+    // Up, down and the page keys keep the caret's x, not its byte column.
+    long x = XOf(*s, pos);
     switch (key) {
         case VK_LEFT:
             pos = (!shift && s->anchor != s->caret) ? SelStart(*s) : s->text.Before(pos);
@@ -227,13 +264,13 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
             if (!multiline || line == 0) {
                 break;
             }
-            pos = s->text.PositionAt(line - 1, column);
+            pos = PositionAtX(*s, line - 1, x);
             break;
         case VK_DOWN:
             if (!multiline) {
                 break;
             }
-            pos = s->text.PositionAt(line + 1, column);
+            pos = PositionAtX(*s, line + 1, x);
             break;
         case VK_HOME:
             pos = control ? 0 : s->text.LineStart(line);
@@ -245,16 +282,16 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
             if (!multiline) {
                 break;
             }
-            s->firstLine = s->firstLine > v.lines ? s->firstLine - v.lines : 0;
-            pos = s->text.PositionAt(line > v.lines ? line - v.lines : 0, column);
+            s->firstLine = s->firstLine > lines ? s->firstLine - lines : 0;
+            pos = PositionAtX(*s, line > lines ? line - lines : 0, x);
             break;
         case VK_NEXT:
             if (!multiline) {
                 break;
             }
-            s->firstLine += v.lines;
+            s->firstLine += lines;
             ClampView(*s);
-            pos = s->text.PositionAt(line + v.lines, column);
+            pos = PositionAtX(*s, line + lines, x);
             break;
         case VK_DELETE:
             if (IsReadOnly(hwnd)) {
@@ -277,14 +314,17 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
     return 0;
 }
 
-// The character position under a point of the client area.
-size_t PositionAtPoint(HWND hwnd, const EditState& s, LPARAM lParam) {
-    (void)hwnd;
+// The character position nearest to a point of the client area (a click,
+// a drag): the line under it, and in that line the boundary nearest to
+// the point's x measured from where the line is shown.
+size_t PositionAtPoint(const EditState& s, LPARAM lParam) {
     int x = std::max<int>(0, static_cast<int16_t>(LOWORD(lParam)));
     int y = std::max<int>(0, static_cast<int16_t>(HIWORD(lParam)));
-    size_t line = s.firstLine + static_cast<size_t>(y / kCellHeight);
-    size_t column = s.firstColumn + static_cast<size_t>(x / kCellWidth);
-    return s.text.PositionAt(line, column);
+    size_t line = std::min(s.firstLine + static_cast<size_t>(y / MetricsOf(s.font).height),
+                           s.text.LineCount() - 1);
+    std::string_view text = LineText(s, line);
+    long shownX = AdvanceX(s.font, text, 0, s.firstColumn, 0);
+    return PositionAtX(s, line, shownX + x);
 }
 
 LRESULT OnSetText(HWND hwnd, LPARAM lParam) {
@@ -379,7 +419,7 @@ LRESULT detail::EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!s) {
                 return 0;
             }
-            s->caret = PositionAtPoint(hwnd, *s, lParam);
+            s->caret = PositionAtPoint(*s, lParam);
             if (!(wParam & MK_SHIFT)) {
                 s->anchor = s->caret;
             }
@@ -389,7 +429,7 @@ LRESULT detail::EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_MOUSEMOVE:
             if (wParam & MK_LBUTTON) {
-                s->caret = PositionAtPoint(hwnd, *s, lParam);
+                s->caret = PositionAtPoint(*s, lParam);
                 ScrollCaretIntoView(hwnd, *s);
                 detail::Changed(hwnd);
             }

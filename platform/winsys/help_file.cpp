@@ -37,6 +37,7 @@
 #include <utility>
 
 #include "platform/base/unique_fd.h"
+#include "platform/winsys/text_layout.h"
 
 namespace platform {
 namespace {
@@ -365,24 +366,48 @@ std::vector<size_t> MatchHelpIndex(const std::vector<HelpIndexEntry>& index,
     return matches;
 }
 
-std::vector<HelpRow> LayoutHelpTopic(const HelpTopic& topic, size_t width) {
+namespace {
+
+// How many bytes of text, in whole characters, fit in `room`.
+size_t Fitting(std::string_view text, long room, const TextMeasure& measure) {
+    long x = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = detail::CharEnd(text, pos);
+        x += measure(text.substr(pos, end - pos));
+        if (x > room) {
+            return pos;
+        }
+        pos = end;
+    }
+    return text.size();
+}
+
+}  // namespace
+
+std::vector<HelpRow> LayoutHelpTopic(const HelpTopic& topic, long width,
+                                     const TextMeasure& measure) {
     std::vector<HelpRow> rows;
-    width = std::max<size_t>(width, 1);
+    width = std::max(width, 1L);
     for (size_t l = 0; l < topic.lines.size(); ++l) {
-        const std::string& line = topic.lines[l];
+        std::string_view line = topic.lines[l];
         size_t lead = std::min(line.find_first_not_of(' '), line.size());
         // Continuation rows start under the line's first word, unless that
         // would leave them too little room.
-        size_t indent = lead < width / 2 ? lead : 0;
+        size_t indent = measure(line.substr(0, lead)) < width / 2 ? lead : 0;
+        long indentWidth = measure(line.substr(0, indent));
         size_t pos = 0;
         size_t rowIndent = 0;
+        long rowIndentWidth = 0;
         do {
-            size_t room = width - rowIndent;
+            long room = width - rowIndentWidth;
             size_t left = line.size() - pos;
+            size_t fit = Fitting(line.substr(pos), room, measure);
             size_t take = left;
-            if (left > room) {
-                size_t blank = line.rfind(' ', pos + room);
-                take = blank != std::string::npos && blank > pos ? blank - pos : room;
+            if (fit < left) {
+                size_t blank = line.rfind(' ', pos + fit);
+                take = blank != std::string::npos && blank > pos
+                           ? blank - pos
+                           : std::max(fit, detail::CharEnd(line, pos) - pos);
             }
             rows.push_back({l, pos, take, rowIndent});
             pos += take;
@@ -390,9 +415,15 @@ std::vector<HelpRow> LayoutHelpTopic(const HelpTopic& topic, size_t width) {
                 ++pos;
             }
             rowIndent = indent;
+            rowIndentWidth = indentWidth;
         } while (pos < line.size());
     }
     return rows;
+}
+
+std::vector<HelpRow> LayoutHelpTopic(const HelpTopic& topic, size_t width) {
+    return LayoutHelpTopic(topic, static_cast<long>(std::min<size_t>(width, 1L << 30)),
+                           [](std::string_view text) { return static_cast<long>(text.size()); });
 }
 
 std::string HelpTopicPlainText(const HelpFile& file, size_t topicIndex) {

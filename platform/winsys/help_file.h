@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,16 +62,21 @@ std::vector<HelpIndexEntry> BuildHelpIndex(const HelpFile& file);
 std::vector<size_t> MatchHelpIndex(const std::vector<HelpIndexEntry>& index,
                                    std::string_view typed);
 
-// One screen row of a topic laid out for a width: `length` characters from
-// `column` of line `line`, drawn from `indent` on. A line longer than the
-// width is broken at its last blank that fits (or hard when it has none);
-// its continuation rows are indented like the line itself.
+// One screen row of a topic laid out for a width: `length` bytes from
+// `column` of line `line`, drawn after `indent` blanks. A line wider than
+// the width is broken at its last blank that fits (or hard, in whole
+// characters, when it has none); its continuation rows are indented like
+// the line itself. `measure` gives the width of a text in the width's
+// units (pixels of the viewer's font); without it every byte is one unit.
 struct HelpRow {
     size_t line = 0;
     size_t column = 0;
     size_t length = 0;
     size_t indent = 0;
 };
+using TextMeasure = std::function<long(std::string_view)>;
+std::vector<HelpRow> LayoutHelpTopic(const HelpTopic& topic, long width,
+                                     const TextMeasure& measure);
 std::vector<HelpRow> LayoutHelpTopic(const HelpTopic& topic, size_t width);
 
 // A topic as plain text for a console: its title, underlined, then its

@@ -14,8 +14,9 @@
 // - Other front-ends get the text: the contents and every topic for
 //   HELP_INDEX, the topic found (or the search list) for HELP_PARTIALKEY,
 //   handed to FrontEnd::ShowHelpText; messages go to FrontEnd::Diagnostic.
-// - The window's text control shows three modes, laid out in rows of
-//   8 x 16-pixel cells: a topic (title row, text rows, button row), the
+// - The window's text control shows three modes, laid out in rows of the
+//   system font's line height and wrapped to its width as the front-end
+//   measures the font: a topic (title row, text rows, button row), the
 //   search list (search field, entries, button row) and a message.
 #include "platform/winsys/help_viewer.h"
 
@@ -31,6 +32,7 @@
 #include "platform/frontend/frontend.h"
 #include "platform/testing/platform_testing.h"
 #include "platform/winsys/help_file.h"
+#include "platform/winsys/text_layout.h"
 #include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
@@ -118,25 +120,42 @@ struct Screen {
     int cursorColumn = 0;
 };
 
-// The control's size in cells.
-void ControlCells(size_t* rows, size_t* cols) {
+// The viewer's text is in the system font.
+constexpr HFONT kHelpFont = 0;
+
+long HelpTextWidth(std::string_view text) {
+    return detail::AdvanceX(kHelpFont, text, 0, text.size(), 0);
+}
+
+// The control's size: rows of the font's line height; the width in pixels.
+void ControlSize(size_t* rows, long* width) {
     RECT r{};
     GetClientRect(g_viewer.text, &r);
-    *rows = static_cast<size_t>(std::max(1, (r.bottom - r.top) / kCellHeight));
-    *cols = static_cast<size_t>(std::max(1, (r.right - r.left) / kCellWidth));
+    FontMetrics m = detail::MetricsOf(kHelpFont);
+    *rows = static_cast<size_t>(std::max(1, (r.bottom - r.top) / m.height));
+    *width = std::max<long>(0, r.right - r.left);
 }
 
 // Rows between the heading and the buttons.
 size_t BodyRows() {
-    size_t rows, cols;
-    ControlCells(&rows, &cols);
+    size_t rows;
+    long width;
+    ControlSize(&rows, &width);
     return rows > 2 ? rows - 2 : 1;
 }
 
-size_t BodyWidth() {
-    size_t rows, cols;
-    ControlCells(&rows, &cols);
-    return cols > 2 ? cols - 2 : 1;
+// The width text is wrapped to: the control less an average character on
+// either side (a row starts with a blank).
+long BodyWidth() {
+    size_t rows;
+    long width;
+    ControlSize(&rows, &width);
+    long margin = detail::MetricsOf(kHelpFont).aveCharWidth;
+    return width > 3 * margin ? width - 2 * margin : margin;
+}
+
+std::vector<HelpRow> LayoutForViewer(const HelpTopic& topic) {
+    return LayoutHelpTopic(topic, BodyWidth(), &HelpTextWidth);
 }
 
 // Ends a screen: blank rows down to the row below the body, and the
@@ -165,7 +184,7 @@ const HelpTopic& CurrentTopic() {
 }
 
 std::vector<HelpRow> TopicRows() {
-    return LayoutHelpTopic(CurrentTopic(), BodyWidth());
+    return LayoutForViewer(CurrentTopic());
 }
 
 // The layout row a link starts on.
@@ -268,7 +287,7 @@ void LayOutMessage(Screen* screen) {
     HelpTopic topic;
     topic.lines.push_back(g_viewer.message);
     size_t body = BodyRows();
-    for (const HelpRow& hr : LayoutHelpTopic(topic, BodyWidth())) {
+    for (const HelpRow& hr : LayoutForViewer(topic)) {
         if (screen->rows.size() > body) {
             break;
         }
@@ -292,8 +311,9 @@ Screen LayOut() {
             LayOutMessage(&screen);
             break;
     }
-    size_t rows, cols;
-    ControlCells(&rows, &cols);
+    size_t rows;
+    long width;
+    ControlSize(&rows, &width);
     // The button row is the control's last row however little room there is.
     if (screen.rows.size() > rows) {
         Row buttons = screen.rows.back();
@@ -609,12 +629,12 @@ void Click(int x, int y) {
     if (x < 0 || y < 0) {
         return;
     }
-    size_t row = static_cast<size_t>(y / kCellHeight);
-    size_t col = static_cast<size_t>(x / kCellWidth);
+    size_t row = static_cast<size_t>(y / detail::MetricsOf(kHelpFont).height);
     Screen screen = LayOut();
     if (row >= screen.rows.size()) {
         return;
     }
+    size_t col = detail::CharAtX(kHelpFont, screen.rows[row].text, x);
     for (const Span& span : screen.rows[row].spans) {
         if (col >= span.column && col < span.column + span.length) {
             Do(span.action, span.index);
@@ -711,18 +731,20 @@ bool EnsureWindow(HWND owner) {
     g_viewer.window = 0;
     g_viewer.text = 0;
     RegisterViewerClasses();
+    // Sized in average characters and lines of the viewer's font.
     RECT screen = ScreenRect();
-    int cols = (screen.right - screen.left) / kCellWidth;
-    int rows = (screen.bottom - screen.top) / kCellHeight;
+    FontMetrics m = detail::MetricsOf(kHelpFont);
+    int cols = (screen.right - screen.left) / m.aveCharWidth;
+    int rows = (screen.bottom - screen.top) / m.height;
     int width = std::clamp(cols - 6, std::min(cols, 24), 80);
     int height = std::clamp(rows - 4, std::min(rows, 8), 40);
-    int left = screen.left / kCellWidth + (cols - width) / 2;
-    int top = screen.top / kCellHeight + (rows - height) / 2;
+    int left = screen.left / m.aveCharWidth + (cols - width) / 2;
+    int top = screen.top / m.height + (rows - height) / 2;
     HWND previous = GetFocus();
     HWND window = CreateWindow(
-        kHelpWindowClass, "Help", WS_OVERLAPPEDWINDOW, static_cast<int16_t>(left * kCellWidth),
-        static_cast<int16_t>(top * kCellHeight), static_cast<int16_t>(width * kCellWidth),
-        static_cast<int16_t>(height * kCellHeight), owner, 0, 0, nullptr);
+        kHelpWindowClass, "Help", WS_OVERLAPPEDWINDOW, static_cast<int16_t>(left * m.aveCharWidth),
+        static_cast<int16_t>(top * m.height), static_cast<int16_t>(width * m.aveCharWidth),
+        static_cast<int16_t>(height * m.height), owner, 0, 0, nullptr);
     if (window == 0) {
         return false;
     }

@@ -5,10 +5,10 @@
 // of kFrameBorder pixels left, right and bottom, a caption of kCaptionHeight
 // pixels on top and, when it has a menu, a menu bar of kMenuBarHeight pixels
 // below the caption. Its client area is the rest, never negative. A child
-// window's client area is its whole rectangle. A character cell is
-// kCellWidth x kCellHeight pixels: the edit control counts its lines and
-// columns in cells, and a terminal draws one cell per character. Dialog
-// templates are laid out on whole cells (dialog_layout.h).
+// window's client area is its whole rectangle. Text is laid out with the
+// current front-end's metrics for its font (FrontEnd::MeasureFont and
+// TextWidth); a terminal answers one kCellWidth x kCellHeight cell per
+// character, and its dialogs fall on whole cells (dialog_layout.h).
 #pragma once
 
 #include <cstddef>
@@ -18,12 +18,11 @@
 
 #include "platform/api/resource_api.h"
 #include "platform/api/win_types.h"
+#include "platform/frontend/frontend.h"
 #include "platform/winsys/edit_text.h"
 
 namespace platform {
 
-constexpr int16_t kCellWidth = 8;
-constexpr int16_t kCellHeight = 16;
 // The frame is one cell wide, the caption and the menu bar one cell high.
 constexpr int16_t kFrameBorder = kCellWidth;
 constexpr int16_t kCaptionHeight = kCellHeight;
@@ -130,6 +129,8 @@ char MnemonicOf(std::string_view text);
 constexpr size_t kEditDefaultCapacity = 30000;
 // The most text a control holds at all: positions are 16-bit.
 constexpr size_t kEditMaxCapacity = 65535;
+// Tabs stand at every kEditTabColumns average characters of the font.
+constexpr size_t kEditTabColumns = 8;
 
 struct EditView {
     EditText text;
@@ -137,7 +138,11 @@ struct EditView {
     size_t caret = 0;                 // the active end of the selection
     size_t selStart = 0, selEnd = 0;  // min and max of anchor and caret
     size_t firstLine = 0;             // first line shown
-    size_t firstColumn = 0;           // first column shown
+    // Horizontal scrolling: every line is shown from this many bytes after
+    // its start (in characters, not pixels, so a proportional font scrolls
+    // by whole characters). Tab stops stay every kEditTabColumns average
+    // characters from the line's start.
+    size_t firstColumn = 0;
     HFONT font = 0;
     size_t capacity = kEditDefaultCapacity;
     bool multiline = false;
@@ -160,7 +165,8 @@ bool GetFontLogFont(HFONT font, LOGFONT* out);
 // whose client area is one child of class kHelpTextClass. That child takes
 // the keys (WM_KEYDOWN, WM_CHAR), clicks (WM_LBUTTONDOWN, client pixels)
 // and the wheel (WM_VSCROLL with SB_LINEUP / SB_LINEDOWN); front-ends draw
-// it from ViewHelpText, one character cell of 8 x 16 pixels per character.
+// it from ViewHelpText in the system font (rows of its line height, each
+// row's text from the control's left edge, spans measured in that font).
 constexpr const char* kHelpWindowClass = "WinHelp";
 constexpr const char* kHelpTextClass = "WinHelpText";
 

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/api/resource_api.h"
@@ -26,8 +27,28 @@ struct LoggedMessage {
     LPARAM lParam;
 };
 
+// A proportional font for the tests, as a table of widths: 10 pixels a
+// line, 6 an average character; "i", "." and "l" 3 pixels wide, "m" and "W"
+// 12, any other character (a UTF-8 sequence is one) 6.
+struct TableFont {
+    static constexpr platform::FontMetrics kMetrics{10, 6, false};
+    static long Width(std::string_view text) {
+        long width = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            if ((c & 0xC0) == 0x80) {
+                continue;  // part of the character before
+            }
+            width += c == 'i' || c == '.' || c == 'l' ? 3 : c == 'm' || c == 'W' ? 12 : 6;
+        }
+        return width;
+    }
+};
+
 // The scripted front-end of the program's tests (prompts, titles,
 // diagnostics), recording besides every change the window system reports.
+// It measures text in one cell per byte, or in the TableFont when
+// `proportional` is set.
 class RecordingFrontEnd : public ScriptedFrontEnd {
 public:
     std::vector<std::string> events;  // "insert 3 abc end", "remove 0 5", ...
@@ -37,6 +58,14 @@ public:
     bool canShowDialogs = false;
     bool hasScreen = true;
     RECT screen{0, 0, 640, 480};
+    bool proportional = false;
+
+    platform::FontMetrics MeasureFont(HFONT font) override {
+        return proportional ? TableFont::kMetrics : ScriptedFrontEnd::MeasureFont(font);
+    }
+    long TextWidth(HFONT font, std::string_view text) override {
+        return proportional ? TableFont::Width(text) : ScriptedFrontEnd::TextWidth(font, text);
+    }
 
     void TextInserted(HWND edit, size_t pos, const char* text, size_t len, bool atEnd) override {
         ScriptedFrontEnd::TextInserted(edit, pos, text, len, atEnd);
