@@ -6,13 +6,15 @@
 #include "resources/resource_ids.h"
 #include "ui/main_window.h"
 
-// A rate the dialog has no button for, and that it shows with none marked.
-#define RATE_WITHOUT_BUTTON 38400
+// The rate group's title while the marks show the rate, and its form for
+// a rate that has no button (the rate itself, so the user sees it).
+#define RATE_TITLE "&Baud rate"
+#define RATE_TITLE_OF "&Baud %lu"
 
 // A button and the value it stands for.
 struct ButtonValue {
     int16_t id;
-    UINT value;
+    DWORD value;
 };
 
 static const ButtonValue PortButtons[] = {
@@ -31,10 +33,12 @@ static const ButtonValue RateButtons[] = {
 static const ButtonValue ParityButtons[] = {
     {IDC_EVEN, 2},
     {IDC_ODD, 1},
+    {IDC_NONE, 0},
 };
 
 static const ButtonValue StopButtons[] = {
     {IDC_STOP2, 2},
+    {IDC_STOP1, 0},
 };
 
 #define COUNT(table) ((int16_t)(sizeof table / sizeof table[0]))
@@ -51,7 +55,7 @@ static int16_t ButtonOf(const ButtonValue* table, int16_t count, DWORD value, in
 
 // The value of the first marked button in table order; `fallback` when
 // none is marked.
-static UINT MarkedValue(HWND hDlg, const ButtonValue* table, int16_t count, UINT fallback) {
+static DWORD MarkedValue(HWND hDlg, const ButtonValue* table, int16_t count, DWORD fallback) {
     for (int16_t i = 0; i < count; ++i) {
         if (IsDlgButtonChecked(hDlg, table[i].id)) {
             return table[i].value;
@@ -60,31 +64,54 @@ static UINT MarkedValue(HWND hDlg, const ButtonValue* table, int16_t count, UINT
     return fallback;
 }
 
+// Marks button `id`; 0 marks none.
 static void MarkButton(HWND hDlg, int16_t id) {
-    SendDlgItemMessage(hDlg, id, BM_SETCHECK, 1, 0);
-}
-
-static void MarkChoices(HWND hDlg) {
-    MarkButton(hDlg, ButtonOf(PortButtons, COUNT(PortButtons), App.CommDcb.Id, IDC_COM1));
-    if (App.CommDcb.BaudRate != RATE_WITHOUT_BUTTON) {
-        MarkButton(hDlg,
-                   ButtonOf(RateButtons, COUNT(RateButtons), App.CommDcb.BaudRate, IDC_BAUD9600));
+    if (id != 0) {
+        SendDlgItemMessage(hDlg, id, BM_SETCHECK, 1, 0);
     }
-    MarkButton(hDlg, ButtonOf(ParityButtons, COUNT(ParityButtons), App.CommDcb.Parity, IDC_NONE));
-    MarkButton(hDlg, ButtonOf(StopButtons, COUNT(StopButtons), App.CommDcb.StopBits, IDC_STOP1));
 }
 
-// The marked buttons into CommDcb and CommId; the line discipline fields
-// are not touched.
+// A value without a button of its own (a rate of 115200, mark or space
+// parity, one and a half stop bits) opens with no button of its group
+// marked, so that Ok, the group untouched, keeps it; the rate group's title
+// names such a rate.
+static void MarkChoices(HWND hDlg) {
+    const DCB* dcb = &App.CommDcb;
+    MarkButton(hDlg, ButtonOf(PortButtons, COUNT(PortButtons), dcb->Id, IDC_COM1));
+    int16_t rateButton = ButtonOf(RateButtons, COUNT(RateButtons), dcb->BaudRate, 0);
+    MarkButton(hDlg, rateButton);
+    if (rateButton == 0) {
+        char title[32];
+        wsprintf(title, RATE_TITLE_OF, (LONG)dcb->BaudRate);
+        SetWindowText(GetDlgItem(hDlg, IDC_RATEGROUP), title);
+    }
+    MarkButton(hDlg, ButtonOf(ParityButtons, COUNT(ParityButtons), dcb->Parity, 0));
+    MarkButton(hDlg, ButtonOf(StopButtons, COUNT(StopButtons), dcb->StopBits, 0));
+}
+
+// The marked buttons into CommDcb and CommId: a group with no button marked
+// (its value had none, and the user chose none) keeps its value, and so
+// does the data-bit count, which the dialog has no control for. The line
+// discipline fields are not touched.
 static void StoreChoices(HWND hDlg) {
-    App.CommDcb.Id = (BYTE)MarkedValue(hDlg, PortButtons, COUNT(PortButtons), 0);
-    App.CommDcb.BaudRate = MarkedValue(hDlg, RateButtons, COUNT(RateButtons), 9600);
-    App.CommDcb.ByteSize = 8;
-    App.CommDcb.Parity = (BYTE)MarkedValue(hDlg, ParityButtons, COUNT(ParityButtons), 0);
-    App.CommDcb.StopBits = (BYTE)MarkedValue(hDlg, StopButtons, COUNT(StopButtons), 0);
-    App.CommId = App.CommDcb.Id;
+    DCB* dcb = &App.CommDcb;
+    dcb->Id = (BYTE)MarkedValue(hDlg, PortButtons, COUNT(PortButtons), 0);
+    dcb->BaudRate = MarkedValue(hDlg, RateButtons, COUNT(RateButtons), dcb->BaudRate);
+    dcb->Parity = (BYTE)MarkedValue(hDlg, ParityButtons, COUNT(ParityButtons), dcb->Parity);
+    dcb->StopBits = (BYTE)MarkedValue(hDlg, StopButtons, COUNT(StopButtons), dcb->StopBits);
+    App.CommId = dcb->Id;
     // The user's choice replaces a stored text that could not be read.
     App.KeptSettings[0] = '\0';
+}
+
+// Whether `id` is one of the rate buttons.
+static int16_t IsRateButton(WPARAM id) {
+    for (const ButtonValue& button : RateButtons) {
+        if ((WPARAM)button.id == id) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 static BOOL SettingsCommandMessage(HWND hDlg, WPARAM id) {
@@ -103,6 +130,10 @@ static BOOL SettingsCommandMessage(HWND hDlg, WPARAM id) {
             EndDialog(hDlg, 1);
             return 1;
         default:
+            // A rate chosen: the marks show it, the title need not.
+            if (IsRateButton(id)) {
+                SetWindowText(GetDlgItem(hDlg, IDC_RATEGROUP), RATE_TITLE);
+            }
             // The automatic radio buttons keep their groups by themselves.
             return 0;
     }

@@ -46,7 +46,7 @@ protected:
         scripted_comm::ClearCalls();
     }
 
-    void SetPort(BYTE id, UINT rate, BYTE parity, BYTE stopBits, BYTE byteSize = 8) {
+    void SetPort(BYTE id, DWORD rate, BYTE parity, BYTE stopBits, BYTE byteSize = 8) {
         App.CommDcb.Id = id;
         App.CommDcb.BaudRate = rate;
         App.CommDcb.Parity = parity;
@@ -55,15 +55,20 @@ protected:
         App.CommId = id;
     }
 
-    // The DCB as it should be after a confirmed dialog: these choices, 8
-    // data bits, everything else as before.
-    static DCB Confirmed(DCB before, BYTE id, UINT rate, BYTE parity, BYTE stopBits) {
+    // The DCB as it should be after a confirmed dialog: these choices,
+    // everything else (the data bits included) as before.
+    static DCB Confirmed(DCB before, BYTE id, DWORD rate, BYTE parity, BYTE stopBits) {
         before.Id = id;
         before.BaudRate = rate;
         before.Parity = parity;
         before.StopBits = stopBits;
-        before.ByteSize = 8;
         return before;
+    }
+
+    static std::string GroupTitle(HWND dialog, int16_t id) {
+        char text[64];
+        GetWindowText(GetDlgItem(dialog, id), text, sizeof text);
+        return text;
     }
 
     // Runs the Settings command with `script` as the user's input.
@@ -108,16 +113,18 @@ TEST_F(SettingsDialogTest, OpensOwnedByTheMainWindowWhichIsDisabledMeanwhile) {
 }
 
 // One button per group is marked from CommDcb; "&Ok" without a choice
-// stores what the marks say, with 8 data bits, and sets CommId.
+// stores what the marks say and sets CommId. A value that has no button
+// opens with none of its group marked, and "&Ok" keeps it: nothing the user
+// did not change is lost.
 TEST_F(SettingsDialogTest, MarksFromTheParametersAndOkStoresTheMarks) {
     struct Case {
         const char* name;
         BYTE id;
-        UINT rate;
+        DWORD rate;
         BYTE parity, stopBits, byteSize;
         std::vector<int16_t> marked;  // in template order
         BYTE storedId;
-        UINT storedRate;
+        DWORD storedRate;
         BYTE storedParity, storedStopBits;
     };
     // clang-format off
@@ -128,14 +135,17 @@ TEST_F(SettingsDialogTest, MarksFromTheParametersAndOkStoresTheMarks) {
         {"com3 600", 2, 600, 0, 0, 8, {IDC_COM3, IDC_BAUD600, IDC_STOP1, IDC_NONE}, 2, 600, 0, 0},
         {"1200", 0, 1200, 0, 0, 8, {IDC_COM1, IDC_BAUD1200, IDC_STOP1, IDC_NONE}, 0, 1200, 0, 0},
         {"4800", 0, 4800, 0, 0, 8, {IDC_COM1, IDC_BAUD4800, IDC_STOP1, IDC_NONE}, 0, 4800, 0, 0},
-        {"38400 has no button, stored as 9600", 1, 38400, 0, 0, 8, {IDC_COM2, IDC_STOP1, IDC_NONE}, 1, 9600, 0, 0},
-        {"110 shows 9600", 1, 110, 0, 0, 8, {IDC_COM2, IDC_BAUD9600, IDC_STOP1, IDC_NONE}, 1, 9600, 0, 0},
-        {"mark parity shows none", 0, 9600, 3, 0, 8, {IDC_COM1, IDC_BAUD9600, IDC_STOP1, IDC_NONE}, 0, 9600, 0, 0},
-        {"space parity shows none", 0, 9600, 4, 0, 8, {IDC_COM1, IDC_BAUD9600, IDC_STOP1, IDC_NONE}, 0, 9600, 0, 0},
-        {"one and a half stop bits show one", 0, 9600, 0, 1, 8, {IDC_COM1, IDC_BAUD9600, IDC_STOP1, IDC_NONE}, 0, 9600, 0, 0},
+        {"38400 has no button and is kept", 1, 38400, 0, 0, 8, {IDC_COM2, IDC_STOP1, IDC_NONE}, 1, 38400, 0, 0},
+        {"57600 is kept", 1, 57600, 0, 0, 8, {IDC_COM2, IDC_STOP1, IDC_NONE}, 1, 57600, 0, 0},
+        {"115200 is kept", 0, 115200, 2, 2, 8, {IDC_COM1, IDC_STOP2, IDC_EVEN}, 0, 115200, 2, 2},
+        {"4000000 is kept", 0, 4000000, 0, 0, 8, {IDC_COM1, IDC_STOP1, IDC_NONE}, 0, 4000000, 0, 0},
+        {"110 is kept", 1, 110, 0, 0, 8, {IDC_COM2, IDC_STOP1, IDC_NONE}, 1, 110, 0, 0},
+        {"mark parity is kept", 0, 9600, 3, 0, 8, {IDC_COM1, IDC_BAUD9600, IDC_STOP1}, 0, 9600, 3, 0},
+        {"space parity is kept", 0, 9600, 4, 0, 8, {IDC_COM1, IDC_BAUD9600, IDC_STOP1}, 0, 9600, 4, 0},
+        {"one and a half stop bits are kept", 0, 9600, 0, 1, 8, {IDC_COM1, IDC_BAUD9600, IDC_NONE}, 0, 9600, 0, 1},
         {"port 4 shows com1", 4, 9600, 0, 0, 8, {IDC_COM1, IDC_BAUD9600, IDC_STOP1, IDC_NONE}, 0, 9600, 0, 0},
         {"port 255 shows com1", 255, 9600, 0, 0, 8, {IDC_COM1, IDC_BAUD9600, IDC_STOP1, IDC_NONE}, 0, 9600, 0, 0},
-        {"seven data bits become eight", 1, 9600, 2, 0, 7, {IDC_COM2, IDC_BAUD9600, IDC_STOP1, IDC_EVEN}, 1, 9600, 2, 0},
+        {"seven data bits are kept", 1, 9600, 2, 0, 7, {IDC_COM2, IDC_BAUD9600, IDC_STOP1, IDC_EVEN}, 1, 9600, 2, 0},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -165,7 +175,7 @@ TEST_F(SettingsDialogTest, OkStoresTheClickedChoices) {
         const char* name;
         std::vector<int16_t> clicks;
         BYTE id;
-        UINT rate;
+        DWORD rate;
         BYTE parity, stopBits;
     };
     const Case cases[] = {
@@ -176,8 +186,8 @@ TEST_F(SettingsDialogTest, OkStoresTheClickedChoices) {
          19200,
          2,
          2},
-        {"odd replaces even", {IDC_ODD}, 0, 9600, 1, 2},
-        {"none and one bit", {IDC_NONE, IDC_STOP1}, 0, 9600, 0, 0},
+        {"odd replaces even, the rate without a button kept", {IDC_ODD}, 0, 38400, 1, 2},
+        {"none and one bit", {IDC_NONE, IDC_STOP1}, 0, 38400, 0, 0},
         {"a rate chosen where none was marked", {IDC_BAUD600}, 0, 600, 2, 2},
     };
     for (const Case& c : cases) {
@@ -190,6 +200,45 @@ TEST_F(SettingsDialogTest, OkStoresTheClickedChoices) {
         EXPECT_EQ(DcbText(App.CommDcb),
                   DcbText(Confirmed(before, c.id, c.rate, c.parity, c.stopBits)));
         EXPECT_EQ(App.CommId, c.id);
+    }
+}
+
+// The rate group's title names a rate that has no button, so the user sees
+// it; once a rate button is chosen the title is the usual one again. Opened
+// at 115200 and confirmed, the dialog keeps 115200; a rate chosen replaces
+// it.
+TEST_F(SettingsDialogTest, RateWithoutAButtonIsShownAndKept) {
+    struct Case {
+        DWORD rate;
+        std::vector<int16_t> clicks;
+        const char* title;       // when the dialog opens
+        const char* titleAfter;  // after the clicks
+        DWORD stored;
+    };
+    const Case cases[] = {
+        {115200, {}, "&Baud 115200", "&Baud 115200", 115200},
+        {115200, {IDC_BAUD2400}, "&Baud 115200", "&Baud rate", 2400},
+        {57600, {IDC_STOP2, IDC_ODD}, "&Baud 57600", "&Baud 57600", 57600},
+        {9600, {}, "&Baud rate", "&Baud rate", 9600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " bit/s, " + std::to_string(c.clicks.size()) +
+                     " clicks");
+        SetPort(0, c.rate, 0, 0);
+        std::string opened;
+        std::string after;
+        RunSettings([&](HWND d) {
+            opened = GroupTitle(d, IDC_RATEGROUP);
+            // Clicked at once (not posted), to read the title after them.
+            for (int16_t id : c.clicks) {
+                SendMessage(GetDlgItem(d, id), WM_LBUTTONUP, 0, 0);
+            }
+            after = GroupTitle(d, IDC_RATEGROUP);
+            DialogFrontEnd::Click(d, IDOK);
+        });
+        EXPECT_EQ(opened, c.title);
+        EXPECT_EQ(after, c.titleAfter);
+        EXPECT_EQ(App.CommDcb.BaudRate, c.stored);
     }
 }
 
@@ -210,7 +259,7 @@ TEST_F(SettingsDialogTest, TheFirstMarkedButtonOfAGroupWins) {
 }
 
 // "&Cancel", Escape and Close store nothing, whatever was clicked before;
-// "&Ok" and "Connec&t" store, with 8 data bits.
+// "&Ok" and "Connec&t" store (the 7 data bits kept).
 TEST_F(SettingsDialogTest, OnlyOkAndConnectStore) {
     struct Case {
         const char* name;
