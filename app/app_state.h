@@ -28,6 +28,13 @@
 // The plain window title.
 #define APP_TITLE "Orvane Dorvik"
 
+// A display name: the longest name of a directory entry, and the ".txt" a
+// name without an extension gets.
+#define FILE_TITLE_SIZE (FILE_NAME_SIZE + 4)
+// The texts formed in Scratch: a message may hold a path and a display name
+// whole.
+#define SCRATCH_SIZE (FILE_PATH_SIZE + 1024)
+
 struct AppState {
     int16_t fConnected = 0;
     HFILE hTxFile = -1;
@@ -48,9 +55,9 @@ struct AppState {
     int16_t RetryCount = 0;
     OPENFILENAME FileDialogRecord = {};
     char TitleBuf[64] = "";
-    char FileTitle[32] = "";
-    char FilePath[128] = "";
-    char Scratch[256] = "";
+    char FileTitle[FILE_TITLE_SIZE] = "";
+    char FilePath[FILE_PATH_SIZE] = "";
+    char Scratch[SCRATCH_SIZE] = "";
     WNDPROC lpfnOldEditProc = nullptr;
     BYTE* TxLine = nullptr;
     BYTE RxLine[RX_LINE_SIZE] = {};
@@ -62,8 +69,8 @@ struct AppState {
     HINSTANCE hInst = 0;
     BYTE TxBuffer[TX_BUFFER_SIZE] = {};
     int16_t TxPos = 0;
-    char PresetPath[128] = "";
-    char PresetTitle[32] = "";
+    char PresetPath[FILE_PATH_SIZE] = "";
+    char PresetTitle[FILE_TITLE_SIZE] = "";
     // Count of valid bytes in TxBuffer: the reader's own bookkeeping, so that
     // places emptied by NUL removal or a short read are never sent or
     // carried over.
@@ -80,8 +87,8 @@ struct AppState {
     int32_t TxLinesDone = 0;
     // The receive in progress (ui/received_file.h): the file it completes
     // and the partial file that holds its lines until then.
-    char RxTargetPath[128] = "";
-    char RxPartPath[128 + 5] = "";
+    char RxTargetPath[FILE_PATH_SIZE] = "";
+    char RxPartPath[FILE_PATH_SIZE + 5] = "";
     // A stored "Settings" text that could not be read: written back as it
     // stood at the end of the run unless the settings were changed (dialog,
     // port or rate on the command line). Empty otherwise.

@@ -18,10 +18,10 @@ namespace {
 // program reads: joined by blanks, and an argument that holds a blank, a
 // tab or a double quote (or is empty) in double quotes, with \" for a quote
 // and \\ for a backslash inside. The program's splitter takes each quoted
-// or blank-free word back whole, so every argument stays one word. An
-// argument that does not fit the buffer any more is left out whole, never
-// cut into another name.
-void JoinArguments(int argc, char** argv, char* out, size_t size) {
+// or blank-free word back whole, so every argument stays one word. Returns
+// false when the arguments do not all fit the buffer; none is ever cut into
+// another name.
+bool JoinArguments(int argc, char** argv, char* out, size_t size) {
     size_t used = 0;
     out[0] = '\0';
     for (int i = 1; i < argc; ++i) {
@@ -42,7 +42,7 @@ void JoinArguments(int argc, char** argv, char* out, size_t size) {
         }
         size_t need = word.size() + (used > 0 ? 1 : 0);
         if (used + need >= size) {
-            break;
+            return false;
         }
         if (used > 0) {
             out[used++] = ' ';
@@ -51,6 +51,7 @@ void JoinArguments(int argc, char** argv, char* out, size_t size) {
         used += word.size();
         out[used] = '\0';
     }
+    return true;
 }
 
 // One piece of the command-line summary as plain text: CR LF becomes LF,
@@ -124,8 +125,14 @@ int main(int argc, char** argv) {
     if (answered >= 0) {
         return answered;
     }
-    static char cmdLine[1024];
-    JoinArguments(argc, argv, cmdLine, sizeof cmdLine);
+    // Room for a few arguments of the longest path the system takes, each
+    // quoted with every character escaped.
+    static char cmdLine[8 * FILE_PATH_SIZE];
+    if (!JoinArguments(argc, argv, cmdLine, sizeof cmdLine)) {
+        std::fprintf(stderr, "tavro: the command line is longer than %zu characters\n",
+                     sizeof cmdLine - 1);
+        return EXIT_USAGE;
+    }
 
     HINSTANCE instance = platform::StartPlatform(&TavroResources);
     int16_t code = WinMain(instance, 0, cmdLine, SW_SHOWNORMAL);

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/bounded_text.h"
+#include "app/exit_status.h"
 #include "link/connection.h"
 #include "link/decimal_number.h"
 #include "link/settings_file.h"
@@ -313,17 +314,6 @@ void SplitFileName(LPCSTR nameText, LPSTR title, int16_t titleSize) {
     }
 }
 
-// Fills PresetPath and PresetTitle from a name text. A name that does not
-// fit PresetPath is refused (no preset), so that a cut name never opens or
-// replaces some other file.
-static void SetPreset(LPCSTR nameText) {
-    if (std::strlen(nameText) >= sizeof App.PresetPath) {
-        return;
-    }
-    SplitFileName(nameText, App.PresetTitle, sizeof App.PresetTitle);
-    CopyText(App.PresetPath, nameText, sizeof App.PresetPath);
-}
-
 struct StartRequest {
     RECT placement;
     int16_t showState;
@@ -331,6 +321,29 @@ struct StartRequest {
     int16_t transmit;
     int16_t receive;
 };
+
+// Fills PresetPath and PresetTitle from a name text; 1 when it did. A name
+// longer than any path the system takes is refused (0, no preset), so that
+// a cut name never opens or replaces some other file.
+static int16_t SetPreset(LPCSTR nameText) {
+    if (std::strlen(nameText) >= sizeof App.PresetPath) {
+        return 0;
+    }
+    SplitFileName(nameText, App.PresetTitle, sizeof App.PresetTitle);
+    CopyText(App.PresetPath, nameText, sizeof App.PresetPath);
+    return 1;
+}
+
+// The name on the command line is too long for the system: the run fails as
+// for a file that cannot be opened, with the name (its first FILE_PATH_SIZE
+// characters) and the reason, and no transfer starts.
+static void RefuseLongName(LPCSTR nameText, StartRequest* req) {
+    static_assert(sizeof App.Scratch >= CMDLINE_TEXT_SIZE + 64, "Scratch holds the name");
+    wsprintf(App.Scratch, "cannot open %s...: File name too long", nameText);
+    RunFailed(EXIT_FILE_FAILED, App.Scratch);
+    req->transmit = 0;
+    req->receive = 0;
+}
 
 struct FlagOption {
     char letter;
@@ -523,9 +536,7 @@ int16_t StartRun(LPCSTR lpCmdLine, int16_t nCmdShow) {
     if (longBits & LONG_BIT_LF) {
         App.fLineEndsLF = 1;
     }
-    if (nameText[0] != '\0') {
-        SetPreset(nameText);
-    }
+    int16_t nameTooLong = nameText[0] != '\0' && !SetPreset(nameText);
 
     App.CommId = -1;
     for (char* p = App.Scratch; *p != '\0'; p++) {
@@ -534,6 +545,9 @@ int16_t StartRun(LPCSTR lpCmdLine, int16_t nCmdShow) {
         }
     }
     ApplyOptions(App.Scratch, (int16_t)std::strlen(App.Scratch), &req);
+    if (nameTooLong) {
+        RefuseLongName(nameText, &req);
+    }
 
     SetWindowPos(App.hWndMain, 0, req.placement.left, req.placement.top, req.placement.right,
                  req.placement.bottom, SWP_NOZORDER | SWP_NOACTIVATE);

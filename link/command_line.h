@@ -3,7 +3,10 @@
 
 #include "platform/api/win_types.h"
 
-#define CMDLINE_TEXT_SIZE 256
+// The name and option texts: one character more than the longest path, so
+// that a name too long for the system shows as such instead of being cut
+// into another name.
+#define CMDLINE_TEXT_SIZE (FILE_PATH_SIZE + 1)
 
 // Reads the settings, splits the command line, places and shows the windows,
 // prepares CommDcb and FileDialogRecord and posts the start commands.

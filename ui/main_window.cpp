@@ -66,10 +66,13 @@ void RunModalDialog(LPCSTR templateName, DLGPROC dialogProc) {
     FreeProcInstance(lpProc);
 }
 
-// Shows "Transmitting [" or "Receiving [" with the display name as title.
+// Shows "Transmitting [" or "Receiving [" with the display name as title;
+// a name longer than the room left is shortened in the middle, so its
+// extension and the closing "]" still show.
 static void SetTransferTitle(LPCSTR prefix) {
-    CopyText(App.TitleBuf, prefix, sizeof App.TitleBuf);
-    AddText(App.TitleBuf, App.FileTitle, sizeof App.TitleBuf);
+    size_t used = CopyText(App.TitleBuf, prefix, sizeof App.TitleBuf);
+    // The name and its NUL go where "]" and the NUL would, less one for "]".
+    ShortenName(App.TitleBuf + used, App.FileTitle, sizeof App.TitleBuf - used - 1);
     AddText(App.TitleBuf, "]", sizeof App.TitleBuf);
     SetWindowText(App.hWndMain, App.TitleBuf);
 }

@@ -9,6 +9,7 @@
 // EM_REPLACESEL, a window procedure), so it is pointer-sized.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -359,7 +360,11 @@ struct OPENFILENAME {
 };
 
 // ---- Files -----------------------------------------------------------------------
-#define OFS_MAXPATHNAME 128
+// The room for the longest path the system takes (PATH_MAX, its NUL
+// included) and for the longest name of one directory entry with its NUL.
+#define FILE_PATH_SIZE PATH_MAX
+#define FILE_NAME_SIZE (NAME_MAX + 1)
+#define OFS_MAXPATHNAME FILE_PATH_SIZE
 
 struct OFSTRUCT {
     BYTE cBytes;

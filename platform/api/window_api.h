@@ -119,7 +119,7 @@ int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t max);
 // past it; into a plain pointer, whose room is not known, at
 // WSPRINTF_LIMIT bytes. Either way the NUL counts and the text is never
 // longer than WSPRINTF_LIMIT - 1 characters.
-#define WSPRINTF_LIMIT 1024
+#define WSPRINTF_LIMIT 8192
 
 namespace platform {
 // What both forms of wsprintf call: at most `size` bytes into out, the NUL

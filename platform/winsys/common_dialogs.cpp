@@ -13,8 +13,10 @@
 
 namespace {
 
-// The longest answer taken from the front-end.
-constexpr size_t kAnswerSize = 4096;
+// The longest answer taken from the front-end: one character more than
+// the longest path, so that a longer answer is refused as too long instead
+// of being cut into another name.
+constexpr size_t kAnswerSize = PATH_MAX + 1;
 
 bool Exists(const std::string& path) {
     struct stat st;

@@ -65,4 +65,36 @@ TEST(BoundedText, AddCutsToTheBuffer) {
     }
 }
 
+// A name that does not fit is shortened in the middle with "...": its start
+// and its end, the extension kept whole, never a UTF-8 character cut.
+TEST(BoundedText, ShortenNameKeepsItsStartAndExtension) {
+    struct Case {
+        const char* name;
+        size_t size;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"notes.txt", 16, "notes.txt"},
+        {"exactly15chars.", 16, "exactly15chars."},
+        {"a-rather-long-name.txt", 16, "a-rath...me.txt"},
+        {"a-rather-long-name", 16, "a-rath...g-name"},
+        {"x.verylongextension", 16, "x...ngextension"},
+        {".hidden-file-name-here", 16, ".hidde...e-here"},
+        {"name.tar.gz", 10, "nam....gz"},
+        {"abcdef", 5, "abcd"},
+        // "\xC3\xBC" is one character (u with diaeresis).
+        {"Gr\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC.txt", 12, "Gr\xC3\xBC....txt"},
+        {"Gr\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC.txt", 11, "Gr....txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " into " + std::to_string(c.size));
+        char out[64];
+        std::memset(out, 'G', sizeof out);
+        EXPECT_EQ(ShortenName(out, c.name, c.size), std::strlen(c.result));
+        EXPECT_STREQ(out, c.result);
+        EXPECT_LT(std::strlen(out), c.size);
+        EXPECT_EQ(out[c.size], 'G');
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "link/settings_file.h"
 #include "platform/api/file_api.h"
 #include "tests/fakes/scripted_frontend.h"
@@ -239,9 +240,9 @@ TEST_F(CommandLineTest, FileDialogRecordHoldsItsStartValues) {
     EXPECT_EQ(ofn.nMaxCustFilter, 0u);
     EXPECT_EQ(ofn.nFilterIndex, 1u);
     EXPECT_EQ(ofn.lpstrFile, App.FilePath);
-    EXPECT_EQ(ofn.nMaxFile, 128u);
+    EXPECT_EQ(ofn.nMaxFile, (DWORD)PATH_MAX);
     EXPECT_EQ(ofn.lpstrFileTitle, App.FileTitle);
-    EXPECT_EQ(ofn.nMaxFileTitle, 32u);
+    EXPECT_EQ(ofn.nMaxFileTitle, (DWORD)NAME_MAX + 5);
     EXPECT_EQ(ofn.lpstrInitialDir, nullptr);
     EXPECT_EQ(ofn.Flags, 0x0006u);
     EXPECT_STREQ(ofn.lpstrDefExt, "TXT");
@@ -600,16 +601,19 @@ TEST(SplitCommandLine, ExistingFileThatLooksLikeOptionsIsTheName) {
     ASSERT_EQ(chdir(before), 0);
 }
 
-TEST(SplitCommandLine, CutsEachTextAt255Characters) {
-    std::string line = std::string(400, 'n') + " /" + std::string(400, 'e');
+// Each text holds one character more than the longest path, so that a name
+// too long for the system is seen as such.
+TEST(SplitCommandLine, CutsEachTextToItsBuffer) {
+    const size_t held = CMDLINE_TEXT_SIZE - 1;
+    std::string line = std::string(held + 200, 'n') + " /" + std::string(held + 200, 'e');
     char name[CMDLINE_TEXT_SIZE + 8];
     char options[CMDLINE_TEXT_SIZE + 8];
     std::memset(name, '#', sizeof name);
     std::memset(options, '#', sizeof options);
     SplitCommandLine(line.c_str(), name, options);
-    EXPECT_EQ(std::string(name), std::string(255, 'n'));
-    EXPECT_EQ(std::string(options), "/" + std::string(254, 'e'));
-    // Nothing written past the 256-character buffers.
+    EXPECT_EQ(std::string(name), std::string(held, 'n'));
+    EXPECT_EQ(std::string(options), "/" + std::string(held - 1, 'e'));
+    // Nothing written past the buffers.
     for (size_t i = CMDLINE_TEXT_SIZE; i < sizeof name; ++i) {
         EXPECT_EQ(name[i], '#');
         EXPECT_EQ(options[i], '#');
@@ -651,36 +655,70 @@ TEST(SplitFileName, MakesTheDisplayName) {
 
 // ---- Names and options longer than the buffers --------------------------
 
-TEST_F(CommandLineTest, LongestNameThatFitsIsKeptWithItsTitleCut) {
-    std::string name(127, 'f');
-    StartRun(name.c_str(), SW_SHOWNORMAL);
-    EXPECT_EQ(std::string(App.PresetPath), name);
-    EXPECT_EQ(std::string(App.PresetTitle), std::string(31, 'f'));
-    EXPECT_EQ(DrainCommands(), kSend);
-}
-
-TEST_F(CommandLineTest, NameLongerThanThePresetIsRefused) {
-    for (size_t length : {128u, 255u, 600u}) {
-        SCOPED_TRACE("name of " + std::to_string(length) + " characters");
+// Any path the system takes is the preset whole: a deep one of PATH_MAX - 1
+// characters, and one whose last part is as long as a name may be.
+TEST_F(CommandLineTest, LongestNameThatFitsIsKept) {
+    std::string part(NAME_MAX - 4, 'd');
+    std::string deep;
+    while (deep.size() + part.size() + 1 < PATH_MAX - 12) {
+        deep += part + "/";
+    }
+    deep += std::string(PATH_MAX - 1 - deep.size() - 4, 'f') + ".txt";
+    ASSERT_EQ(deep.size(), (size_t)PATH_MAX - 1);
+    struct Case {
+        std::string name;
+        std::string title;
+    };
+    const Case cases[] = {
+        {deep, deep.substr(deep.rfind('/') + 1)},
+        {"sub/" + std::string(NAME_MAX, 'n'), std::string(NAME_MAX, 'n') + ".txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("name of " + std::to_string(c.name.size()) + " characters");
         TearDown();
         SetUp();
-        std::string name = "dir\\" + std::string(length - 4, 'f');
-        StartRun((name + " /x").c_str(), SW_SHOWNORMAL);
-        EXPECT_STREQ(App.PresetPath, "");
-        EXPECT_STREQ(App.PresetTitle, "");
-        EXPECT_EQ(App.TransferFlags, TF_EXITONDONE);
-        EXPECT_EQ(DrainCommands(), kNothing);
+        StartRun(c.name.c_str(), SW_SHOWNORMAL);
+        EXPECT_EQ(std::string(App.PresetPath), c.name);
+        EXPECT_EQ(std::string(App.PresetTitle), c.title);
+        EXPECT_EQ(DrainCommands(), kSend);
+    }
+}
+
+// A name longer than any path the system takes fails the run as a file that
+// cannot be opened, saying so with the name; nothing is connected or sent,
+// and a run that is to close when done closes.
+TEST_F(CommandLineTest, NameLongerThanAnyPathIsRefusedWithTheReason) {
+    for (size_t length : {(size_t)PATH_MAX, (size_t)PATH_MAX + 1, (size_t)PATH_MAX + 600}) {
+        for (const char* options : {" /x", " /p1r /x", " /t"}) {
+            SCOPED_TRACE("name of " + std::to_string(length) + " characters," + options);
+            TearDown();
+            SetUp();
+            std::string name = "dir/" + std::string(length - 4, 'f');
+            frontEnd_.diagnostics.clear();
+            StartRun((name + options).c_str(), SW_SHOWNORMAL);
+            EXPECT_STREQ(App.PresetPath, "");
+            EXPECT_STREQ(App.PresetTitle, "");
+            EXPECT_EQ(App.ExitStatus, EXIT_FILE_FAILED);
+            ASSERT_EQ(frontEnd_.diagnostics.size(), 1u);
+            EXPECT_EQ(frontEnd_.diagnostics[0],
+                      "cannot open " + name.substr(0, PATH_MAX) + "...: File name too long");
+            bool closes = std::strstr(options, "/x") != nullptr;
+            MSG msg;
+            EXPECT_EQ(PeekMessage(&msg, 0, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != 0, closes);
+            EXPECT_EQ(DrainCommands(), kNothing);
+        }
     }
 }
 
 TEST_F(CommandLineTest, LongDisplayNameIsCut) {
-    std::string name = "dir\\" + std::string(40, 'g') + ".txt";
+    std::string name = "dir\\" + std::string(300, 'g') + ".txt";
     StartRun(name.c_str(), SW_SHOWNORMAL);
     EXPECT_EQ(std::string(App.PresetPath), name);
-    EXPECT_EQ(std::string(App.PresetTitle), std::string(31, 'g'));
+    EXPECT_EQ(std::string(App.PresetTitle), std::string(sizeof App.PresetTitle - 1, 'g'));
 }
 
 TEST_F(CommandLineTest, LongOptionTextIsCutSafely) {
+    const size_t held = CMDLINE_TEXT_SIZE - 1;
     struct LongCase {
         std::string cmdLine;
         WORD flags;
@@ -688,15 +726,15 @@ TEST_F(CommandLineTest, LongOptionTextIsCutSafely) {
     };
     const LongCase cases[] = {
         // The letter past the cut is not seen.
-        {"/" + std::string(254, 'e') + "x", TF_ECHO},
-        {"/" + std::string(253, 'e') + "x", TF_ECHO | TF_EXITONDONE},
+        {"/" + std::string(held - 1, 'e') + "x", TF_ECHO},
+        {"/" + std::string(held - 2, 'e') + "x", TF_ECHO | TF_EXITONDONE},
         // P as the last character has no port to take.
-        {"/" + std::string(253, 'e') + "p", TF_ECHO},
+        {"/" + std::string(held - 2, 'e') + "p", TF_ECHO},
         // Numbers running to the end of the text, and far too long.
-        {"/d" + std::string(600, '9'), 0},
-        {"/b" + std::string(600, '7'), 0},
-        {"/o" + std::string(300, '1') + "," + std::string(300, ','), 0},
-        {"/o1,2,3,4" + std::string(600, ','), 0},
+        {"/d" + std::string(held + 300, '9'), 0},
+        {"/b" + std::string(held + 300, '7'), 0},
+        {"/o" + std::string(held / 2, '1') + "," + std::string(held / 2, ','), 0},
+        {"/o1,2,3,4" + std::string(held + 300, ','), 0},
     };
     for (const LongCase& c : cases) {
         SCOPED_TRACE("option text of " + std::to_string(c.cmdLine.size()) +

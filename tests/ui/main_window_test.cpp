@@ -234,6 +234,19 @@ TEST_F(MainWindowTest, SendWithAPresetOpensItWithoutADialogEveryTime) {
     EXPECT_TRUE(scripted_comm::Calls().empty()) << "Send touched the port";
 }
 
+// A display name longer than the title's room is shortened there in the
+// middle, its extension and the closing bracket kept; the pane names it
+// whole.
+TEST_F(MainWindowTest, LongNameIsShortenedInTheTitleOnly) {
+    const std::string name = "a-very-long-name-for-the-monthly-sales-report-of-2026.txt";
+    WriteFile(name, "AB\r\n");
+    Preset(name);
+    Command(IDM_SEND);
+    EXPECT_EQ(MainTitle(), "Transmitting [a-very-long-name-for-th...les-report-of-2026.txt]");
+    EXPECT_EQ(MainTitle().size(), sizeof App.TitleBuf - 1);
+    EXPECT_EQ(frontEnd_.appended, "\r\n --- Transmitting \"" + name + "\". --- \r\n\r\n");
+}
+
 TEST_F(MainWindowTest, ReceiveWithAPresetOpensItWithoutADialogAndFlushesBothQueues) {
     DrivenClock clock;
     clock.SetTimeOfDay(10, 0, 5);

@@ -363,7 +363,7 @@ TEST_F(FileFunctions, AppendFileThatFailsLeavesTheTargetAsItWas) {
 }
 
 TEST_F(FileFunctions, LongPathIsCutInTheRecord) {
-    std::string path = dir_ + "/" + std::string(200, 'n');
+    std::string path = dir_ + "/" + std::string(PATH_MAX + 100, 'n');
     ofs_.reserved[0] = 0x5A;
     EXPECT_EQ(Open(path, OF_READ), -1);
     EXPECT_EQ(std::strlen(ofs_.szPathName), sizeof ofs_.szPathName - 1);

@@ -163,6 +163,28 @@ TEST_F(CommonDialogTest, NamesThatDoNotFit) {
     EXPECT_EQ(GetOpenFileName(nullptr), 0);
 }
 
+// A record with room for any path the system takes holds one of PATH_MAX - 1
+// characters whole; a longer answer is refused, never cut to fit.
+TEST_F(CommonDialogTest, PathsUpToPathMaxAreTakenWhole) {
+    static char big[PATH_MAX];
+    ofn.lpstrFile = big;
+    ofn.nMaxFile = sizeof big;
+    std::string fits = "/" + std::string(PATH_MAX - 6, 'f') + ".txt";
+    ASSERT_EQ(fits.size(), (size_t)PATH_MAX - 1);
+    fe.textAnswers = {fits};
+    EXPECT_EQ(GetOpenFileName(&ofn), 1);
+    EXPECT_EQ(std::string(big), fits);
+    for (size_t length : {(size_t)PATH_MAX, (size_t)PATH_MAX + 1, (size_t)PATH_MAX + 500}) {
+        SCOPED_TRACE("an answer of " + std::to_string(length) + " characters");
+        std::strcpy(big, "before");
+        fe.diagnostics.clear();
+        fe.textAnswers = {"/" + std::string(length - 5, 'p') + ".txt"};
+        EXPECT_EQ(GetOpenFileName(&ofn), 0);
+        EXPECT_STREQ(big, "before");
+        EXPECT_EQ(fe.diagnostics.size(), 1u);
+    }
+}
+
 // A record of another size is refused before anything is asked, as on the
 // platform the program was written for.
 TEST_F(CommonDialogTest, ARecordOfAnotherSizeIsRefused) {

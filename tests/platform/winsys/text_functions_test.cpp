@@ -84,14 +84,17 @@ TEST(WsprintfTest, Conversions) {
     }
 }
 
-TEST(WsprintfTest, ReturnsTheLengthAndCutsAt1024) {
-    char b[2048];
+// The limit holds a message with a path of PATH_MAX characters.
+TEST(WsprintfTest, ReturnsTheLengthAndCutsAtTheLimit) {
+    static_assert(WSPRINTF_LIMIT > PATH_MAX + 256, "a path fits in a message");
+    static char b[WSPRINTF_LIMIT * 2];
+    const int16_t most = WSPRINTF_LIMIT - 1;
     EXPECT_EQ(wsprintf(b, "%s-%d", "ab", 7), 4);
-    std::string longText(1500, 'z');
-    EXPECT_EQ(wsprintf(b, "%s", longText.c_str()), 1023);
-    EXPECT_EQ(std::strlen(b), 1023u);
-    EXPECT_EQ(wsprintf(b, "%2000d", 1), 1023);
-    EXPECT_EQ(std::string(b), std::string(1023, ' '));  // the digit falls past the cut
+    std::string longText(WSPRINTF_LIMIT + 500, 'z');
+    EXPECT_EQ(wsprintf(b, "%s", longText.c_str()), most);
+    EXPECT_EQ(std::strlen(b), (size_t)most);
+    EXPECT_EQ(wsprintf(b, "%9000d", 1), most);
+    EXPECT_EQ(std::string(b), std::string(most, ' '));  // the digit falls past the cut
     EXPECT_EQ(wsprintf(nullptr, "x"), 0);
 }
 

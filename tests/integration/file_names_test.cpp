@@ -1,0 +1,107 @@
+// End to end with real tavro processes: the names a user gives for the file
+// to send or to receive into. Long paths, from a deep directory near the
+// system's PATH_MAX, and paths the system refuses.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/integration/transfer_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/wait_for_text.h"
+#include "tests/support/whole_file.h"
+
+namespace {
+
+// A directory under `base` whose path is `length` characters long, made of
+// parts of up to 200 characters.
+fs::path DeepDirectory(const fs::path& base, size_t length) {
+    std::string path = base.string();
+    while (path.size() < length) {
+        size_t part = std::min<size_t>(200, length - path.size() - 1);
+        path += "/" + std::string(std::max<size_t>(part, 1), 'd');
+    }
+    fs::create_directories(path);
+    return path;
+}
+
+// A file sent from a deep directory into one just as deep, both named by
+// absolute paths longer than the old 128 characters: the receiver's partial
+// file name is as long as the system takes.
+TEST_F(TransferTest, DeepPathsOnBothSidesTransferTheFile) {
+    const std::string content = "first line\r\nsecond line\r\n";
+    struct Case {
+        const char* name;
+        size_t depth;  // of the two directories
+    };
+    const Case cases[] = {
+        {"just past 128 characters", 130},
+        // The target's partial file (".part" added) is PATH_MAX - 1 long.
+        {"near PATH_MAX", PATH_MAX - 1 - sizeof "/out.txt.part" + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cable cable;
+        fs::path rx;
+        fs::path tx;
+        ASSERT_TRUE(StartCase(c.name, "unused.txt", "", &cable, &rx, &tx));
+        fs::path source = DeepDirectory(tx, c.depth) / "in.txt";
+        fs::path target = DeepDirectory(rx, c.depth) / "out.txt";
+        WriteWholeFile(source, content);
+
+        ChildProcess receiver =
+            StartTavro(rx, {target.string(), "/p1r", "/x"}, {{"TAVRO_COM1", cable.endA}});
+        ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file \"out.txt\"", 10s))
+            << Log(rx) << Errors(rx);
+        ChildProcess sender =
+            StartTavro(tx, {source.string(), "/p1", "/x"}, {{"TAVRO_COM1", cable.endB}});
+        EXPECT_EQ(sender.Wait(60s), 0) << Log(tx) << Errors(tx);
+        EXPECT_EQ(receiver.Wait(30s), 0) << Log(rx) << Errors(rx);
+        EXPECT_EQ(ReadWholeFile(target), content);
+        EXPECT_FALSE(fs::exists(target.string() + ".part"));
+    }
+}
+
+// A path the system refuses is said with the path and the system's reason,
+// and the run ends with the status of a file that cannot be opened (4);
+// nothing reaches the line.
+TEST_F(TransferTest, PathsTheSystemRefusesAreReportedWithTheReason) {
+    fs::path dir = Dir("copy");
+    const std::string longPart(NAME_MAX + 1, 'n');
+    const std::string tooLong = "dir/" + std::string(PATH_MAX + 10, 'p');
+    // The target's name fits, its partial file's does not.
+    const std::string partTooLong(NAME_MAX - 2, 'q');
+    struct Case {
+        const char* name;
+        std::string option;
+        std::string file;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"send, a name longer than NAME_MAX", "/p1x", longPart,
+         "cannot open " + longPart + ": File name too long"},
+        {"send, a path longer than PATH_MAX", "/p1x", tooLong,
+         "cannot open " + tooLong.substr(0, PATH_MAX) + "...: File name too long"},
+        {"receive, a path longer than PATH_MAX", "/p1rx", tooLong,
+         "cannot open " + tooLong.substr(0, PATH_MAX) + "...: File name too long"},
+        {"receive, a partial file name longer than NAME_MAX", "/p1rx", partTooLong,
+         "cannot create " + partTooLong + ".part: File name too long"},
+        {"send, a missing directory", "/p1x", "missing/in.txt",
+         "cannot open missing/in.txt: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer peer(0x06);
+        ASSERT_TRUE(peer.ok());
+        fs::remove(dir / "stdout.log");
+        fs::remove(dir / "stderr.log");
+        ChildProcess copy = StartTavro(dir, {c.file, c.option}, {{"TAVRO_COM1", peer.port()}});
+        EXPECT_EQ(copy.Wait(10s), 4) << Log(dir) << Errors(dir);
+        EXPECT_NE(Errors(dir).find(c.said), std::string::npos) << Errors(dir).substr(0, 300);
+        EXPECT_EQ(peer.framesSeen(), 0);
+    }
+}
+
+}  // namespace
