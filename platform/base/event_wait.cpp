@@ -45,6 +45,14 @@ struct WaitEntry {
 std::array<WaitEntry, kMaxWaitFds> g_entries;
 size_t g_entryCount = 0;
 
+// The poll set, kept beside the table as registrations change rather than
+// built for every wait: the signal pipe first, then entry i at i + 1.
+std::array<pollfd, kMaxWaitFds + 1> g_pollFds;
+
+void SetPollFd(size_t index) {
+    g_pollFds[index + 1] = pollfd{g_entries[index].fd, g_entries[index].events, 0};
+}
+
 uint64_t g_nextGeneration = 1;
 
 WaitEntry* FindEntry(int fd) {
@@ -198,12 +206,15 @@ bool AddWaitFd(int fd, short events, ReadyHandler onReady, void* context) {
     WaitEntry entry{fd, events, onReady, context, g_nextGeneration++};
     if (WaitEntry* existing = FindEntry(fd)) {
         *existing = entry;
+        SetPollFd(static_cast<size_t>(existing - g_entries.data()));
         return true;
     }
     if (g_entryCount == g_entries.size()) {
         return false;
     }
-    g_entries[g_entryCount++] = entry;
+    g_entries[g_entryCount] = entry;
+    SetPollFd(g_entryCount);
+    ++g_entryCount;
     return true;
 }
 
@@ -213,8 +224,12 @@ void RemoveWaitFd(int fd) {
         return;
     }
     // Keeps the order of the others: readiness is handled in registration order.
+    size_t index = static_cast<size_t>(entry - g_entries.data());
     WaitEntry* end = g_entries.data() + g_entryCount;
     std::move(entry + 1, end, entry);
+    std::move(g_pollFds.begin() + static_cast<std::ptrdiff_t>(index + 2),
+              g_pollFds.begin() + static_cast<std::ptrdiff_t>(g_entryCount + 1),
+              g_pollFds.begin() + static_cast<std::ptrdiff_t>(index + 1));
     --g_entryCount;
 }
 
@@ -227,18 +242,11 @@ bool IdleWait(int maxMs) {
     int untilWake = MsUntilWake();
     maxMs = Shorter(maxMs, untilWake);
 
-    // Snapshot: handlers may add or remove entries while we walk the result.
-    std::array<pollfd, kMaxWaitFds + 1> fds;
-    std::array<uint64_t, kMaxWaitFds> generations;
     size_t count = g_entryCount;
-    fds[0] = pollfd{g_pipeRead.load(), POLLIN, 0};
-    for (size_t i = 0; i < count; ++i) {
-        fds[i + 1] = pollfd{g_entries[i].fd, g_entries[i].events, 0};
-        generations[i] = g_entries[i].generation;
-    }
+    g_pollFds[0] = pollfd{g_pipeRead.load(), POLLIN, 0};
 
     int sleepMs = maxMs > 0 ? ClockSleepFor(maxMs) : maxMs;
-    int ready = poll(fds.data(), count + 1, sleepMs);
+    int ready = poll(g_pollFds.data(), count + 1, sleepMs);
     // A wait that ended at the wake time (or began after it) was the wake:
     // it fires once. Decided without another reading of the clock.
     if (untilWake == 0 || (ready == 0 && untilWake > 0 && maxMs == untilWake)) {
@@ -257,17 +265,30 @@ bool IdleWait(int maxMs) {
         return false;
     }
 
-    if (fds[0].revents != 0) {
+    if (g_pollFds[0].revents != 0) {
         DrainSignalPipe();
+        --ready;
     }
-    for (size_t i = 0; i < count; ++i) {
-        short revents = fds[i + 1].revents;
-        if (revents == 0) {
-            continue;
+    // What was ready, taken before any handler runs: handlers may add or
+    // remove entries (and so move the poll set) while these are handled.
+    struct Ready {
+        int fd;
+        short revents;
+        uint64_t generation;
+    };
+    std::array<Ready, kMaxWaitFds> readyOnes;
+    size_t readyCount = 0;
+    for (size_t i = 0; i < count && readyCount < static_cast<size_t>(ready); ++i) {
+        short revents = g_pollFds[i + 1].revents;
+        if (revents != 0) {
+            readyOnes[readyCount++] = Ready{g_entries[i].fd, revents, g_entries[i].generation};
         }
-        int fd = fds[i + 1].fd;
+    }
+    for (size_t i = 0; i < readyCount; ++i) {
+        int fd = readyOnes[i].fd;
+        short revents = readyOnes[i].revents;
         WaitEntry* entry = FindEntry(fd);
-        if (entry == nullptr || entry->generation != generations[i]) {
+        if (entry == nullptr || entry->generation != readyOnes[i].generation) {
             // Removed or registered anew by an earlier handler: this
             // readiness belongs to a registration that no longer exists.
             continue;
@@ -280,7 +301,7 @@ bool IdleWait(int maxMs) {
         }
         if ((revents & kFinalEvents) != 0) {
             entry = FindEntry(fd);
-            if (entry != nullptr && entry->generation == generations[i]) {
+            if (entry != nullptr && entry->generation == readyOnes[i].generation) {
                 RemoveWaitFd(fd);
             }
         }
