@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/api/comm_api.h"
@@ -361,19 +362,28 @@ TEST(NullModem, FixedRateAndStatisticsOnExit) {
     EXPECT_EQ(cable.Stop(SIGTERM), 0);
 
     std::string stats = cable.RestOfOutput();
-    long long ab = -1;
-    long long ba = -1;
+    long long passed[2] = {-1, -1};
     double first[2] = {};
     double last[2] = {};
-    const char* at = std::strstr(stats.c_str(), "a2b");
-    ASSERT_NE(at, nullptr) << stats;
-    ASSERT_EQ(
-        std::sscanf(at, "a2b bytes %lld first %lf last %lf\nb2a bytes %lld first %lf last %lf", &ab,
-                    &first[0], &last[0], &ba, &first[1], &last[1]),
-        6)
-        << stats;
-    EXPECT_EQ(ab, 20);
-    EXPECT_EQ(ba, 4);
+    for (int i = 0; i < 2; ++i) {
+        const char* name = i == 0 ? "a2b" : "b2a";
+        SCOPED_TRACE(name);
+        const char* at = std::strstr(stats.c_str(), name);
+        ASSERT_NE(at, nullptr) << stats;
+        long long read = -1;
+        char readHash[17] = {};
+        char passedHash[17] = {};
+        ASSERT_EQ(std::sscanf(at + 3,
+                              " bytes %lld first %lf last %lf read %lld hash %16s passed-hash %16s",
+                              &passed[i], &first[i], &last[i], &read, readHash, passedHash),
+                  6)
+            << stats;
+        // Without faults, what was read is what passed.
+        EXPECT_EQ(read, passed[i]);
+        EXPECT_STREQ(readHash, passedHash);
+    }
+    EXPECT_EQ(passed[0], 20);
+    EXPECT_EQ(passed[1], 4);
     // The first byte and the last of the burst lie 19 byte times apart.
     EXPECT_NEAR(last[0] - first[0], lineTime * 19 / 20, lineTime * 0.1);
     EXPECT_GE(first[1], last[0]);
@@ -417,6 +427,26 @@ TEST(NullModem, ReceiveFifoHandsOverGroupsAndTheRestAfterQuiet) {
             EXPECT_EQ(reads[i] % 8, 0u) << "read " << i << " took " << reads[i] << " bytes";
         }
         EXPECT_GE(seconds, c.atLeastByteTimes * byteTime * 0.95);
+    }
+    close(a);
+    close(b);
+    EXPECT_EQ(cable.Stop(SIGTERM), 0);
+}
+
+// With a latency timer a byte reaches the far side that long after it has
+// crossed the line, in each direction.
+TEST(NullModem, LatencyHoldsEachByteAfterItCrossed) {
+    NullModem cable;
+    int a = -1;
+    int b = -1;
+    ASSERT_TRUE(cable.StartWithEnds({"--rate", "9600", "--latency", "200"}, &a, &b));
+    const double byteTime = 10.0 / 9600;
+    for (auto [from, to, name] : {std::tuple{a, b, "a2b"}, std::tuple{b, a, "b2a"}}) {
+        SCOPED_TRACE(name);
+        std::string got;
+        double seconds = TimedBurst(from, to, "xy", &got);
+        ASSERT_EQ(got, "xy");
+        EXPECT_GE(seconds, (2 * byteTime + 0.2) * 0.95);
     }
     close(a);
     close(b);
@@ -610,20 +640,23 @@ TEST(NullModem, HelpAndUsageErrors) {
     };
     std::string out;
     EXPECT_EQ(run({"--help"}, &out), 0);
-    for (const char* option : {"--link-a", "--link-b", "--pace", "--rate", "--fifo", "--stats",
-                               "--drop", "--flip", "--insert", "--seed", "--direction",
+    for (const char* option : {"--link-a", "--link-b", "--pace", "--rate", "--fifo", "--latency",
+                               "--stats", "--drop", "--flip", "--insert", "--seed", "--direction",
                                "--hangup-after", "--hangup-side", "SIGUSR1", "SIGTERM"}) {
         EXPECT_NE(out.find(option), std::string::npos) << option;
     }
-    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{{"--bogus"},
-                                                                              {"--drop", "2"},
-                                                                              {"--drop"},
-                                                                              {"--direction", "up"},
-                                                                              {"--seed", "x"},
-                                                                              {"--rate", "0"},
-                                                                              {"--rate", "fast"},
-                                                                              {"--fifo", "0"},
-                                                                              {"--fifo", "257"}}) {
+    for (std::vector<std::string> bad :
+         std::vector<std::vector<std::string>>{{"--bogus"},
+                                               {"--drop", "2"},
+                                               {"--drop"},
+                                               {"--direction", "up"},
+                                               {"--seed", "x"},
+                                               {"--rate", "0"},
+                                               {"--rate", "fast"},
+                                               {"--fifo", "0"},
+                                               {"--fifo", "257"},
+                                               {"--latency", "1001"},
+                                               {"--latency", "-1"}}) {
         SCOPED_TRACE(bad[0]);
         out.clear();
         EXPECT_EQ(run(bad, &out), 2);

@@ -20,6 +20,10 @@
 //   reach the far program N at a time, or once the line has been quiet for
 //   four byte times with fewer waiting (a 16550's character timeout). With
 //   the default of 1 every byte is handed over the moment it has crossed.
+// - A latency timer (--latency MS), as a USB adapter has: a paced byte
+//   reaches the far program MS milliseconds after its last bit has crossed,
+//   in each direction, so a stop-and-wait exchange pays the turnaround twice
+//   a frame.
 // - Faults for tests: dropped, flipped and inserted bytes with given
 //   probabilities, from a seeded generator per direction, so a run with the
 //   same seed and the same bytes changes the same bytes.
@@ -69,6 +73,7 @@ constexpr double kCutSettleSeconds = 0.05;
 // Byte times of quiet after which a part-filled receive FIFO is handed over.
 constexpr double kFifoTimeoutBytes = 4;
 constexpr long long kFifoMax = 256;
+constexpr long long kLatencyMaxMs = 1000;
 
 const char kUsage[] =
     "Usage: nullmodem [options]\n"
@@ -97,9 +102,16 @@ const char kUsage[] =
     "                      time, or once the line has been quiet for four byte\n"
     "                      times, as a UART's receive FIFO does (1 to 256,\n"
     "                      default 1: each byte as it crosses)\n"
+    "  --latency MS        when paced, hand each byte over MS milliseconds after\n"
+    "                      it has crossed, in each direction, as a USB adapter's\n"
+    "                      latency timer does (0 to 1000, default 0)\n"
     "  --stats             on exit, print for each direction the bytes passed and\n"
     "                      when the first and the last passed (seconds of the\n"
-    "                      monotonic clock): a2b BYTES first T last T\n"
+    "                      monotonic clock), then the bytes read from the sending\n"
+    "                      side and a hash of those read and of those passed:\n"
+    "                      a2b bytes N first T last T read M hash H passed-hash H\n"
+    "                      (without faults, N = M and the hashes agree once every\n"
+    "                      byte has passed)\n"
     "  --drop P            drop a byte with probability P (0 to 1)\n"
     "  --flip P            flip one random bit of a byte with probability P\n"
     "  --insert P          insert a random byte before a byte with probability P\n"
@@ -126,6 +138,7 @@ struct Options {
     bool pace = false;
     long long rate = 0;  // a fixed pacing rate in bit/s, 0: each side's own
     long long fifo = 1;  // bytes a paced direction hands over at once
+    double latency = 0;  // seconds a paced byte waits after it has crossed
     bool stats = false;
     double drop = 0;
     double flip = 0;
@@ -137,6 +150,15 @@ struct Options {
     bool hangupA = true;
     bool hangupB = true;
 };
+
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+
+uint64_t Hash(uint64_t h, const uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        h = (h ^ bytes[i]) * 1099511628211ull;
+    }
+    return h;
+}
 
 struct Side {
     char name = 'A';
@@ -157,7 +179,12 @@ struct Direction {
     size_t head = 0;              // first unwritten byte in buffer
     double lineFree = 0;          // pacing: when the line finished the last byte written
     long long passed = 0;         // bytes written to `to`
-    double firstPassed = 0;       // when the first and the last of them were written
+    long long read = 0;           // bytes read from `from` (before any fault)
+    // FNV-1a hashes of the bytes read and of the bytes written, so a run can
+    // tell that the cable changed nothing it was not asked to.
+    uint64_t readHash = kHashStart;
+    uint64_t passedHash = kHashStart;
+    double firstPassed = 0;  // when the first and the last of them were written
     double lastPassed = 0;
 };
 
@@ -223,6 +250,9 @@ int ParseOptions(int argc, char** argv, Options* o) {
             o->pace = true;
         } else if (arg == "--fifo") {
             ok = ParseCount(value, &o->fifo) && o->fifo >= 1 && o->fifo <= kFifoMax;
+        } else if (arg == "--latency") {
+            ok = ParseCount(value, &count) && count <= kLatencyMaxMs;
+            o->latency = static_cast<double>(count) / 1000.0;
         } else if (arg == "--drop") {
             ok = ParseProbability(value, &o->drop);
         } else if (arg == "--flip") {
@@ -394,6 +424,8 @@ void ReadInto(Direction* d, const Options& o) {
     if (n <= 0) {
         return;
     }
+    d->read += n;
+    d->readHash = Hash(d->readHash, chunk, static_cast<size_t>(n));
     // Bytes that find the line idle start on it now; bytes that find others
     // still waiting follow them.
     if (pending == 0) {
@@ -524,7 +556,9 @@ double WriteFrom(Cable* c, Direction* d) {
     }
     double wait = 0;
     double byteTime = c->options.pace ? ByteTime(*d->from, c->options.rate) : 0;
-    double now = Now();
+    // With a latency timer a byte is handed over that long after it
+    // crossed: the line is looked at as it stood then.
+    double now = Now() - (byteTime > 0 ? c->options.latency : 0);
     size_t n = std::min(pending, PaceAllowance(*d, byteTime, now, &wait));
     if (n > 0) {
         n = FifoRelease(*d, n, pending, c->options.fifo, byteTime, now, &wait);
@@ -539,6 +573,7 @@ double WriteFrom(Cable* c, Direction* d) {
     if (w <= 0) {
         return 0;
     }
+    d->passedHash = Hash(d->passedHash, d->buffer.data() + d->head, static_cast<size_t>(w));
     d->head += static_cast<size_t>(w);
     if (d->head == d->buffer.size()) {
         d->buffer.clear();
@@ -553,11 +588,12 @@ double WriteFrom(Cable* c, Direction* d) {
         }
     }
     c->passed += w;
+    double passedAt = Now();
     if (d->passed == 0) {
-        d->firstPassed = now;
+        d->firstPassed = passedAt;
     }
     d->passed += w;
-    d->lastPassed = now;
+    d->lastPassed = passedAt;
     return 0;
 }
 
@@ -700,8 +736,11 @@ int main(int argc, char** argv) {
     int status = Run(&cable, signalFd);
     if (o.stats) {
         for (const auto& [name, d] : {std::pair{"a2b", &cable.a2b}, std::pair{"b2a", &cable.b2a}}) {
-            std::printf("%s bytes %lld first %.6f last %.6f\n", name, d->passed, d->firstPassed,
-                        d->lastPassed);
+            std::printf(
+                "%s bytes %lld first %.6f last %.6f read %lld hash %016llx passed-hash %016llx\n",
+                name, d->passed, d->firstPassed, d->lastPassed, d->read,
+                static_cast<unsigned long long>(d->readHash),
+                static_cast<unsigned long long>(d->passedHash));
         }
         std::fflush(stdout);
     }
