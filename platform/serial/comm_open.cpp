@@ -80,6 +80,36 @@ struct OpenGuard {
     }
 };
 
+// A USB adapter hands received bytes to the host when its buffer fills or
+// its latency timer runs out (16 ms on many): a stop-and-wait line pays that
+// twice a frame. In low-latency mode (ftdi_sio: a 1 ms timer) it pays next
+// to nothing. Asked for only on a USB device and only when the settings do
+// not say no; a driver that refuses changes nothing and says nothing.
+void AskLowLatency(Port& p) {
+    if (p.pty || !LowLatencyWanted() || !IsUsbDevice(p.Fd())) {
+        return;
+    }
+    serial_struct serial{};
+    if (ioctl(p.Fd(), TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY)) {
+        return;
+    }
+    serial.flags |= ASYNC_LOW_LATENCY;
+    p.lowLatencySet = ioctl(p.Fd(), TIOCSSERIAL, &serial) == 0;
+}
+
+// Gives the adapter back the latency it had before the open.
+void RestoreLatency(Port& p) {
+    if (!p.lowLatencySet) {
+        return;
+    }
+    serial_struct serial{};
+    if (ioctl(p.Fd(), TIOCGSERIAL, &serial) == 0) {
+        serial.flags &= ~ASYNC_LOW_LATENCY;
+        ioctl(p.Fd(), TIOCSSERIAL, &serial);
+    }
+    p.lowLatencySet = false;
+}
+
 }  // namespace
 
 int16_t OpenComm(LPCSTR name, UINT rxQueue, UINT txQueue) {
@@ -146,6 +176,7 @@ int16_t OpenComm(LPCSTR name, UINT rxQueue, UINT txQueue) {
     p->decoded.assign(p->rx.Capacity() + 1, 0);
     p->tx.Reset(txQueue ? std::max<size_t>(txQueue, kMinQueue) : kDefaultTxQueue);
     p->haveIcount = ioctl(p->Fd(), TIOCGICOUNT, &p->icount) == 0;
+    AskLowLatency(*p);
 
     guard.armed = false;
     Port& opened = *p;
@@ -174,6 +205,7 @@ int16_t CloseComm(int16_t id) {
             PumpTx(*p);
         }
         DrainOrDiscard(*p);
+        RestoreLatency(*p);
         if (p->haveSaved) {
             WriteKernelTermios(p->Fd(), p->saved);
         }

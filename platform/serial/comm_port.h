@@ -91,6 +91,10 @@ struct Port {
     bool haveIcount = false;
     serial_icounter_struct icount{};
 
+    // A USB adapter put in low-latency mode at the open; its earlier
+    // ASYNC_LOW_LATENCY bit comes back at the close.
+    bool lowLatencySet = false;
+
     explicit Port(int fdIn) : fd(fdIn) {}
     int Fd() const { return fd.Get(); }
     uint32_t CtsTimeoutMs() const { return configured ? line.ctsTimeoutMs : kDefaultCtsTimeoutMs; }

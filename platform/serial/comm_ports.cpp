@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "platform/api/file_api.h"
@@ -49,6 +50,38 @@ bool IsPseudoTerminal(int fd, const std::string& path) {
         }
     }
     return path.rfind("/dev/pts/", 0) == 0;
+}
+
+bool LowLatencyWanted() {
+    char value[16];
+    int16_t len = GetPrivateProfileString("ports", "LowLatency", "1", value,
+                                          static_cast<int16_t>(sizeof value), "vuk.ini");
+    if (len <= 0) {
+        return true;
+    }
+    char* end = nullptr;
+    long number = std::strtol(value, &end, 10);
+    return !(*end == '\0' && number == 0);
+}
+
+bool IsUsbSysfsPath(const std::string& resolved) {
+    // A USB device's directories are named usbN (the bus) and N-P.Q (its
+    // ports) on the way down to the tty.
+    return resolved.rfind("/sys/devices/", 0) == 0 && resolved.find("/usb") != std::string::npos;
+}
+
+bool IsUsbDevice(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        return false;
+    }
+    std::string node = "/sys/dev/char/" + std::to_string(::major(st.st_rdev)) + ":" +
+                       std::to_string(::minor(st.st_rdev));
+    char resolved[PATH_MAX];
+    if (realpath(node.c_str(), resolved) == nullptr) {
+        return false;
+    }
+    return IsUsbSysfsPath(resolved);
 }
 
 }  // namespace platform::comm

@@ -18,4 +18,15 @@ std::string PortDevicePath(int port);
 // output discards what the far end has not read yet.
 bool IsPseudoTerminal(int fd, const std::string& path);
 
+// Whether an opened USB adapter is asked for low latency: the settings
+// file's section "ports", key LowLatency; 0 leaves the adapter as it is,
+// anything else (or no key) asks.
+bool LowLatencyWanted();
+
+// Whether the device behind fd hangs off a USB bus: its node in sysfs
+// (/sys/dev/char/MAJOR:MINOR) resolves to a path through a USB device.
+bool IsUsbDevice(int fd);
+// The same test on the resolved sysfs path.
+bool IsUsbSysfsPath(const std::string& resolved);
+
 }  // namespace platform::comm

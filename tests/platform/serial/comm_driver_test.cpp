@@ -32,6 +32,7 @@
 #include "platform/serial/comm_kernel_termios.h"
 #include "platform/serial/comm_lock.h"
 #include "platform/serial/comm_port.h"
+#include "platform/serial/comm_ports.h"
 #include "platform/testing/platform_testing.h"
 #include "tests/fakes/driven_clock.h"
 #include "tests/platform/serial/program_dcb.h"
@@ -596,6 +597,44 @@ TEST_F(CommDriver, NoPermissionFailsWithTheDialoutHint) {
     EXPECT_EQ(exitCode, 0) << "opened without permission";
     EXPECT_NE(reason.find(slave_), std::string::npos) << reason;
     EXPECT_NE(reason.find("dialout"), std::string::npos) << reason;
+}
+
+// Low latency is asked of USB adapters unless the settings say 0; a pty is
+// no USB device, so opening one asks nothing of it.
+TEST_F(CommDriver, LowLatencyKeyAndUsbDevices) {
+    struct Setting {
+        const char* text;  // nullptr: no key
+        bool wanted;
+    };
+    for (Setting c : {Setting{nullptr, true}, Setting{"1", true}, Setting{"0", false},
+                      Setting{"00", false}, Setting{"", true}, Setting{"no", true}}) {
+        SCOPED_TRACE(c.text ? c.text : "(no key)");
+        {
+            std::ofstream ini(dir_ + "/vuk.ini");
+            ini << "[ports]\n";
+            if (c.text != nullptr) {
+                ini << "LowLatency=" << c.text << "\n";
+            }
+        }
+        EXPECT_EQ(platform::comm::LowLatencyWanted(), c.wanted);
+    }
+    struct Path {
+        const char* resolved;
+        bool usb;
+    };
+    for (Path c :
+         {Path{"/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/ttyUSB0/tty/ttyUSB0", true},
+          Path{"/sys/devices/pci0000:00/0000:00:14.0/usb3/3-1/3-1:1.0/tty/ttyACM0", true},
+          Path{"/sys/devices/platform/serial8250/tty/ttyS0", false},
+          Path{"/sys/devices/pnp0/00:04/tty/ttyS0", false},
+          Path{"/sys/devices/virtual/tty/ptmx", false}, Path{"", false}}) {
+        SCOPED_TRACE(c.resolved);
+        EXPECT_EQ(platform::comm::IsUsbSysfsPath(c.resolved), c.usb);
+    }
+    int slave = open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    EXPECT_FALSE(platform::comm::IsUsbDevice(slave));
+    close(slave);
 }
 
 TEST_F(CommDriver, PortsSectionOfTheSettingsFileNamesTheDevice) {
