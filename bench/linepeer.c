@@ -24,7 +24,8 @@
  *
  * --master makes a pseudo-terminal, prints "PTY <slave path>" on standard
  * output and works on its master side (the program under test opens the
- * slave); --device opens a serial device or pty slave in raw mode.
+ * slave); --device opens a serial device or pty slave in raw mode and then
+ * prints "READY", so a script can start the far end once it listens.
  *
  * At the end it prints "lines N bytes B seconds S": the lines of the file
  * (not the end-of-file frame), their bytes as they stand in the file (CR LF
@@ -355,6 +356,10 @@ int main(int argc, char** argv) {
     int line = OpenLine(device);
     if (line < 0) {
         return 1;
+    }
+    if (device != NULL) {
+        printf("READY\n");
+        fflush(stdout);
     }
     if (strcmp(role, "send") == 0) {
         return Send(line, path, waitGo);

@@ -195,10 +195,20 @@ start_cable() {
 # Ends the cable $1 whose output is in $2; sets cable_span (the seconds from
 # the first byte it passed to the last), cable_bytes (both ways) and
 # cable_a_to_b (the seconds from the first byte side A sent to the last
-# byte side B sent).
+# byte side B sent), and cable_check: "intact" when in both directions it
+# passed every byte it read, unchanged (the hashes agree), "changed" when it
+# passed as many as it read but not the same bytes (a cable without faults
+# must never do that: the run stops), else "held N" (N bytes read and not
+# passed when it was stopped).
 stop_cable() {
   kill -TERM "$1" 2>/dev/null
   wait "$1" 2>/dev/null
+  cable_check=$(awk '$2 == "bytes" {
+      if ($9 == $3 && $11 != $13) changed = 1
+      held += $9 - $3
+    }
+    END { print changed ? "changed" : held == 0 ? "intact" : "held " held }' "$2")
+  [ "$cable_check" != changed ] || die "the cable changed bytes it was not asked to: $(cat "$2")"
   read -r cable_span cable_bytes cable_a_to_b < <(awk '$2 == "bytes" && $3 > 0 {
          bytes += $3
          if (first == 0 || $5 < first) first = $5
@@ -285,17 +295,18 @@ fastest_of() {
 # peer). Front-end as run_tavro takes it.
 transmit_once() {
   local d=$1
+  local file=${tx_file:-$work/1mb.txt}
   shift
-  cp "$work/1mb.txt" "$d/data.txt"
+  cp "$file" "$d/data.txt"
   start_master_peer "$d/ack.out" ack
   port=$peer_pty run_tavro "$d" "$d/tavro.stat" data.txt /p1 /x "$@"
   wait "$peer_pid" 2>/dev/null
-  [ "$(peer_lines "$d/ack.out")" = "$file_lines" ] ||
+  [ "$(peer_lines "$d/ack.out")" = "${tx_lines:-$file_lines}" ] ||
     die "the transmit against the C ACK peer failed: $(tail -n3 "$d/log")"
   run_seconds=$(peer_seconds "$d/ack.out")
   [ $# -eq 0 ] || return 0
   start_master_peer "$d/ack2.out" ack
-  "$runstat" "$d/c.stat" -- "${pin_program[@]}" "$linepeer" send "$work/1mb.txt" --device "$peer_pty" \
+  "$runstat" "$d/c.stat" -- "${pin_program[@]}" "$linepeer" send "$file" --device "$peer_pty" \
     >"$d/send.out" 2>&1 ||
     die "the C ping-pong failed: $(cat "$d/send.out")"
   wait "$peer_pid" 2>/dev/null
@@ -336,7 +347,7 @@ start_c_receiver() {
     >"$1.out" 2>&1 &
   receiver_pid=$!
   started+=("$receiver_pid")
-  sleep 0.1
+  wait_for_text "^READY" "$1.out" 100 || die "the C receiver did not start: $(cat "$1.out")"
 }
 
 # One run of the receiving program against the C sender over a direct pty
@@ -389,7 +400,9 @@ pair_ready() {
     wait_for_text "Waiting for" "$d/rx/log" 100 || die "a receiver did not start: $(cat "$d/rx/log")"
   fi
   rx=$(child_of "$(cat "$d/rx.pid")") || die "a receiver did not start ($d)"
-  [ "$kind" = tavro ] || sleep 0.1
+  if [ "$kind" != tavro ]; then
+    wait_for_text "^READY" "$d/rx.out" 100 || die "a C receiver did not start: $(cat "$d/rx.out")"
+  fi
   cpu_so_far "$rx" >"$d/rx.ready"
 }
 pair_go() {
@@ -410,9 +423,17 @@ pair_go() {
 pair_finish() {
   local d=$1
   wait "$(cat "$d/tx.pid")" 2>/dev/null
+  local tx_status=$?
   wait "$(cat "$d/rx.pid")" 2>/dev/null
-  cmp -s "$d/tx/data.txt" "$d/rx/data.txt" || die "a file arrived different over the cable ($d)"
+  local rx_status=$?
   stop_cable "$(cat "$d/cable.pid")" "$d/cable.out"
+  if ! cmp -s "$d/tx/data.txt" "$d/rx/data.txt"; then
+    # Say who lost the bytes: the cable (it read what it did not pass) or a
+    # peer (the cable passed all it read, unchanged).
+    local who="the cable $cable_check"
+    [ "$cable_check" = intact ] && who="the cable passed every byte it read unchanged: a peer lost or changed them"
+    die "a file arrived different over the cable ($d; $who; sender exit $tx_status: $(tail -n2 "$d/tx.out" "$d/tx/log" 2>/dev/null | tr '\n' ' '); receiver exit $rx_status: $(tail -n2 "$d/rx.out" "$d/rx/log" 2>/dev/null | tr '\n' ' '))"
+  fi
   rx_busy=$(calc "100 * ($(cpu_of "$d/rx.stat") - $(cat "$d/rx.ready" 2>/dev/null || echo 0)) / $cable_span" 2)
 }
 # One pair from start to end; sets cable_span and cable_bytes.
@@ -463,6 +484,74 @@ row "receiving tavro against a C sender, share of a C receiver that stores each 
 row "  the same, share of that C receiver waiting in poll() before each read" \
   "$(calc "$cpoll_seconds / $rx_seconds")" "-"
 
+# The same two measurements for other line lengths: short lines weigh the
+# cost of a frame, long ones the cost of a byte. The files are smaller for
+# short lines (many frames) and larger for long ones, a second or so each.
+say "each side against the C peers at 8, 1000 and 8192-byte lines"
+lengths_table="$work/lengths"
+printf '%s %s %s %s %s %s %s\n' 62 "$tx_share" "$rx_share" "$(calc "$tx_cpu_plain / $mb")" \
+  "$(calc "$c_tx_cpu / $mb")" "$(calc "$small_rx_cpu / $mb")" "$(calc "$c_rx_cpu / $mb")" >"$lengths_table"
+for len in 8 1000 8192; do
+  case $len in
+    8) size=$((quick ? 131072 : 262144)) ;;
+    1000) size=$((quick ? 1048576 : 2097152)) ;;
+    *) size=$((quick ? 2097152 : 4194304)) ;;
+  esac
+  make_text "$size" $((len - 2)) >"$work/len-$len.txt"
+  len_mb=$(calc "$(wc -c <"$work/len-$len.txt") / 1048576" 6)
+  tx_file="$work/len-$len.txt" tx_lines=$(grep -c . "$work/len-$len.txt") fastest_of transmit_once
+  l_tx=$(calc "$best_pair_seconds / $best_seconds")
+  l_tx_cpu=$(calc "$best_cpu / $len_mb")
+  l_ctx_cpu=$(calc "$best_pair_cpu / $len_mb")
+  fastest_of receive_once "$work/len-$len.txt"
+  printf '%s %s %s %s %s %s %s\n' "$len" "$l_tx" "$(calc "$best_pair_seconds / $best_seconds")" \
+    "$l_tx_cpu" "$l_ctx_cpu" "$(calc "$best_cpu / $len_mb")" "$(calc "$best_pair_cpu / $len_mb")" \
+    >>"$lengths_table"
+done
+printf '\n== Each side against C peers by line length (bytes with CR LF), direct pty pair, best of %d\n' "$repeat"
+printf '%-8s %10s %10s %12s %12s %8s %12s %12s %8s\n' "line" "tx share" "rx share" "tx CPU s/MB" \
+  "C sender" "ratio" "rx CPU s/MB" "C receiver" "ratio"
+sort -n "$lengths_table" | while read -r len txs rxs txc ctxc rxc crxc; do
+  printf '%-8s %10.3f %10.3f %12.3f %12.3f %8.2f %12.3f %12.3f %8.2f\n' "$len" "$txs" "$rxs" "$txc" \
+    "$ctxc" "$(calc "$txc / $ctxc")" "$rxc" "$crxc" "$(calc "$rxc / $crxc")"
+done
+echo "share: the C pair's seconds over the program's; ratio: the program's CPU per MB over the C peer's"
+row "send / receive share of the C peers at 8 / 62 / 1000 / 8192-byte lines" \
+  "$(sort -n "$lengths_table" | awk '{ printf "%s%.3f/%.3f", NR > 1 ? "  " : "", $2, $3 }')" ">= 0.97 each"
+row "CPU per MB against the C peers, send / receive, 8 / 62 / 1000 / 8192" \
+  "$(sort -n "$lengths_table" | awk '{ printf "%s%.2f/%.2f", NR > 1 ? "  " : "", $4 / $5, $6 / $7 }')" "<= 1.15 each"
+
+# Start-up and exit: a file of one line, from exec to the end of the process
+# (the first frame on the wire, its answer, the end-of-file frame, exit),
+# against the C sender doing the same; the runs take turns.
+say "start-up and exit: a one-line file, the program against the C sender"
+printf 'one line\r\n' >"$work/one.txt"
+startup_once() {
+  local d=$1
+  cp "$work/one.txt" "$d/data.txt"
+  start_master_peer "$d/ack.out" ack
+  port=$peer_pty run_tavro "$d" "$d/tavro.stat" data.txt /p1 /x
+  wait "$peer_pid" 2>/dev/null
+  [ "$(peer_lines "$d/ack.out")" = 1 ] || die "the one-line transmit failed: $(tail -n3 "$d/log")"
+  run_seconds=$(stat_field "$d/tavro.stat" wall)
+  start_master_peer "$d/ack2.out" ack
+  "$runstat" "$d/c.stat" -- "${pin_program[@]}" "$linepeer" send "$work/one.txt" --device "$peer_pty" \
+    >"$d/send.out" 2>&1 || die "the C one-line send failed: $(cat "$d/send.out")"
+  wait "$peer_pid" 2>/dev/null
+  pair_seconds=$(stat_field "$d/c.stat" wall)
+}
+saved_repeat=$repeat
+repeat=$((quick ? 5 : 20))
+fastest_of startup_once
+repeat=$saved_repeat
+printf '\n== Start-up to exit with a one-line file (exec, first frame, answers, exit), best of %d\n' \
+  "$((quick ? 5 : 20))"
+printf '%-30s %10.2f ms\n' "tavro /p1 /x" "$(calc "$best_seconds * 1000")" "C sender" \
+  "$(calc "$best_pair_seconds * 1000")"
+startup_ratio=$(calc "$best_seconds / $best_pair_seconds" 2)
+row "start-up to exit with a one-line file, against the C sender (ms)" \
+  "$(calc "$best_seconds * 1000" 2) (C $(calc "$best_pair_seconds * 1000" 2)), ratio $startup_ratio" "<= 1.5"
+
 say "the full-screen front-end against the console (transmitting, /e and /s)"
 # The four runs take turns, so that a change in the machine's load between
 # them weighs on all alike; the fastest of each counts.
@@ -504,7 +593,7 @@ printf '%-8s %8s %12s %12s %10s %12s %12s %10s %10s' "rate" "lines" "tavro s" "C
 [ "$have_lrzsz" = 1 ] && printf ' %14s' "sz/rz of line"
 printf '\n'
 paced_worst=""
-for rate in 9600 19200 38400 57600 115200; do
+for rate in 9600 19200 38400 57600 115200 460800; do
   lines=$(calc "$rate * $paced_seconds / 630" 0)
   head -n "$lines" "$work/1mb.txt" >"$work/paced.txt"
   # The copies set the rate on their ports; the cable paces at the same
@@ -563,6 +652,7 @@ for rate in 9600 19200 38400 57600 115200; do
   fi
   printf '\n'
   [ "$rate" = 38400 ] && paced_rx_38400="$t_rx_busy (C receiver $c_rx_busy)"
+  paced_cpu_list="${paced_cpu_list:+$paced_cpu_list / }$(calc "$t_rx_busy / ($c_rx_busy > 0 ? $c_rx_busy : 0.01)" 2)"
   paced_list="${paced_list:+$paced_list / }$share"
   if below "$share" "$paced_worst"; then
     paced_worst=$share
@@ -608,9 +698,55 @@ for fifo in 1 8; do
   fi
   printf '%-44s %12.2f %12.2f %12.2f\n' "$name" "$t_best" "$c_best" "$p_best"
 done
-row "paced 9600 / 19200 / 38400 / 57600 / 115200, share of a C stop-and-wait pair" "$paced_list" ">= 0.99 each"
+row "paced 9600 / 19200 / 38400 / 57600 / 115200 / 460800, share of a C stop-and-wait pair" "$paced_list" ">= 0.99 each"
+row "paced receiver CPU against the C receiver, the same rates" "$paced_cpu_list" "<= 1.15 each"
 row "paced receiver CPU at 38400, % of a core, a byte at a time" "$paced_rx_38400" "< 1"
 row "paced receiver CPU at 38400, % of a core, through an 8-byte receive FIFO" "$fifo_rx" "< 1"
+
+# A USB adapter's latency timer holds each byte before the host sees it: a
+# stop-and-wait exchange then pays it twice a frame (the frame's last bytes,
+# the answer). Two copies of the program against the C pair over a cable
+# paced at 115200 with that latency, beside the protocol's bound: the bytes
+# at 10 bits each plus twice the latency a frame.
+say "a turnaround: 62-byte lines at 115200 over a cable with 0, 1 and 16 ms latency"
+lat_rate=115200
+lat_lines=$((quick ? 60 : 150))
+head -n "$lat_lines" "$work/1mb.txt" >"$work/latency.txt"
+printf '\n== Turnaround (nullmodem --rate %d --latency MS), %d lines of 62 bytes, best of %d\n' \
+  "$lat_rate" "$lat_lines" "$paced_repeat"
+printf '%-10s %12s %12s %10s %12s %12s\n' "latency" "tavro s" "C pair s" "share" "tavro/bound" "C/bound"
+latency_list=""
+for latency in 0 1 16; do
+  t_span=""
+  c_span=""
+  for ((r = 0; r < paced_repeat; r++)); do
+    tavro_rate=$lat_rate
+    pair_run "$work/lat-t-$latency-$r" tavro "$work/latency.txt" --rate "$lat_rate" --latency "$latency"
+    if below "$cable_span" "$t_span"; then
+      t_span=$cable_span
+      t_bytes=$cable_bytes
+    fi
+    tavro_rate=""
+    pair_run "$work/lat-c-$latency-$r" c "$work/latency.txt" --rate "$lat_rate" --latency "$latency"
+    if below "$cable_span" "$c_span"; then
+      c_span=$cable_span
+      c_bytes=$cable_bytes
+    fi
+    rm -rf "$work/lat-t-$latency-$r" "$work/lat-c-$latency-$r"
+  done
+  # Frames: the lines and the end-of-file frame; the first frame's latency
+  # is outside the cable's span (it counts from the first byte passed).
+  frames=$((lat_lines + 1))
+  bound_t=$(calc "$t_bytes * 10 / $lat_rate + ($frames * 2 - 1) * $latency / 1000" 6)
+  bound_c=$(calc "$c_bytes * 10 / $lat_rate + ($frames * 2 - 1) * $latency / 1000" 6)
+  share=$(calc "$c_span / $t_span")
+  printf '%-10s %12.3f %12.3f %10.3f %12.3f %12.3f\n' "$latency ms" "$t_span" "$c_span" "$share" \
+    "$(calc "$bound_t / $t_span")" "$(calc "$bound_c / $c_span")"
+  latency_list="${latency_list:+$latency_list / }$share (bound $(calc "$bound_t / $t_span"))"
+done
+echo "bound: the bytes both ways at 10 bits a byte and the latency twice a frame"
+row "paced 115200 with 0 / 1 / 16 ms turnaround, share of the C pair (share of the bound)" \
+  "$latency_list" ">= 0.99 each"
 
 say "wake-ups while idle"
 idle_seconds=10
