@@ -2,12 +2,13 @@
 # Checks that every include follows the layers. Quoted includes: program
 # code includes only platform/api; each platform folder only the folders
 # below it (see platform/CMakeLists.txt); the front-ends only the window
-# system's header for them; platform/testing (hooks for tests) never from
-# program code, the program's headers or the tools. System includes (<...>):
+# system's header for them; platform/testing (hooks for tests, built only
+# into test programs) from no production folder at all. System includes (<...>):
 # program code and platform/api only the C and C++ standard library; the
 # serial line's headers (termios, the kernel's termbits and serial structs)
 # only in platform/serial, the terminal front-end (termios.h, for its raw
-# mode) and the tools (the null-modem cable makes ptys); curses only in the
+# mode), the serial driver's test hooks and the tools (the null-modem cable
+# makes ptys); curses only in the
 # terminal front-end; SDL and fontconfig only in the desktop front-end.
 # Prints each include that runs the wrong way and exits 1 when there is one.
 # Tests and benchmarks may include anything.
@@ -17,22 +18,21 @@ cd "${1:-$(dirname "$0")/..}"
 # The folders a file may include from, by the folder it is in.
 allowed_for() {
   local api=platform/api/ base=platform/base/ fe=platform/frontend/frontend.h
-  local hooks=platform/testing/platform_testing.h
   local view="platform/winsys/winsys_for_frontends.h platform/winsys/edit_text.h"
   case $1 in
     app/* | ui/* | link/* | protocol/* | resources/*)
       echo "app/ ui/ link/ protocol/ resources/ $api" ;;
     platform/api/*) echo "$api" ;;
-    platform/testing/*) echo "platform/" ;;
-    platform/base/*) echo "$api $base $hooks" ;;
-    platform/frontend/frontend_choice.*) echo "platform/" ;;
+    platform/testing/*) echo "platform/api/ platform/base/ platform/frontend/ platform/winsys/ platform/files/ platform/serial/ platform/testing/" ;;
+    platform/base/*) echo "$api $base" ;;
+    platform/frontend/frontend_choice.*) echo "$api $base $fe platform/frontend/ platform/winsys/ platform/files/" ;;
     platform/frontend/console/*) echo "$api $base $fe $view platform/frontend/console/" ;;
     platform/frontend/terminal/*) echo "$api $base $fe $view platform/frontend/terminal/" ;;
     platform/frontend/desktop/*) echo "$api $base $fe $view platform/frontend/desktop/" ;;
     platform/frontend/*) echo "$api $base $fe" ;;
-    platform/winsys/*) echo "$api $base $fe platform/winsys/ $hooks" ;;
-    platform/files/*) echo "$api $base $fe platform/files/ $hooks" ;;
-    platform/serial/*) echo "$api $base $fe platform/serial/ $hooks" ;;
+    platform/winsys/*) echo "$api $base $fe platform/winsys/" ;;
+    platform/files/*) echo "$api $base $fe platform/files/" ;;
+    platform/serial/*) echo "$api $base $fe platform/serial/" ;;
     tools/*) echo "$api $base" ;;
     *) echo "" ;;
   esac
@@ -56,12 +56,12 @@ system_include_fault() {
   case $target in
     termios.h)
       case $file in
-        platform/serial/* | platform/frontend/terminal/* | tools/*) ;;
+        platform/serial/* | platform/frontend/terminal/* | platform/testing/* | tools/*) ;;
         *) echo "termios only in platform/serial, platform/frontend/terminal and tools" ;;
       esac ;;
     asm/* | linux/*)
       case $file in
-        platform/serial/* | tools/*) ;;
+        platform/serial/* | platform/testing/* | tools/*) ;;
         *) echo "the kernel's serial headers only in platform/serial and tools" ;;
       esac ;;
     curses.h | ncurses.h | ncurses/* | ncursesw/* | term.h)

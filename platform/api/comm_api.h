@@ -15,15 +15,14 @@
 #include "platform/api/win_types.h"
 
 // Opens "com1".."com4" (any case) raw, non-blocking and exclusively.
-// Returns the port number 0..3, or a negative IE_ code; on failure the reason
-// is kept for CommLastOpenError().
+// Returns the port number 0..3, or a negative IE_ code; on failure the
+// reason (device, system error, hint) goes to the front-end's diagnostics.
 int16_t OpenComm(LPCSTR name, UINT rxQueue, UINT txQueue);
 // Restores the device's earlier settings and releases every lock.
 int16_t CloseComm(int16_t id);
 // Applies every field the program sets to the port named by dcb->Id;
 // 0 on success, negative when the port is not open or refuses a setting.
 int16_t SetCommState(const DCB* dcb);
-int16_t GetCommState(int16_t id, DCB* dcb);
 // The count of bytes moved into buffer (up to the first byte that came with
 // a line error), 0 when none is waiting, or -1 when that byte is next: it is
 // dropped and its error is pending (see GetCommError). With its queue empty it

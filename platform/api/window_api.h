@@ -46,19 +46,15 @@ BOOL IsZoomed(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
-HWND GetParent(HWND hwnd);
 void SetWindowText(HWND hwnd, LPCSTR text);
-int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t max);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
-void UpdateWindow(HWND hwnd);
 
 // Subclassing: with GWL_WNDPROC, SetWindowLong installs the procedure given
 // as newLong (a WNDPROC cast to LONG_PTR) and returns the previous one.
 LONG_PTR SetWindowLong(HWND hwnd, int16_t index, LONG_PTR newLong);
-LONG_PTR GetWindowLong(HWND hwnd, int16_t index);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- Message queue --------------------------------------------------------------
@@ -75,9 +71,6 @@ HMENU GetMenu(HWND hwnd);
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
 int16_t CheckMenuItem(HMENU menu, UINT id, UINT flags);
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
-// State of an item named by command identifier: MF_CHECKED, MF_GRAYED and
-// MF_DISABLED bits; -1 when the menu has no such item.
-int16_t GetMenuState(HMENU menu, UINT id, UINT flags);
 void DrawMenuBar(HWND hwnd);
 
 // ---- Dialogs ---------------------------------------------------------------------
@@ -90,7 +83,6 @@ void EndDialog(HWND dialog, int16_t result);
 HWND GetDlgItem(HWND dialog, int16_t id);
 UINT IsDlgButtonChecked(HWND dialog, int16_t id);
 LRESULT SendDlgItemMessage(HWND dialog, int16_t id, UINT msg, WPARAM wParam, LPARAM lParam);
-BOOL CheckRadioButton(HWND dialog, int16_t first, int16_t last, int16_t check);
 int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // ---- Common dialogs ------------------------------------------------------------

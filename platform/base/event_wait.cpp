@@ -24,7 +24,6 @@
 #include <cstdint>
 
 #include "platform/api/clock_api.h"
-#include "platform/testing/platform_testing.h"
 
 namespace platform {
 namespace {
@@ -191,7 +190,6 @@ int Shorter(int a, int b) {
 }
 
 uint64_t g_waitCount = 0;
-int g_queueSleepLimit = kForever;
 
 // Which conditions end a descriptor's registration after its handler ran
 // (see AddWaitFd in the header).
@@ -309,12 +307,9 @@ bool IdleWait(int maxMs) {
     return true;
 }
 
-void SetQueueSleepLimit(int ms) {
-    g_queueSleepLimit = ms;
-}
-
-int QueueSleepLimit() {
-    return g_queueSleepLimit;
+int& QueueSleepLimit() {
+    static int limit = kForever;
+    return limit;
 }
 
 bool WakeTimeSet() {
@@ -389,20 +384,6 @@ void InstallSignalHandlers() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
-}
-
-void RaiseSignalForTest(int signo) {
-    EnsureSignalPipe();
-    RecordSignal(signo);
-}
-
-void ResetSignalsAndActivity() {
-    for (std::atomic<sig_atomic_t>& flag : g_signalFlags) {
-        flag.store(0);
-    }
-    g_anySignal.store(0);
-    DrainSignalPipe();
-    g_activity.store(0);
 }
 
 }  // namespace platform

@@ -58,9 +58,8 @@ bool IdleWait(int maxMs);
 // How long a look at an empty queue (PeekMessage) sleeps at most when
 // nothing else ends it: kForever in the program, which then sleeps until
 // input, a signal or its wake time. Test programs, which look again and
-// again with nothing to wake them, bound it (tests/support).
-void SetQueueSleepLimit(int ms);
-int QueueSleepLimit();
+// again with nothing to wake them, bound it (platform/testing).
+int& QueueSleepLimit();
 
 // Whether the program has a wake time that has not come yet.
 bool WakeTimeSet();

@@ -19,27 +19,20 @@
 #include "platform/base/unique_fd.h"
 #include "platform/files/file_handles.h"
 #include "platform/frontend/frontend.h"
-#include "platform/testing/platform_testing.h"
 
 namespace platform {
+
+std::vector<OpenHandle>& HandleTable() {
+    static std::vector<OpenHandle> table;
+    return table;
+}
+
 namespace {
 
 // The handles are 16-bit and non-negative.
 constexpr size_t kMaxHandles = INT16_MAX;
 // Counts are returned as int16_t, so one call moves at most this much.
 constexpr size_t kMaxTransfer = INT16_MAX;
-
-// An open file: its descriptor and the descriptor's position, which only
-// this slot moves (nothing else reads, writes or seeks the descriptor).
-struct OpenHandle {
-    UniqueFd fd;
-    off_t position = 0;
-};
-
-std::vector<OpenHandle>& HandleTable() {
-    static std::vector<OpenHandle> table;
-    return table;
-}
 
 // The slot of an open handle, nullptr for any other.
 OpenHandle* Slot(HFILE file) {
@@ -476,13 +469,6 @@ int platform::FileDescriptor(HFILE file) {
 uint64_t platform::FilePosition(HFILE file) {
     platform::OpenHandle* slot = platform::Slot(file);
     return slot ? static_cast<uint64_t>(slot->position) : 0;
-}
-
-void platform::CloseAllFiles() {
-    for (size_t i = 0; i < platform::HandleTable().size(); ++i) {
-        platform::EndTransferProgress(static_cast<HFILE>(i));
-    }
-    platform::HandleTable().clear();
 }
 
 BOOL ReplaceFile(LPCSTR replaced, LPCSTR replacement) {

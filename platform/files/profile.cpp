@@ -20,10 +20,10 @@
 #include "platform/api/file_api.h"
 #include "platform/base/file_io.h"
 #include "platform/base/unique_fd.h"
+#include "platform/files/file_handles.h"
 #include "platform/files/profile_text.h"
 #include "platform/files/settings_directory.h"
 #include "platform/frontend/frontend.h"
-#include "platform/testing/platform_testing.h"
 
 namespace platform {
 namespace {
@@ -106,11 +106,6 @@ LoadResult Load(const std::string& path, ProfileText* text, std::string* reason)
 
 // Says once per file and reason that a profile cannot be read: its values
 // are the defaults for this run, and it is never written over.
-std::set<std::string>& ReportedUnreadable() {
-    static std::set<std::string> reported;
-    return reported;
-}
-
 void ReportUnreadable(const std::string& path, const std::string& reason) {
     std::set<std::string>& reported = ReportedUnreadable();
     std::string text = "settings file " + path + " cannot be read (" + reason +
@@ -280,6 +275,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     return Replace(path, text) ? 1 : 0;
 }
 
-void platform::ForgetUnreadableProfiles() {
-    platform::ReportedUnreadable().clear();
+std::set<std::string>& platform::ReportedUnreadable() {
+    static std::set<std::string> reported;
+    return reported;
 }

@@ -9,30 +9,20 @@
 #include "platform/api/progress_api.h"
 #include "platform/files/file_handles.h"
 #include "platform/frontend/frontend.h"
-#include "platform/testing/platform_testing.h"
 
 namespace platform {
-namespace {
 
-struct Tracked {
-    HFILE file = -1;
-    DWORD startTick = 0;
-    TransferProgress progress;
-};
-
-Tracked& Current() {
-    static Tracked tracked;
+TrackedTransfer& CurrentTransfer() {
+    static TrackedTransfer tracked;
     return tracked;
 }
 
-}  // namespace
-
 void EndTransferProgress(HFILE file) {
-    Tracked& t = Current();
+    TrackedTransfer& t = CurrentTransfer();
     if (!t.progress.active || t.file != file) {
         return;
     }
-    t = Tracked{};
+    t = TrackedTransfer{};
     CurrentFrontEnd().ProgressChanged(t.progress);
 }
 
@@ -46,10 +36,10 @@ void NoteTransferLine(HFILE file, LPCSTR name, BOOL transmit, DWORD fileBytes) {
     if (fd < 0) {
         return;
     }
-    Tracked& t = Current();
+    TrackedTransfer& t = CurrentTransfer();
     DWORD now = GetTickCount();
     if (!t.progress.active || t.file != file) {
-        t = Tracked{};
+        t = TrackedTransfer{};
         t.file = file;
         t.startTick = now;
         t.progress.active = true;
@@ -70,8 +60,4 @@ void NoteTransferLine(HFILE file, LPCSTR name, BOOL transmit, DWORD fileBytes) {
     }
     p.elapsedMs = now - t.startTick;
     CurrentFrontEnd().ProgressChanged(p);
-}
-
-void platform::ForgetTransferProgress() {
-    Current() = Tracked{};
 }

@@ -21,7 +21,6 @@
 #include "platform/serial/comm_lock.h"
 #include "platform/serial/comm_port.h"
 #include "platform/serial/comm_ports.h"
-#include "platform/testing/platform_testing.h"
 
 namespace platform::comm {
 
@@ -53,10 +52,8 @@ constexpr size_t kDefaultTxQueue = 256;
 // The shortest queue the driver keeps; a size of 0 asks for the default.
 constexpr size_t kMinQueue = 16;
 
-std::string gLastOpenError;
-
 int16_t FailOpen(int16_t code, const std::string& reason) {
-    gLastOpenError = reason;
+    lastOpenError = reason;
     platform::ReportDiagnostic(reason.c_str());
     return code;
 }
@@ -113,7 +110,7 @@ void RestoreLatency(Port& p) {
 }  // namespace
 
 int16_t OpenComm(LPCSTR name, UINT rxQueue, UINT txQueue) {
-    gLastOpenError.clear();
+    lastOpenError.clear();
     int port = PortNumber(name);
     if (port < 0) {
         return FailOpen(IE_BADID, std::string("\"") + (name ? name : "") +
@@ -220,8 +217,4 @@ int16_t CloseComm(int16_t id) {
     return 0;
 }
 
-namespace platform {
-const char* CommLastOpenError() {
-    return gLastOpenError.c_str();
-}
-}  // namespace platform
+std::string platform::comm::lastOpenError;

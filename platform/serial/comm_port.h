@@ -137,4 +137,8 @@ void WaitForInput();
 // Sleeps in the one wait until something is ready or ms have passed.
 void WaitAtMost(DWORD ms);
 
+// Why the last OpenComm failed (device path, system error, hint), as it was
+// reported; empty after a successful open (comm_open.cpp).
+extern std::string lastOpenError;
+
 }  // namespace platform::comm

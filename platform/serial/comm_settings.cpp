@@ -19,6 +19,14 @@ uint16_t Port::LineErrorBit() const {
     return (line.tio.c_cflag & PARENB) ? CE_RXPARITY : CE_FRAME;
 }
 
+uint32_t DeviceRate(int fd, const termios& t) {
+    uint32_t rate = 0;
+    if (!ReadRate(fd, &rate)) {
+        rate = SpeedRate(cfgetospeed(&t));
+    }
+    return rate;
+}
+
 }  // namespace platform::comm
 
 namespace {
@@ -31,16 +39,6 @@ constexpr uint32_t kRateTolerancePercent = 3;
 
 bool ModemControl(int fd, unsigned long request, int bits) {
     return ioctl(fd, request, &bits) == 0;
-}
-
-// The rate the device runs at, in bits per second: its exact rate where the
-// device gives one, else that of the speed constant in `t`, its record.
-uint32_t DeviceRate(int fd, const termios& t) {
-    uint32_t rate = 0;
-    if (!ReadRate(fd, &rate)) {
-        rate = SpeedRate(cfgetospeed(&t));
-    }
-    return rate;
 }
 
 std::string PortName(const Port& p) {
@@ -154,25 +152,5 @@ int16_t SetCommState(const DCB* dcb) {
     p->line = s;
     p->dcb = *dcb;
     p->configured = true;
-    return 0;
-}
-
-int16_t GetCommState(int16_t id, DCB* dcb) {
-    Port* p = FindPort(id);
-    if (p == nullptr || dcb == nullptr) {
-        return IE_NOPEN;
-    }
-    if (p->configured) {
-        *dcb = p->dcb;
-        return 0;
-    }
-    termios t{};
-    if (p->vanished || tcgetattr(p->Fd(), &t) != 0) {
-        return IE_HARDWARE;
-    }
-    *dcb = DCB{};
-    dcb->Id = static_cast<BYTE>(id);
-    TermiosToDcb(t, DeviceRate(p->Fd(), t), dcb);
-    dcb->CtsTimeout = kDefaultCtsTimeoutMs;
     return 0;
 }

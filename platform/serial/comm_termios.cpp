@@ -132,25 +132,6 @@ int16_t DcbToTermios(const DCB& dcb, const termios& base, LineSettings* out) {
     return 0;
 }
 
-void TermiosToDcb(const termios& t, uint32_t rate, DCB* dcb) {
-    dcb->BaudRate = rate;
-    dcb->ByteSize = (t.c_cflag & CSIZE) == CS7 ? 7 : 8;
-    if (!(t.c_cflag & PARENB)) {
-        dcb->Parity = NOPARITY;
-    } else if (t.c_cflag & CMSPAR) {
-        dcb->Parity = (t.c_cflag & PARODD) ? MARKPARITY : SPACEPARITY;
-    } else {
-        dcb->Parity = (t.c_cflag & PARODD) ? ODDPARITY : EVENPARITY;
-    }
-    dcb->StopBits = (t.c_cflag & CSTOPB) ? TWOSTOPBITS : ONESTOPBIT;
-    dcb->fBinary = 1;
-    dcb->fParity = (t.c_iflag & INPCK) ? 1 : 0;
-    dcb->fOutxCtsFlow = (t.c_cflag & CRTSCTS) ? 1 : 0;
-    dcb->fRtsflow = (t.c_cflag & CRTSCTS) ? 1 : 0;
-    dcb->fOutX = (t.c_iflag & IXON) ? 1 : 0;
-    dcb->fInX = (t.c_iflag & IXOFF) ? 1 : 0;
-}
-
 uint16_t CounterErrors(const serial_icounter_struct& before, const serial_icounter_struct& now,
                        bool marking) {
     uint16_t bits = 0;

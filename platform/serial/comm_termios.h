@@ -58,10 +58,10 @@ void MakeRaw(termios* t);
 // termios counterpart and are ignored.
 int16_t DcbToTermios(const DCB& dcb, const termios& base, LineSettings* out);
 
-// The DCB fields a termios record decides (BaudRate, ByteSize, Parity,
-// StopBits, the flow-control flags) filled from t; `rate` is the device's
-// rate in bits per second.
-void TermiosToDcb(const termios& t, uint32_t rate, DCB* dcb);
+// The rate the device runs at, in bits per second: its exact rate where the
+// device gives one, else that of the speed constant in `t`, its record
+// (comm_settings.cpp).
+uint32_t DeviceRate(int fd, const termios& t);
 
 // The CE_ bits for what the device's error counters (TIOCGICOUNT) gained
 // between two readings: overruns of the device (CE_OVERRUN) and of the

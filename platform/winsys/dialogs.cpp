@@ -493,19 +493,6 @@ LRESULT SendDlgItemMessage(HWND dialog, int16_t id, UINT msg, WPARAM wParam, LPA
     return control ? SendMessage(control, msg, wParam, lParam) : 0;
 }
 
-BOOL CheckRadioButton(HWND dialog, int16_t first, int16_t last, int16_t check) {
-    if (!FindWindowRecord(dialog)) {
-        return 0;
-    }
-    for (HWND h : platform::detail::ChildrenOf(dialog)) {
-        Window* w = FindWindowRecord(h);
-        if (w && w->id >= first && w->id <= last) {
-            SendMessage(h, BM_SETCHECK, w->id == check ? 1 : 0, 0);
-        }
-    }
-    return 1;
-}
-
 int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     return platform::CurrentFrontEnd().ShowMessageBox(owner, text ? text : "",
                                                       caption ? caption : "", type);

@@ -3,25 +3,13 @@
 #include <map>
 
 #include "platform/api/window_api.h"
-#include "platform/testing/platform_testing.h"
 #include "platform/winsys/winsys_internal.h"
 
 namespace platform::detail {
-namespace {
-
-struct Gdi {
-    std::map<HFONT, LOGFONT> fonts;
-    std::map<HDC, HWND> dcs;
-    uint16_t nextFont = 1;
-    uint16_t nextDc = 1;
-};
-
 Gdi& G() {
     static Gdi gdi;
     return gdi;
 }
-
-}  // namespace
 
 void ResetGdi() {
     G() = Gdi{};
@@ -67,10 +55,6 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 namespace platform {
-
-size_t LiveFontCount() {
-    return detail::G().fonts.size();
-}
 
 bool GetFontLogFont(HFONT font, LOGFONT* out) {
     auto& fonts = detail::G().fonts;

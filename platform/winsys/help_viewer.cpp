@@ -30,10 +30,10 @@
 
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
-#include "platform/testing/platform_testing.h"
 #include "platform/winsys/help_file.h"
 #include "platform/winsys/text_layout.h"
 #include "platform/winsys/winsys_for_frontends.h"
+#include "platform/winsys/winsys_internal.h"
 
 namespace platform {
 namespace {
@@ -70,7 +70,6 @@ struct Viewer {
 };
 
 Viewer g_viewer;
-HelpRequest g_lastRequest;
 std::vector<std::string> g_directories;
 
 // ---- Finding and reading files ---------------------------------------------------
@@ -893,10 +892,6 @@ void SetHelpDirectories(std::vector<std::string> directories) {
     g_directories = std::move(directories);
 }
 
-const std::vector<std::string>& HelpDirectories() {
-    return g_directories;
-}
-
 bool FindHelpFile(const std::string& name, std::string* path, std::string* error) {
     std::vector<std::string> looked;
     std::string base = BaseName(name);
@@ -935,10 +930,6 @@ HWND HelpViewerWindow() {
     return IsOurs(g_viewer.window, kHelpWindowClass) ? g_viewer.window : 0;
 }
 
-HelpRequest LastHelpRequest() {
-    return g_lastRequest;
-}
-
 bool ViewHelpText(HWND control, HelpTextView* view) {
     if (control == 0 || control != g_viewer.text || !IsOurs(control, kHelpTextClass)) {
         return false;
@@ -967,10 +958,12 @@ bool ViewHelpText(HWND control, HelpTextView* view) {
 
 }  // namespace platform
 
+platform::HelpRequest platform::detail::lastHelpRequest;
+
 BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, LPARAM data) {
     using namespace platform;
     HelpRequest request;
-    request.serial = g_lastRequest.serial + 1;
+    request.serial = detail::lastHelpRequest.serial + 1;
     request.hwnd = hwnd;
     request.file = helpFile ? helpFile : "";
     request.command = command;
@@ -978,7 +971,7 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, LPARAM data) {
     if (command == HELP_PARTIALKEY && data != 0) {
         request.keyword = reinterpret_cast<LPCSTR>(data);
     }
-    g_lastRequest = request;
+    detail::lastHelpRequest = request;
 
     switch (command) {
         case HELP_QUIT:
@@ -996,10 +989,9 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, LPARAM data) {
     }
 }
 
-// The viewer's state goes with the request: the windows it names are gone
-// once the window system is reset, and no process starts with directories.
-void platform::ResetHelpRequest() {
-    g_lastRequest = HelpRequest{};
+// The viewer and the last request go with the window system: the windows
+// they name are gone once it is reset.
+void platform::detail::ResetHelpViewer() {
+    lastHelpRequest = HelpRequest{};
     g_viewer = Viewer{};
-    g_directories.clear();
 }

@@ -14,7 +14,6 @@ namespace platform {
 // directory beside the program, the build tree's); none are set otherwise,
 // so only a name with a directory is found.
 void SetHelpDirectories(std::vector<std::string> directories);
-const std::vector<std::string>& HelpDirectories();
 
 // The file WinHelp opens for `name`: a name with a '/' as given when it
 // exists; then, and for a bare name, its last part in each help directory.
@@ -25,5 +24,19 @@ bool FindHelpFile(const std::string& name, std::string* path, std::string* error
 
 // The viewer's window while it is open, else 0.
 HWND HelpViewerWindow();
+
+// What WinHelp was asked last, kept as it came so that what the program
+// asked the help viewer for can be seen (the tests read it).
+struct HelpRequest {
+    unsigned serial = 0;  // requests so far; 0 = none yet
+    HWND hwnd = 0;
+    std::string file;  // empty for none
+    UINT command = 0;
+    LPARAM data = 0;
+    std::string keyword;  // HELP_PARTIALKEY: the text `data` points to
+};
+namespace detail {
+extern HelpRequest lastHelpRequest;
+}  // namespace detail
 
 }  // namespace platform

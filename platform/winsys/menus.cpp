@@ -181,15 +181,6 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) {
     return platform::detail::SetItemBits(menu, id, platform::detail::kEnableBits, flags);
 }
 
-int16_t GetMenuState(HMENU menu, UINT id, UINT /*flags*/) {
-    using namespace platform::detail;
-    MenuItem* item = FindItem(menu, id);
-    if (!item) {
-        return -1;
-    }
-    return static_cast<int16_t>(item->state & kStateBits);
-}
-
 void DrawMenuBar(HWND hwnd) {
     if (platform::detail::FindWindowRecord(hwnd)) {
         platform::detail::Changed(hwnd);

@@ -11,26 +11,17 @@
 #include "platform/api/clock_api.h"
 #include "platform/api/window_api.h"
 #include "platform/base/event_wait.h"
-#include "platform/testing/platform_testing.h"
 #include "platform/winsys/signal_messages.h"
 #include "platform/winsys/winsys_internal.h"
 
 namespace platform::detail {
-namespace {
-
-struct Queue {
-    std::deque<MSG> messages;
-    bool quit = false;
-    int16_t quitCode = 0;
-    bool lookedEmpty = false;
-    uint64_t activityAtEmptyLook = 0;
-    uint64_t waitsAtEmptyLook = 0;
-};
 
 Queue& Q() {
     static Queue queue;
     return queue;
 }
+
+namespace {
 
 bool InFilter(UINT message, UINT filterMin, UINT filterMax) {
     if (filterMin == 0 && filterMax == 0) {
@@ -84,11 +75,6 @@ void PostQuitBehindMessages(int16_t exitCode) {
     // window's messages takes it.
     detail::Q().messages.push_back(
         MSG{0, WM_QUIT, static_cast<WPARAM>(exitCode), 0, GetTickCount(), {0, 0}});
-}
-
-bool MessageWaiting() {
-    const detail::Queue& q = detail::Q();
-    return q.quit || !q.messages.empty();
 }
 
 }  // namespace platform

@@ -460,25 +460,8 @@ HWND GetFocus() {
     return FindWindowRecord(focus) ? focus : 0;
 }
 
-HWND GetParent(HWND hwnd) {
-    Window* w = FindWindowRecord(hwnd);
-    if (!w) {
-        return 0;
-    }
-    return w->parent ? w->parent : w->owner;
-}
-
 void SetWindowText(HWND hwnd, LPCSTR text) {
     SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : ""));
-}
-
-int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t max) {
-    if (!buffer || max <= 0) {
-        return 0;
-    }
-    buffer[0] = '\0';
-    return static_cast<int16_t>(
-        SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(buffer)));
 }
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -528,12 +511,6 @@ void InvalidateRect(HWND hwnd, const RECT* /*rect*/, BOOL /*erase*/) {
     }
 }
 
-void UpdateWindow(HWND hwnd) {
-    if (FindWindowRecord(hwnd)) {
-        Changed(hwnd);
-    }
-}
-
 // ---- Subclassing ------------------------------------------------------------------
 
 LONG_PTR SetWindowLong(HWND hwnd, int16_t index, LONG_PTR newLong) {
@@ -544,14 +521,6 @@ LONG_PTR SetWindowLong(HWND hwnd, int16_t index, LONG_PTR newLong) {
     LONG_PTR old = reinterpret_cast<LONG_PTR>(w->proc);
     w->proc = reinterpret_cast<WNDPROC>(newLong);
     return old;
-}
-
-LONG_PTR GetWindowLong(HWND hwnd, int16_t index) {
-    Window* w = FindWindowRecord(hwnd);
-    if (!w || index != GWL_WNDPROC) {
-        return 0;
-    }
-    return reinterpret_cast<LONG_PTR>(w->proc);
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -573,6 +542,7 @@ void ResetWindowSystem() {
     detail::ResetGdi();
     detail::ResetEdits();
     detail::ResetIcons();
+    detail::ResetHelpViewer();
 }
 
 }  // namespace platform

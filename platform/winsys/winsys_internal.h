@@ -6,6 +6,9 @@
 // across the call: look the handle up again afterwards.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,28 @@ void RefitToScreen(HWND hwnd);
 // message.
 bool UserPlacementMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
+// The message queue (message_queue.cpp): the posted messages, the quit
+// request PostQuitMessage puts ahead of them, and what the last look that
+// found it empty saw, so that the next empty look knows whether to sleep.
+struct Queue {
+    std::deque<MSG> messages;
+    bool quit = false;
+    int16_t quitCode = 0;
+    bool lookedEmpty = false;
+    uint64_t activityAtEmptyLook = 0;
+    uint64_t waitsAtEmptyLook = 0;
+};
+Queue& Q();
+
+// The fonts and device contexts handed out (gdi.cpp).
+struct Gdi {
+    std::map<HFONT, LOGFONT> fonts;
+    std::map<HDC, HWND> dcs;
+    uint16_t nextFont = 1;
+    uint16_t nextDc = 1;
+};
+Gdi& G();
+
 // Parts of ResetWindowSystem and of window destruction.
 void ResetQueue();
 void PurgeMessagesFor(HWND hwnd);
@@ -113,6 +138,7 @@ void ResetGdi();
 void ResetEdits();
 void EditWindowGone(HWND hwnd);
 void ResetIcons();
+void ResetHelpViewer();
 
 // The controls of the group a dialog control belongs to (WS_GROUP starts a
 // group), in creation order.

@@ -154,14 +154,6 @@ int16_t SetCommState(const DCB* dcb) {
     return S().commStateResult;
 }
 
-int16_t GetCommState(int16_t id, DCB* dcb) {
-    if (id != S().openPort) {
-        return -1;
-    }
-    *dcb = S().lastState;
-    return 0;
-}
-
 int16_t ReadComm(int16_t id, void* buffer, int16_t count) {
     if (id != S().openPort || count <= 0) {
         return -1;
@@ -251,9 +243,3 @@ int16_t GetCommError(int16_t id, COMSTAT* stat) {
     }
     return static_cast<int16_t>(bits);
 }
-
-namespace platform {
-const char* CommLastOpenError() {
-    return "";
-}
-}  // namespace platform

@@ -18,6 +18,7 @@
 
 #include "platform/api/comm_api.h"
 #include "platform/testing/platform_testing.h"
+#include "platform/testing/serial_testing.h"
 #include "tests/platform/serial/program_dcb.h"
 #include "tests/support/cable_ends.h"
 #include "tests/support/child_process.h"

@@ -4,6 +4,7 @@
 // a look sleeps a few milliseconds at most. A test of the program's own
 // sleep sets the limit back to kForever while it runs.
 #include "platform/base/event_wait.h"
+#include "platform/testing/base_testing.h"
 
 namespace {
 

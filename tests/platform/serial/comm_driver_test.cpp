@@ -34,6 +34,7 @@
 #include "platform/serial/comm_port.h"
 #include "platform/serial/comm_ports.h"
 #include "platform/testing/platform_testing.h"
+#include "platform/testing/serial_testing.h"
 #include "tests/fakes/driven_clock.h"
 #include "tests/platform/serial/program_dcb.h"
 #include "tests/support/child_process.h"

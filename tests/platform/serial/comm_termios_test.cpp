@@ -2,6 +2,7 @@
 // device needed, so data bits and parity (which a pty does not keep) are
 // checked here.
 #include "platform/serial/comm_termios.h"
+#include "platform/testing/serial_testing.h"
 #include "tests/platform/serial/program_dcb.h"
 
 #include <gtest/gtest.h>
