@@ -27,8 +27,8 @@ static_assert(sizeof COMPLETE_ERROR_TEXT - 4 + sizeof App.FileTitle - 1 + sizeof
               "Scratch holds the completing error with both names");
 static_assert(sizeof KEPT_TEXT - 2 + sizeof App.RxPartPath - 1 <= sizeof App.Scratch,
               "Scratch holds the kept-lines text with the partial file's path");
-static_assert(sizeof App.RxPartPath >= sizeof App.FilePath + sizeof RX_PART_SUFFIX - 1,
-              "a FilePath with the suffix fits");
+static_assert(sizeof App.RxPartPath >= sizeof App.RxTargetPath + sizeof RX_PART_SUFFIX - 1,
+              "the target with the suffix fits");
 
 // Whether the target may be written: absent, or a file that opens for
 // writing. It is opened and closed again, never changed.
@@ -45,9 +45,14 @@ static int16_t TargetWritable() {
 }
 
 int16_t OpenReceivedFile() {
-    CopyText(App.RxTargetPath, App.FilePath, sizeof App.RxTargetPath);
-    wsprintf(App.RxPartPath, "%s" RX_PART_SUFFIX, App.FilePath);
     App.hRxFile = -1;
+    App.RxPartPath[0] = '\0';
+    // A symbolic link stays: the file it names is the one replaced, and
+    // its partial file goes beside that file, in the same file system.
+    if (!ResolveFileTarget(App.FilePath, App.RxTargetPath, sizeof App.RxTargetPath)) {
+        return 0;
+    }
+    wsprintf(App.RxPartPath, "%s" RX_PART_SUFFIX, App.RxTargetPath);
     if (!TargetWritable()) {
         return 0;
     }

@@ -12,8 +12,11 @@
 
 // Opens the partial file for the target in FilePath: RxTargetPath and
 // RxPartPath get the two names, hRxFile the partial file, empty and locked.
-// The target itself is only looked at: when it exists it must be a file the
-// program may write. Returns 1 when hRxFile is open; 0 (hRxFile -1, the
+// A FilePath that is a symbolic link names its target: the file the link
+// points to (which may not exist yet) is the one replaced or appended to,
+// and the link stays; a link to, or a name of, anything but a regular file
+// is refused. The target itself is only looked at: when it exists it must
+// be a file the program may write. Returns 1 when hRxFile is open; 0 (hRxFile -1, the
 // target untouched) when the target cannot be written or the partial file
 // cannot be had, for instance because another copy is receiving into it.
 int16_t OpenReceivedFile();

@@ -55,6 +55,18 @@ BOOL ReplaceFile(LPCSTR replaced, LPCSTR replacement);
 // is never changed.
 BOOL AppendFile(LPCSTR to, LPCSTR from);
 
+// The file a write into `path` reaches, for a receive that puts a new file
+// in its place: `path` itself, or, when it is a symbolic link, the file the
+// chain of links names (a relative link taken from its own directory), so
+// that the link stays and the file it names is replaced. That file need not
+// exist yet. Copied into target (size bytes, the NUL included); returns
+// nonzero when it is a regular file or a name not there yet. Returns 0 when
+// it is anything else (a directory, a device, a FIFO, a socket, a process's
+// open file under /proc such as /dev/stdout names), the links loop, or the
+// name does not fit: the refusal is reported as a diagnostic with the path
+// and the reason.
+BOOL ResolveFileTarget(LPCSTR path, LPSTR target, UINT size);
+
 // The directory of the private-profile files (see profile functions).
 UINT GetWindowsDirectory(LPSTR buffer, UINT size);
 

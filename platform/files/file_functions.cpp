@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -321,6 +322,92 @@ bool CopyAllTo(int in, int out, off_t at) {
     }
 }
 
+// The file system type of /proc (statfs(2)), whose links name a process's
+// open files ("/proc/self/fd/1", "pipe:[1234]") rather than paths.
+constexpr long kProcFileSystem = 0x9fa0;
+
+// The links followed at most before a chain counts as a loop, as the kernel
+// counts them.
+constexpr int kMostLinks = 40;
+
+bool InProcFileSystem(const std::string& dir) {
+    struct statfs fs {};
+    return statfs(dir.c_str(), &fs) == 0 && fs.f_type == kProcFileSystem;
+}
+
+// Where the link at `link` points: its text, taken from the link's
+// directory when relative. Empty (errno set) when it cannot be read.
+std::string LinkTarget(const std::string& link) {
+    std::vector<char> text(PATH_MAX + 1);
+    ssize_t n = readlink(link.c_str(), text.data(), text.size());
+    if (n < 0) {
+        return std::string();
+    }
+    if (static_cast<size_t>(n) >= text.size()) {
+        errno = ENAMETOOLONG;
+        return std::string();
+    }
+    std::string target(text.data(), static_cast<size_t>(n));
+    if (target.empty() || target[0] == '/' || link.find('/') == std::string::npos) {
+        return target;
+    }
+    std::string dir = DirectoryOf(link.c_str());
+    return dir == "/" ? "/" + target : dir + "/" + target;
+}
+
+// The refusal of path, whose chain of links reached `at`, because that is
+// `what` ("a directory"): "it is a directory, not a regular file", or "it
+// links to /dev/null, a character device, not a regular file".
+void ReportTargetKind(const char* path, const std::string& at, const std::string& what) {
+    std::string text = std::string("cannot open ") + path + ": ";
+    text += at == path ? "it is " + what : "it links to " + at + ", " + what;
+    ReportDiagnostic((text + ", not a regular file").c_str());
+}
+
+// The refusal of path for the system's reason err at `at`.
+void ReportTargetError(const char* path, const std::string& at, int err) {
+    std::string text = std::string("cannot open ") + path + ": ";
+    text += at == path ? std::strerror(err) : "it links to " + at + ": " + std::strerror(err);
+    ReportDiagnostic(text.c_str());
+}
+
+// Follows the links at path to the file a write there would reach; false
+// (reported) when that is no regular file or name not there yet.
+bool FollowToTarget(const char* path, std::string* target) {
+    std::string at = path;
+    for (int links = 0; links <= kMostLinks; links++) {
+        struct stat st {};
+        if (lstat(at.c_str(), &st) != 0) {
+            if (errno == ENOENT) {
+                *target = at;  // a new file: its directory is checked by the create
+                return true;
+            }
+            ReportTargetError(path, at, errno);
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) {
+            *target = at;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            ReportTargetKind(path, at, KindOf(st.st_mode));
+            return false;
+        }
+        if (InProcFileSystem(DirectoryOf(at.c_str()))) {
+            ReportTargetKind(path, at, "a process's open file");
+            return false;
+        }
+        std::string next = LinkTarget(at);
+        if (next.empty()) {
+            ReportTargetError(path, at, errno != 0 ? errno : ENOENT);
+            return false;
+        }
+        at = next;
+    }
+    ReportTargetError(path, path, ELOOP);
+    return false;
+}
+
 }  // namespace
 }  // namespace platform
 
@@ -522,4 +609,20 @@ BOOL AppendFile(LPCSTR to, LPCSTR from) {
         fsync(out.Get());
     }
     return 0;
+}
+
+BOOL ResolveFileTarget(LPCSTR path, LPSTR target, UINT size) {
+    if (path == nullptr || target == nullptr || size == 0) {
+        return 0;
+    }
+    std::string found;
+    if (!platform::FollowToTarget(path, &found)) {
+        return 0;
+    }
+    if (found.size() >= size) {
+        platform::ReportTargetError(path, found, ENAMETOOLONG);
+        return 0;
+    }
+    std::memcpy(target, found.c_str(), found.size() + 1);
+    return 1;
 }

@@ -3,6 +3,7 @@
 // system's PATH_MAX, and paths the system refuses.
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -101,6 +102,97 @@ TEST_F(TransferTest, PathsTheSystemRefusesAreReportedWithTheReason) {
         EXPECT_EQ(copy.Wait(10s), 4) << Log(dir) << Errors(dir);
         EXPECT_NE(Errors(dir).find(c.said), std::string::npos) << Errors(dir).substr(0, 300);
         EXPECT_EQ(peer.framesSeen(), 0);
+    }
+}
+
+// Receiving into a symbolic link: the file it names gets the lines (replaced
+// with /r, added to with /a, made when not there yet), its partial file
+// beside it, and the link stays a link.
+TEST_F(TransferTest, ReceiveIntoALinkWritesTheFileItNames) {
+    const std::string sent = "new 1\r\nnew 2\r\n";
+    const std::string before = "old\r\n";
+    struct Case {
+        const char* name;
+        const char* option;
+        bool targetExists;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"replace", "r", true, sent},
+        {"append", "a", true, before + sent},
+        {"a link to a name not there yet", "r", false, sent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cable cable;
+        fs::path rx;
+        fs::path tx;
+        ASSERT_TRUE(StartCase(c.name, "in.txt", sent, &cable, &rx, &tx));
+        fs::path store = rx / "store";
+        fs::create_directories(store);
+        if (c.targetExists) {
+            WriteWholeFile(store / "kept.txt", before);
+        }
+        fs::create_symlink("store/kept.txt", rx / "out.txt");
+
+        RunTransfer(cable.endA, cable.endB, c.option, rx, tx);
+
+        EXPECT_TRUE(fs::is_symlink(rx / "out.txt"));
+        EXPECT_EQ(fs::read_symlink(rx / "out.txt"), "store/kept.txt");
+        EXPECT_EQ(ReadWholeFile(store / "kept.txt"), c.after);
+        EXPECT_FALSE(fs::exists(store / "kept.txt.part"));
+        EXPECT_FALSE(fs::exists(rx / "out.txt.part"));
+        EXPECT_NE(Log(rx).find("Receiving into \"store/kept.txt.part\""), std::string::npos)
+            << Log(rx);
+    }
+}
+
+// A receive into a device, a FIFO, a directory or a process's open file
+// (/dev/stdout, here the copy's log), or into a link to one, is refused
+// with the reason and status 4, and the name is never replaced.
+TEST_F(TransferTest, ReceiveIntoWhatIsNoRegularFileIsRefused) {
+    fs::path dir = Dir("copy");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "adir");
+    fs::create_symlink("/dev/null", dir / "to-null");
+    fs::create_symlink("fifo", dir / "to-fifo");
+    struct Case {
+        std::string name;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"/dev/stdout",
+         "cannot open /dev/stdout: it links to /proc/self/fd/1, a process's open file, not a "
+         "regular file"},
+        {"/dev/null", "cannot open /dev/null: it is a character device, not a regular file"},
+        {"fifo", "cannot open fifo: it is a FIFO (named pipe), not a regular file"},
+        {"adir", "cannot open adir: it is a directory, not a regular file"},
+        {"to-null",
+         "cannot open to-null: it links to /dev/null, a character device, not a "
+         "regular file"},
+        {"to-fifo",
+         "cannot open to-fifo: it links to fifo, a FIFO (named pipe), not a regular "
+         "file"},
+    };
+    for (const char* option : {"/p1rx", "/p1ax"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + " " + option);
+            ScriptedPeer peer(0x06);
+            ASSERT_TRUE(peer.ok());
+            fs::remove(dir / "stdout.log");
+            fs::remove(dir / "stderr.log");
+            ChildProcess copy = StartTavro(dir, {c.name, option}, {{"TAVRO_COM1", peer.port()}});
+            EXPECT_EQ(copy.Wait(10s), 4) << Log(dir) << Errors(dir);
+            EXPECT_NE(Errors(dir).find(c.said), std::string::npos) << Errors(dir);
+            EXPECT_EQ(Errors(dir).find("Waiting for file"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    EXPECT_TRUE(fs::is_symlink(dir / "to-null"));
+    EXPECT_TRUE(fs::is_symlink(dir / "to-fifo"));
+    for (const char* left : {"fifo.part", "adir.part", "to-null.part", "to-fifo.part"}) {
+        EXPECT_FALSE(fs::exists(dir / left)) << left;
     }
 }
 

@@ -645,3 +645,74 @@ TEST_F(FileFunctions, WindowsDirectoryIsTheSettingsDirectory) {
 }
 
 }  // namespace
+
+// The file a receive replaces: a name, or the file at the end of a chain of
+// links (relative links from their own directory), even one not there yet;
+// anything that is not a regular file is refused with the path and why.
+class ResolveFileTargetTest : public FileFunctions {};
+
+TEST_F(ResolveFileTargetTest, FollowsLinksToRegularFilesAndRefusesTheRest) {
+    namespace fs = std::filesystem;
+    WriteWholeFile(Path("file.txt"), "x");
+    fs::create_directory(Path("sub"));
+    WriteWholeFile(Path("sub/inner.txt"), "y");
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_symlink("file.txt", Path("to-file"));
+    fs::create_symlink("sub/inner.txt", Path("to-inner"));
+    fs::create_symlink("../file.txt", Path("sub/up"));
+    fs::create_symlink(Path("to-file"), Path("to-to-file"));
+    fs::create_symlink("new.txt", Path("to-new"));
+    fs::create_symlink("sub", Path("to-dir"));
+    fs::create_symlink("fifo", Path("to-fifo"));
+    fs::create_symlink("/dev/null", Path("to-null"));
+    fs::create_symlink("/dev/stdout", Path("to-stdout"));
+    fs::create_symlink("loop-b", Path("loop-a"));
+    fs::create_symlink("loop-a", Path("loop-b"));
+    struct Case {
+        std::string path;
+        std::string target;  // empty when refused
+        std::string said;    // the diagnostic after "cannot open <path>: "
+    };
+    const Case cases[] = {
+        {Path("file.txt"), Path("file.txt"), ""},
+        {Path("absent.txt"), Path("absent.txt"), ""},
+        {Path("to-file"), Path("file.txt"), ""},
+        {Path("to-inner"), Path("sub/inner.txt"), ""},
+        {Path("sub/up"), Path("sub/../file.txt"), ""},
+        {Path("to-to-file"), Path("file.txt"), ""},
+        {Path("to-new"), Path("new.txt"), ""},
+        {Path("sub"), "", "it is a directory, not a regular file"},
+        {Path("fifo"), "", "it is a FIFO (named pipe), not a regular file"},
+        {Path("to-dir"), "", "it links to " + Path("sub") + ", a directory, not a regular file"},
+        {Path("to-fifo"), "",
+         "it links to " + Path("fifo") + ", a FIFO (named pipe), not a regular file"},
+        {Path("to-null"), "", "it links to /dev/null, a character device, not a regular file"},
+        {"/dev/stdout", "",
+         "it links to /proc/self/fd/1, a process's open file, not a regular file"},
+        {Path("to-stdout"), "",
+         "it links to /proc/self/fd/1, a process's open file, not a regular file"},
+        {Path("loop-a"), "", "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ScriptedFrontEnd frontEnd;
+        char target[PATH_MAX];
+        std::strcpy(target, "before");
+        BOOL resolved = ResolveFileTarget(c.path.c_str(), target, sizeof target);
+        EXPECT_EQ(resolved != 0, !c.target.empty());
+        if (!c.target.empty()) {
+            EXPECT_EQ(std::string(target), c.target);
+            EXPECT_TRUE(frontEnd.diagnostics.empty());
+            continue;
+        }
+        ASSERT_EQ(frontEnd.diagnostics.size(), 1u);
+        EXPECT_EQ(frontEnd.diagnostics[0], "cannot open " + c.path + ": " + c.said);
+    }
+    // A target that does not fit the buffer is refused, not cut.
+    ScriptedFrontEnd frontEnd;
+    char small[8];
+    EXPECT_EQ(ResolveFileTarget(Path("to-file").c_str(), small, sizeof small), 0);
+    ASSERT_EQ(frontEnd.diagnostics.size(), 1u);
+    EXPECT_EQ(frontEnd.diagnostics[0], "cannot open " + Path("to-file") + ": it links to " +
+                                           Path("file.txt") + ": File name too long");
+}
