@@ -47,7 +47,6 @@ struct AppState {
     // The tick count (GetTickCount) when the last byte was received, or
     // when the receive began: the receiver's silence counts from it.
     DWORD LastRxTime = 0;
-    TimeRecord TimeOfDay = {};
     LOGFONT PaneLogFont = {};
     HFONT hPaneFont = 0;
     int16_t TxLineLen = 0;

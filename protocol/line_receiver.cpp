@@ -171,12 +171,6 @@ bool SilentTooLong(DWORD now, bool aboutToWait) {
 
 }  // namespace
 
-DWORD SecondsOfDay() {
-    GetTimeOfDay(&App.TimeOfDay);
-    return (DWORD)(App.TimeOfDay.ti_hour) * 3600 + (DWORD)(App.TimeOfDay.ti_min) * 60 +
-           App.TimeOfDay.ti_sec;
-}
-
 int16_t ReceiveByte(BYTE b) {
     if (App.RxCount > 0 && App.RxLine[App.RxCount - 1] == CH_CR) {
         if (App.RxCount > RX_HELD_MAX || b != App.RxSum) {

@@ -10,6 +10,3 @@ int16_t ReceivePoll();
 // Handles one received byte; 26 when it completed the end-of-file frame,
 // else 1.
 int16_t ReceiveByte(BYTE b);
-
-// The local time of day in whole seconds, 0..86399.
-DWORD SecondsOfDay();

@@ -1,14 +1,11 @@
-// The clock: the tick count from a monotonic clock, the time of day from the
-// local clock. Tests drive both through a ClockSource of their own.
+// The clock: the tick count from a monotonic clock. Tests drive it through a
+// ClockSource of their own.
 #pragma once
 
 #include "platform/api/win_types.h"
 
 // Milliseconds since the system started, wrapping at 2^32.
 DWORD GetTickCount();
-
-// The local time of day.
-void GetTimeOfDay(TimeRecord* t);
 
 // The program's next deadline, ms from now (its answer timeout, the end of a
 // silence): a platform call that sleeps until input comes (ReadComm with its
@@ -23,11 +20,10 @@ void CancelWake();
 
 namespace platform {
 // A clock that tests can drive. The default reads CLOCK_MONOTONIC for the
-// tick count and the local clock for the time of day.
+// tick count.
 struct ClockSource {
     virtual ~ClockSource() = default;
     virtual DWORD TickCount() = 0;
-    virtual void TimeOfDay(TimeRecord* t) = 0;
     // The platform's wait is about to sleep up to ms (never -1) with nothing
     // ready yet: returns how long it really sleeps. A driven clock may move
     // itself on by ms and return 0, so a timeout passes without real time.

@@ -463,11 +463,3 @@ struct DCB {
     char EvtChar;
     UINT TxDelay;
 };
-
-// The C library's time-of-day record.
-struct TimeRecord {
-    BYTE ti_min;
-    BYTE ti_hour;
-    BYTE ti_hund;
-    BYTE ti_sec;
-};

@@ -188,8 +188,3 @@ int16_t ReceiveByte(BYTE) {
     scripted_protocol::Note("receivebyte");
     return 1;
 }
-
-DWORD SecondsOfDay() {
-    scripted_protocol::Note("seconds");
-    return 0;
-}

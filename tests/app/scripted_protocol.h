@@ -1,6 +1,6 @@
 // Scripted stand-ins for the transfer functions the main loop calls
-// (ReadFileLine, SendLineWaitAck, ReceivePoll, and SendLine, ReceiveByte,
-// SecondsOfDay, so that none of the real protocol objects is linked). Each
+// (ReadFileLine, SendLineWaitAck, ReceivePoll, and SendLine and ReceiveByte,
+// so that none of the real protocol objects is linked). Each
 // call takes the next entry of its script and records what it saw.
 //
 // A call whose script is empty is counted as unscripted, returns a neutral

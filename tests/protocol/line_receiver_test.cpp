@@ -415,9 +415,9 @@ TEST_F(ReceiveSilenceTest, SilenceEndsTheReceiveAfterTimeoutSecs) {
         StartReceive("rx.txt");
         App.TransferFlags = static_cast<WORD>(TF_RECEIVE | c.flags);
         App.TimeoutSecs = c.timeoutSecs;
-        DWORD start = SecondsOfDayNow();
+        DWORD start = clock_.Ticks();
         EXPECT_EQ(ReceivePoll(), RX_SILENCE);
-        EXPECT_EQ(SecondsOfDayNow() - start, c.endsAfter);
+        EXPECT_EQ((clock_.Ticks() - start) / 1000, c.endsAfter);
         // The file stays open for the next Receive command to close.
         EXPECT_NE(App.hRxFile, -1);
         _lclose(App.hRxFile);
@@ -448,74 +448,10 @@ TEST_F(ReceiveSilenceTest, EachByteRestartsTheSilence) {
             scripted_comm::Feed("A");
         }
     });
-    DWORD start = SecondsOfDayNow();
+    DWORD start = clock_.Ticks();
     EXPECT_EQ(ReceivePoll(), RX_SILENCE);
-    EXPECT_EQ(SecondsOfDayNow() - start, 20u + 31u);
+    EXPECT_EQ((clock_.Ticks() - start) / 1000, 20u + 31u);
     EXPECT_EQ(App.RxCount, 1);
-}
-
-TEST_F(ReceiveSilenceTest, ReceiveGoesOnAcrossMidnight) {
-    struct Case {
-        int hour, minute, second;
-        DWORD byteAfter;  // seconds until one byte arrives, 0 for none
-    };
-    const Case cases[] = {{23, 59, 50, 0}, {23, 59, 59, 0}, {23, 59, 40, 15}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.second) + " past 23:59, byte after " +
-                     std::to_string(c.byteAfter));
-        clock_.SetTimeOfDay(c.hour, c.minute, c.second);
-        StartReceive("rx.txt");
-        DWORD idle = 0;
-        DWORD byteAfter = c.byteAfter;
-        scripted_comm::OnIdleRead([this, &idle, byteAfter] {
-            clock_.Advance(1000);
-            platform::NoteActivity();
-            if (++idle == byteAfter) {
-                scripted_comm::Feed("A");
-            }
-        });
-        DWORD startTicks = clock_.Ticks();
-        EXPECT_EQ(ReceivePoll(), RX_SILENCE);
-        EXPECT_EQ((clock_.Ticks() - startTicks) / 1000, c.byteAfter + 31);
-        _lclose(App.hRxFile);
-        App.hRxFile = -1;
-    }
-}
-
-// The wall clock jumping (set by hand, a time server, summer time) while the
-// line is quiet neither ends the receive early nor keeps it going longer:
-// only the time that really passed counts.
-TEST_F(ReceiveSilenceTest, ClockStepsNeitherShortenNorLengthenTheSilence) {
-    struct Case {
-        const char* name;
-        int hour, minute, second;  // the time of day set 10 s into the silence
-    };
-    const Case cases[] = {
-        {"an hour forward (summer time)", 13, 0, 10},
-        {"an hour back", 11, 0, 10},
-        {"a day less a second forward", 11, 59, 59},
-        {"to just before midnight", 23, 59, 59},
-        {"to midnight", 0, 0, 0},
-    };
-    SetIdleStep(1000);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        clock_.SetTimeOfDay(12, 0, 0);
-        StartReceive("rx.txt");
-        int idle = 0;
-        scripted_comm::OnIdleRead([this, &idle, &c] {
-            clock_.Advance(1000);
-            platform::NoteActivity();
-            if (++idle == 10) {
-                clock_.SetTimeOfDay(c.hour, c.minute, c.second);
-            }
-        });
-        DWORD startTicks = clock_.Ticks();
-        EXPECT_EQ(ReceivePoll(), RX_SILENCE);
-        EXPECT_EQ((clock_.Ticks() - startTicks) / 1000, 31u);
-        _lclose(App.hRxFile);
-        App.hRxFile = -1;
-    }
 }
 
 // A pause longer than the timeout (the port closed for a while) ends the
@@ -534,20 +470,6 @@ TEST_F(ReceiveSilenceTest, WaitingByteAfterAPauseIsTakenFirst) {
     PostMessage(App.hWndMain, WM_USER, 0, 0);
     EXPECT_EQ(ReceivePoll(), RX_MESSAGE_WAITING);
     EXPECT_EQ(App.RxCount, 1);
-}
-
-TEST(SecondsOfDayTest, CountsTheLocalTimeOfDay) {
-    DrivenClock clock;
-    clock.SetTimeOfDay(0, 0, 0);
-    EXPECT_EQ(SecondsOfDay(), 0u);
-    clock.SetTimeOfDay(13, 45, 7);
-    EXPECT_EQ(SecondsOfDay(), 13u * 3600 + 45 * 60 + 7);
-    EXPECT_EQ(App.TimeOfDay.ti_hour, 13);
-    clock.SetTimeOfDay(23, 59, 59);
-    clock.Advance(999);
-    EXPECT_EQ(SecondsOfDay(), 86399u);
-    clock.Advance(1);
-    EXPECT_EQ(SecondsOfDay(), 0u);
 }
 
 }  // namespace

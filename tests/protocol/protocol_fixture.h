@@ -113,8 +113,6 @@ protected:
         App.LastRxTime = clock_.Ticks();
     }
 
-    DWORD SecondsOfDayNow() const { return clock_.SecondsOfDayNow(); }
-
     DrivenClock clock_;
 };
 

@@ -249,7 +249,6 @@ TEST_F(MainWindowTest, LongNameIsShortenedInTheTitleOnly) {
 
 TEST_F(MainWindowTest, ReceiveWithAPresetOpensItWithoutADialogAndFlushesBothQueues) {
     DrivenClock clock;
-    clock.SetTimeOfDay(10, 0, 5);
     Preset("in.txt");
     Command(IDM_CONNECT);
     scripted_comm::ClearCalls();

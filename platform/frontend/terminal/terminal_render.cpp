@@ -556,10 +556,6 @@ void SetLook(const RenderLook& look) {
     g_look = look;
 }
 
-const RenderLook& Look() {
-    return g_look;
-}
-
 std::string MessageBoxIcon(UINT type) {
     switch (type & 0x00F0) {  // the icon bits
         case MB_ICONHAND:

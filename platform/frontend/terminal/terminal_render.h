@@ -73,7 +73,6 @@ struct RenderLook {
     bool dim = true;
 };
 void SetLook(const RenderLook& look);
-const RenderLook& Look();
 
 // The cells a pixel rectangle covers (a partly covered cell counts).
 CellRect PixelsToCells(const RECT& r);
