@@ -49,19 +49,26 @@ static LPCSTR FailureText() {
     }
 }
 
-// A failed transmit: its text in the pane, the title back, and why on
-// the diagnostic line.
-static void TransmitFailed(int16_t atEnd) {
+// A failed transmit: its text in the pane, the title back, and why (the
+// protocol's failure when `why` is null) on the diagnostic line.
+static void TransmitFailedFor(int16_t atEnd, LPCSTR why) {
     ShowFileText("\r\n --- Error transmitting \"%s\". ---\r\n\r\n");
     SetWindowText(App.hWndMain, APP_TITLE);
+    if (why == nullptr) {
+        why = FailureText();
+    }
     if (atEnd) {
         wsprintf(App.Scratch, "transmitting \"%s\" failed at the end of the file: %s",
-                 App.FileTitle, FailureText());
+                 App.FileTitle, why);
     } else {
         wsprintf(App.Scratch, "transmitting \"%s\" failed at line %ld: %s", App.FileTitle,
-                 (LONG)(App.TxLinesDone + 1), FailureText());
+                 (LONG)(App.TxLinesDone + 1), why);
     }
     RunFailed(EXIT_TRANSFER_FAILED, App.Scratch);
+}
+
+static void TransmitFailed(int16_t atEnd) {
+    TransmitFailedFor(atEnd, nullptr);
 }
 
 // Where the end-of-file frame goes: at TxLine, where the reader stopped. The
@@ -147,6 +154,22 @@ static void AddKeptLinesNote() {
     AddText(App.Scratch, note, sizeof App.Scratch);
 }
 
+// A receive that ends unfinished for `why`: the lines received so far stay
+// in the partial file, which stays open; the target is as it was.
+static void ReceiveFailed(LPCSTR why) {
+    char reason[80];
+    CopyText(reason, why, sizeof reason);
+    ShowFileText("\r\n --- Error receiving \"%s\". ---\r\n\r\n");
+    if (App.hRxFile != -1) {
+        ShowKeptPartialFile();
+    }
+    App.TransferFlags &= (WORD)~TF_RECEIVE;
+    SetWindowText(App.hWndMain, APP_TITLE);
+    wsprintf(App.Scratch, "receiving \"%s\" failed: %s", App.FileTitle, reason);
+    AddKeptLinesNote();
+    RunFailed(EXIT_TRANSFER_FAILED, App.Scratch);
+}
+
 // Receives until a message is waiting, the file has ended or the line has
 // been silent too long.
 static void ReceiveStep() {
@@ -164,18 +187,21 @@ static void ReceiveStep() {
         return;
     }
     if (result == RX_SILENCE) {
-        // The lines received so far stay in the partial file, which stays
-        // open; the target is as it was.
-        ShowFileText("\r\n --- Error receiving \"%s\". ---\r\n\r\n");
-        if (App.hRxFile != -1) {
-            ShowKeptPartialFile();
-        }
-        App.TransferFlags &= (WORD)~TF_RECEIVE;
-        SetWindowText(App.hWndMain, APP_TITLE);
-        wsprintf(App.Scratch, "receiving \"%s\" failed: nothing received for %ld s", App.FileTitle,
-                 (LONG)App.TimeoutSecs);
-        AddKeptLinesNote();
-        RunFailed(EXIT_TRANSFER_FAILED, App.Scratch);
+        wsprintf(App.Scratch, "nothing received for %ld s", (LONG)App.TimeoutSecs);
+        ReceiveFailed(App.Scratch);
+    }
+}
+
+// The pane's text can no longer be written where it goes (the console's
+// standard output is not being read): a transfer in progress fails, its
+// file kept as after any failure, since a log that loses lines is not the
+// run that was asked for.
+static void OutputStalled() {
+    if (App.TransferFlags & TF_TRANSMIT) {
+        App.TransferFlags &= (WORD)~TF_TRANSMIT;
+        TransmitFailedFor(0, "standard output is not being read");
+    } else if (App.TransferFlags & TF_RECEIVE) {
+        ReceiveFailed("standard output is not being read");
     }
 }
 
@@ -205,6 +231,10 @@ int16_t MainLoop() {
                     TransferInterrupted();
                 }
                 return App.ExitStatus;
+            }
+            if (msg.message == WM_OUTPUTSTALLED) {
+                OutputStalled();
+                continue;
             }
             TranslateMessage(&msg);
             DispatchMessage(&msg);

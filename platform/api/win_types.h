@@ -120,6 +120,11 @@ struct WNDCLASS {
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+// Posted to the top-level windows when the front-end can no longer write
+// the pane's text where it goes (the console's standard output is full and
+// its reader has taken nothing for a while): a transfer in progress, whose
+// log is being lost, cannot go on as asked.
+#define WM_OUTPUTSTALLED 0x0390
 #define WM_USER 0x0400
 
 // WM_SYSCOMMAND: wParam, the system menu's commands

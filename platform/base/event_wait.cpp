@@ -75,6 +75,9 @@ static_assert(std::atomic<sig_atomic_t>::is_always_lock_free,
               "signal flags must be lock-free to be touched from a handler");
 std::atomic<sig_atomic_t> g_signalFlags[kSignalCount];
 std::atomic<sig_atomic_t> g_anySignal{0};
+static_assert(std::atomic<uint64_t>::is_always_lock_free,
+              "the signal count must be lock-free to be touched from a handler");
+std::atomic<uint64_t> g_signalCount{0};
 
 // The self-pipe. It lives as long as the process: a handler may run at any
 // moment up to the end, so the descriptors are never closed (closing them
@@ -117,6 +120,7 @@ void RecordSignal(int signo) {
     int savedErrno = errno;
     g_signalFlags[index].store(1);
     g_anySignal.store(1);
+    g_signalCount.fetch_add(1);
     int fd = g_pipeWrite.load();
     if (fd >= 0) {
         char byte = static_cast<char>(signo);
@@ -322,6 +326,10 @@ uint64_t WaitCount() {
 
 bool SignalPending() {
     return g_anySignal.load(std::memory_order_relaxed) != 0;
+}
+
+uint64_t SignalCount() {
+    return g_signalCount.load(std::memory_order_relaxed);
 }
 
 void SetSignalPolicy(SignalPolicy policy) {

@@ -70,6 +70,10 @@ uint64_t WaitCount();
 // True from a signal's arrival until DispatchPendingSignals has handed it on.
 // No system call.
 bool SignalPending();
+// How many of those signals (SIGINT, SIGHUP, SIGTERM) have arrived since the
+// process began, dispatched or not: a caller can tell whether the run was
+// ended by one. No system call.
+uint64_t SignalCount();
 
 // A cheap check (no system call unless a signal arrived): hands pending
 // signals to the installed policy, which turns them into messages.

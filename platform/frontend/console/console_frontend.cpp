@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +20,10 @@
 #include <utility>
 
 #include "platform/api/clock_api.h"
+#include "platform/api/window_api.h"
 #include "platform/base/event_wait.h"
 #include "platform/base/unique_fd.h"
+#include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
 namespace {
@@ -29,33 +32,21 @@ namespace {
 // dropped.
 constexpr size_t kMaxAnswer = 4096;
 
-// Writes all of `data`, retrying after signals and short writes, waiting
-// when the descriptor is non-blocking and full. Gives up silently on an
-// error (a closed pipe, say): the console has nowhere else to report it.
-void WriteAll(int fd, const char* data, size_t len) {
-    while (len > 0) {
-        ssize_t n = write(fd, data, len);
-        if (n > 0) {
-            data += n;
-            len -= static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            if (poll(&p, 1, -1) < 0 && errno != EINTR) {
-                return;
-            }
-            continue;
-        }
-        return;
-    }
-}
+// A prompt or the help text is small, or held whole by design: its queue
+// never fills.
+constexpr size_t kUnbounded = static_cast<size_t>(-1);
 
-void WriteAll(int fd, const std::string& text) {
-    WriteAll(fd, text.data(), text.size());
+// After a signal the program is to end at once: the last of the log goes
+// out only while the reader keeps taking it.
+constexpr DWORD kQuietAfterSignalMs = 250;
+
+// True when `a` and `b` are the same open file (standard output and error
+// both into one pipe, terminal or file), so that one queue keeps their
+// order.
+bool SameFile(int a, int b) {
+    struct stat sa, sb;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 const char* OrEmpty(const char* text) {
@@ -79,9 +70,18 @@ ConsoleFrontEnd::ConsoleFrontEnd(int outFd, int errFd, std::string terminalPath)
       errFd_(errFd),
       terminalPath_(std::move(terminalPath)),
       outIsTerminal_(isatty(outFd) == 1),
-      errIsTerminal_(isatty(errFd) == 1) {}
+      errIsTerminal_(isatty(errFd) == 1),
+      out_(outFd, kLogCapacity, kOutputStallMs) {
+    if (SameFile(outFd, errFd)) {
+        err_ = &out_;
+    } else {
+        ownErr_ = std::make_unique<OutputQueue>(errFd, kErrorCapacity, kOutputStallMs);
+        err_ = ownErr_.get();
+    }
+}
 
 ConsoleFrontEnd::~ConsoleFrontEnd() {
+    WaitForPager();
     std::string out;
     if (heldC2_) {
         out += '\xC2';
@@ -89,7 +89,51 @@ ConsoleFrontEnd::~ConsoleFrontEnd() {
     if (heldCr_) {
         out += outIsTerminal_ ? "^M" : "\r";
     }
-    WriteAll(outFd_, out);
+    WriteOut(out);
+    // The rest of the log goes out while the reader takes it; a reader that
+    // takes nothing for the stall time (or a quarter of a second after a
+    // signal) is given up on, and standard error says how much it missed.
+    DWORD quiet = SignalCount() > 0 ? kQuietAfterSignalMs : kOutputStallMs;
+    out_.Flush(quiet);
+    uint64_t lost = out_.Dropped() - heldDropped_ + out_.Pending();
+    if (lost > 0 && !out_.Failed()) {
+        std::string note = "tavro: standard output is not being read: " + std::to_string(lost) +
+                           " bytes of the log were not written\n";
+        // Standard error into the same reader would not be read either.
+        if (err_ != &out_) {
+            err_->Write(note);
+        }
+    }
+    if (err_ != &out_) {
+        err_->Flush(quiet);
+    }
+}
+
+void ConsoleFrontEnd::WriteOut(const std::string& text) {
+    if (out_.Write(text) || !out_.Stalled()) {
+        stallReported_ = false;
+        return;
+    }
+    if (stallReported_) {
+        return;
+    }
+    // Once per stall: the program fails the transfer in progress, whose log
+    // can no longer be kept.
+    stallReported_ = true;
+    for (HWND hwnd : AllWindows()) {
+        WindowView view;
+        if (ViewWindow(hwnd, &view) && view.parent == 0 && !view.isDialog) {
+            PostMessage(hwnd, WM_OUTPUTSTALLED, 0, 0);
+        }
+    }
+}
+
+void ConsoleFrontEnd::WriteErr(const std::string& text) {
+    if (err_ == &out_) {
+        WriteOut(text);
+        return;
+    }
+    err_->Write(text);
 }
 
 void ConsoleFrontEnd::AddShown(unsigned char c, std::string* out) {
@@ -119,7 +163,7 @@ void ConsoleFrontEnd::AddShown(unsigned char c, std::string* out) {
 void ConsoleFrontEnd::ClearProgress() {
     if (progressShown_) {
         progressShown_ = false;
-        WriteAll(errFd_, "\r\x1b[K");
+        WriteErr("\r\x1b[K");
     }
 }
 
@@ -129,7 +173,8 @@ void ConsoleFrontEnd::ProgressChanged(const TransferProgress& progress) {
         progressWritten_ = false;
         return;
     }
-    if (!errIsTerminal_) {
+    // While the pager has the terminal the line would only wait for it.
+    if (!errIsTerminal_ || pager_) {
         return;
     }
     DWORD now = GetTickCount();
@@ -143,7 +188,7 @@ void ConsoleFrontEnd::ProgressChanged(const TransferProgress& progress) {
     if (ioctl(errFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && text.size() >= size.ws_col) {
         text.resize(size.ws_col - 1u);  // never wrap onto a second line
     }
-    WriteAll(errFd_, "\r" + text + "\x1b[K");
+    WriteErr("\r" + text + "\x1b[K");
     progressShown_ = true;
 }
 
@@ -171,7 +216,7 @@ void ConsoleFrontEnd::TextInserted(HWND /*edit*/, size_t /*pos*/, const char* te
         }
         AddShown(c, &out);
     }
-    WriteAll(outFd_, out);
+    WriteOut(out);
 }
 
 void ConsoleFrontEnd::TextRemoved(HWND /*edit*/, size_t /*pos*/, size_t /*len*/) {}
@@ -186,7 +231,7 @@ void ConsoleFrontEnd::TitleChanged(HWND /*hwnd*/, const char* title) {
         sequence += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
     }
     sequence += '\a';
-    WriteAll(errFd_, sequence);
+    WriteErr(sequence);
 }
 
 bool ConsoleFrontEnd::AskLine(const std::string& prompt, std::string* answer) {
@@ -197,7 +242,12 @@ bool ConsoleFrontEnd::AskLine(const std::string& prompt, std::string* answer) {
     if (tty.Get() < 0 || !isatty(tty.Get())) {
         return false;
     }
-    WriteAll(tty.Get(), prompt);
+    // The prompt is written from the one wait too (a terminal held by
+    // Ctrl-S takes it later), through a descriptor of its own: the wait
+    // watches each descriptor for one purpose, and this one for input.
+    UniqueFd ttyOut(fcntl(tty.Get(), F_DUPFD_CLOEXEC, 0));
+    OutputQueue shown(ttyOut.Get(), kUnbounded, kOutputStallMs);
+    shown.Write(prompt);
 
     // The prompt waits in the one wait, on the terminal and the signal pipe
     // together, so a signal (Ctrl-C) cancels it at once; a signal that came
@@ -214,7 +264,7 @@ bool ConsoleFrontEnd::AskLine(const std::string& prompt, std::string* answer) {
             // Registered on every round: the wait drops a descriptor that
             // hung up, and the read then tells how.
             AddWaitFd(tty.Get(), POLLIN);
-            IdleWait(-1);
+            IdleWait(kForever);
             continue;
         }
         if (n <= 0) {
@@ -231,8 +281,10 @@ bool ConsoleFrontEnd::AskLine(const std::string& prompt, std::string* answer) {
             return true;
         }
     }
-    // Cancelled: end the prompt's line so the next output starts afresh.
-    WriteAll(tty.Get(), "\n", 1);
+    // Cancelled: end the prompt's line so the next output starts afresh, as
+    // far as the terminal takes it now.
+    shown.Write("\n", 1);
+    shown.Flush(0);
     return false;
 }
 
@@ -280,13 +332,13 @@ bool ConsoleFrontEnd::AskRetryCancel(const char* text) {
 int16_t ConsoleFrontEnd::ShowMessageBox(HWND /*owner*/, const char* text, const char* caption,
                                         UINT type) {
     ClearProgress();
-    WriteAll(errFd_, std::string(OrEmpty(caption)) + ": " + OrEmpty(text) + "\n");
+    WriteErr(std::string(OrEmpty(caption)) + ": " + OrEmpty(text) + "\n");
     return OffersRetry(type) ? IDCANCEL : IDOK;
 }
 
 void ConsoleFrontEnd::Diagnostic(const char* text) {
     ClearProgress();
-    WriteAll(errFd_, std::string("tavro: ") + OrEmpty(text) + "\n");
+    WriteErr(std::string("tavro: ") + OrEmpty(text) + "\n");
 }
 
 namespace {
@@ -328,30 +380,57 @@ std::string PagerCommand() {
     return "";
 }
 
-// Runs `command` with the shell, `text` on its standard input and `outFd`
-// as its standard output, and waits for it to end. Ctrl-C and Ctrl-\ belong
-// to the pager meanwhile, as they do with system(): this process ignores
-// them (and a pager that quits early, which closes the pipe). False when the
-// pager could not be started.
-bool RunPager(const std::string& command, int outFd, const std::string& text) {
+// A process's descriptor that becomes readable when it ends, or -1 (a
+// kernel without pidfd_open).
+int OpenProcessFd(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+}  // namespace
+
+// A pager showing the help: the process, the descriptor that tells of its
+// end, the text still going into its input, and the signal dispositions
+// to put back when it ends.
+struct ConsoleFrontEnd::PagerRun {
+    pid_t pid = -1;
+    UniqueFd ended;
+    std::unique_ptr<OutputQueue> input;
+    std::string command;
+    std::string text;  // shown as it is when the pager cannot be run
+    struct sigaction oldInt {};
+    struct sigaction oldQuit {};
+    struct sigaction oldPipe {};
+    uint64_t droppedBefore = 0;  // the log's dropped bytes when it began
+};
+
+// Runs `command` with the shell, the help text on its input and standard
+// output as its output. Ctrl-C and Ctrl-\ belong to the pager meanwhile,
+// as they do with system(): this process ignores them until it ends (and a
+// pager that quits early, which closes the pipe). The program goes on
+// meanwhile: the pane's text and the progress line wait in their queues
+// while the pager has the terminal. False when the pager could not be
+// started.
+bool ConsoleFrontEnd::StartPager(const std::string& command, const std::string& text) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return false;
     }
+    auto run = std::make_unique<PagerRun>();
+    run->command = command;
+    run->text = text;
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    struct sigaction oldInt, oldQuit, oldPipe;
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
-    sigaction(SIGPIPE, &ignore, &oldPipe);
+    sigaction(SIGINT, &ignore, &run->oldInt);
+    sigaction(SIGQUIT, &ignore, &run->oldQuit);
+    sigaction(SIGPIPE, &ignore, &run->oldPipe);
     pid_t pid = fork();
     if (pid == 0) {
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);
         dup2(fds[0], STDIN_FILENO);
-        dup2(outFd, STDOUT_FILENO);
+        dup2(outFd_, STDOUT_FILENO);
         // less: end at once when the text fits the screen, keep it there.
         // (The process has one thread, so the environment may change here.)
         if (std::getenv("LESS") == nullptr) {
@@ -361,30 +440,114 @@ bool RunPager(const std::string& command, int outFd, const std::string& text) {
         _exit(127);
     }
     close(fds[0]);
-    int status = 0;
-    if (pid > 0) {
-        WriteAll(fds[1], text);
+    if (pid < 0) {
         close(fds[1]);
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    } else {
-        close(fds[1]);
+        RestoreSignals(*run);
+        return false;
     }
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    sigaction(SIGPIPE, &oldPipe, nullptr);
-    // 127: the shell found no such command.
-    return pid > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+    run->pid = pid;
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    run->input = std::make_unique<OutputQueue>(UniqueFd(fds[1]), kUnbounded, kOutputStallMs);
+    run->input->Write(text);
+    run->input->CloseWhenWritten();
+    run->ended = UniqueFd(OpenProcessFd(pid));
+    run->droppedBefore = out_.Dropped();
+    pager_ = std::move(run);
+    HoldTerminalOutput(true);
+    if (!pager_->ended.IsOpen() || !AddWaitFd(pager_->ended.Get(), POLLIN, OnPagerEnded, this)) {
+        // Nothing would tell of the pager's end: wait for it here, as a
+        // shell does.
+        WaitForPager();
+    }
+    return true;
 }
 
-}  // namespace
+void ConsoleFrontEnd::RestoreSignals(const PagerRun& run) {
+    sigaction(SIGINT, &run.oldInt, nullptr);
+    sigaction(SIGQUIT, &run.oldQuit, nullptr);
+    sigaction(SIGPIPE, &run.oldPipe, nullptr);
+}
+
+void ConsoleFrontEnd::HoldTerminalOutput(bool held) {
+    if (outIsTerminal_) {
+        out_.Hold(held);
+    }
+    if (errIsTerminal_ && err_ != &out_) {
+        err_->Hold(held);
+    }
+}
+
+void ConsoleFrontEnd::OnPagerEnded(int /*fd*/, short /*revents*/, void* context) {
+    static_cast<ConsoleFrontEnd*>(context)->EndPager(WNOHANG);
+}
+
+// Reaps the pager (`options` WNOHANG: only when it has ended) and gives the
+// terminal back to the log. A pager the shell could not find (127) is named,
+// and the help is shown as it is.
+void ConsoleFrontEnd::EndPager(int options) {
+    if (!pager_) {
+        return;
+    }
+    int status = 0;
+    pid_t reaped;
+    while ((reaped = waitpid(pager_->pid, &status, options)) < 0 && errno == EINTR) {
+    }
+    if (reaped == 0) {
+        return;  // still running
+    }
+    std::unique_ptr<PagerRun> run = std::move(pager_);
+    if (run->ended.IsOpen()) {
+        RemoveWaitFd(run->ended.Get());
+    }
+    RestoreSignals(*run);
+    HoldTerminalOutput(false);
+    uint64_t leftOut = out_.Dropped() - run->droppedBefore;
+    heldDropped_ += leftOut;
+    if (reaped > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        Diagnostic(("the pager \"" + run->command + "\" cannot be run; the help follows as it is")
+                       .c_str());
+        WriteOut(run->text);
+    }
+    if (leftOut > 0) {
+        WriteOut("\n --- " + std::to_string(leftOut) +
+                 " bytes of the log were left out while the help was shown. ---\n");
+    }
+}
+
+// The program ends while the pager shows the help: it waits for the user
+// to leave the pager, as a shell would, unless a signal asks it to end.
+void ConsoleFrontEnd::WaitForPager() {
+    while (pager_ && pager_->ended.IsOpen() && !SignalPending()) {
+        IdleWait(kForever);
+    }
+    if (!pager_) {
+        return;
+    }
+    if (!pager_->ended.IsOpen()) {
+        pager_->input->Flush(static_cast<DWORD>(-1));
+        EndPager(0);
+        return;
+    }
+    EndPager(WNOHANG);
+    if (pager_) {
+        // Left running (a signal): it is no longer waited for.
+        RemoveWaitFd(pager_->ended.Get());
+        RestoreSignals(*pager_);
+        HoldTerminalOutput(false);
+        pager_.reset();
+    }
+}
 
 void ConsoleFrontEnd::ShowHelpText(const char* text) {
     ClearProgress();
     std::string shown = OrEmpty(text);
+    if (outIsTerminal_ && pager_) {
+        Diagnostic("the help is shown already");
+        return;
+    }
     if (outIsTerminal_) {
         std::string pager = PagerCommand();
-        if (!pager.empty() && RunPager(pager, outFd_, shown)) {
+        if (!pager.empty() && StartPager(pager, shown)) {
             return;
         }
         if (!pager.empty()) {
@@ -392,7 +555,7 @@ void ConsoleFrontEnd::ShowHelpText(const char* text) {
                 ("the pager \"" + pager + "\" cannot be run; the help follows as it is").c_str());
         }
     }
-    WriteAll(outFd_, shown);
+    WriteOut(shown);
 }
 
 std::unique_ptr<FrontEnd> MakeConsoleFrontEnd() {

@@ -3,8 +3,18 @@
 // which uses standard output, standard error and /dev/tty.
 //
 // There is no screen. Text appended at the end of an edit control (the
-// display pane) goes to `outFd` as it is appended, one write(2) per append so
-// nothing waits in a buffer, with each CR LF written as one newline. The
+// display pane) goes to `outFd` as it is appended, with each CR LF written
+// as one newline. Nothing written ever blocks the program: what the reader
+// does not take at once waits in a queue of kLogCapacity bytes, written from
+// the one wait (output_queue.h). When the queue is full and the reader has
+// taken nothing for kOutputStallMs, the log counts as not being read: the
+// top-level windows get WM_OUTPUTSTALLED (the program fails the transfer in
+// progress) and the text that does not fit is dropped until the reader
+// takes again. When the front-end goes, the rest of the log is written
+// while the reader takes it (for a quarter of a second without progress
+// after a signal, the stall time otherwise), and standard error says how
+// many bytes the reader never got. Standard error has a queue of its own
+// (the same one when both are the same file, which keeps their order). The
 // title goes to `errFd` as the terminal's title, only when `errFd` is a
 // terminal. Questions are asked on the terminal named by `terminalPath`,
 // opened close-on-exec for each question; when it cannot be opened or is no
@@ -16,9 +26,18 @@
 #include <memory>
 #include <string>
 
+#include "platform/frontend/console/output_queue.h"
 #include "platform/frontend/frontend.h"
 
 namespace platform {
+
+// The log's queue: 1 MiB, about a minute and a half of echoed lines at
+// 115200 bit/s; and how long a full queue waits for a reader that takes
+// nothing before the log counts as not being read.
+constexpr size_t kLogCapacity = size_t{1} << 20;
+constexpr DWORD kOutputStallMs = 10000;
+// Standard error's queue (diagnostics and the progress line).
+constexpr size_t kErrorCapacity = size_t{64} << 10;
 
 class ConsoleFrontEnd : public FrontEnd {
 public:
@@ -70,10 +89,31 @@ public:
     void ProgressChanged(const TransferProgress& progress) override;
     // The help viewer's text on `outFd`: through the pager ($PAGER, else
     // less, else more) when `outFd` is a terminal, as it stands otherwise or
-    // when the pager cannot be run. The program waits while the pager runs.
+    // when the pager cannot be run. The program goes on while the pager
+    // runs (a transfer too); what it writes to the terminal meanwhile waits
+    // until the pager ends, up to the queue's capacity, and a line in the
+    // log then says how much more was left out. The front-end's end waits
+    // for the pager to end.
     void ShowHelpText(const char* text) override;
 
+    // The log's queue, for tests.
+    const OutputQueue& Output() const { return out_; }
+
 private:
+    struct PagerRun;
+
+    // Writes to standard output, telling the program once when the reader
+    // has stalled; to standard error.
+    void WriteOut(const std::string& text);
+    void WriteErr(const std::string& text);
+
+    bool StartPager(const std::string& command, const std::string& text);
+    static void RestoreSignals(const PagerRun& run);
+    void HoldTerminalOutput(bool held);
+    static void OnPagerEnded(int fd, short revents, void* context);
+    void EndPager(int options);
+    void WaitForPager();
+
     // Writes `prompt` on the terminal and reads one line without its line
     // end into *answer. False when there is no terminal or the read ended
     // without a line (end of input, a signal, an error).
@@ -97,6 +137,12 @@ private:
     bool progressShown_ = false;
     bool progressWritten_ = false;  // a line was drawn since the transfer began
     DWORD progressTick_ = 0;        // when it was last drawn
+    OutputQueue out_;
+    std::unique_ptr<OutputQueue> ownErr_;
+    OutputQueue* err_ = nullptr;  // ownErr_, or out_ when both are one file
+    bool stallReported_ = false;
+    std::unique_ptr<PagerRun> pager_;
+    uint64_t heldDropped_ = 0;  // left out while the pager had the terminal
 };
 
 // The console front-end: appended pane text to standard output (CR LF as a
