@@ -1,11 +1,16 @@
 // The help viewer's text on the console: as it stands into a pipe or file,
 // through the pager when the output is a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
+#include "platform/base/event_wait.h"
 #include "platform/frontend/console/console_frontend.h"
 #include "tests/support/pipe.h"
 #include "tests/support/pty.h"
@@ -104,6 +109,42 @@ TEST(ConsoleHelpText, APagerThatCannotRunIsNamedAndTheTextShownAsItStands) {
     std::string said = ReadWaiting(err.read, 50);
     EXPECT_NE(said.find("tavro: the pager \"/nonexistent/pager\" cannot be run"), std::string::npos)
         << said;
+}
+
+// The pager runs beside the program: showing the help returns at once, and
+// what the program writes meanwhile reaches the terminal after the pager.
+TEST(ConsoleHelpText, TheProgramGoesOnWhileThePagerShowsTheHelp) {
+    TempDir dir("tavro-pager");
+    ASSERT_TRUE(dir.ok());
+    std::string gate = (dir / "gate").string();
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    // It shows the help until the test opens and closes the gate.
+    PagerVariable pager("cat > /dev/null; echo PAGER-START; cat '" + gate +
+                        "' > /dev/null; echo PAGER-END");
+    Pty pty(kTerminal);
+    ASSERT_GE(pty.slave(), 0);
+    Pipe err;
+    std::string shown;
+    {
+        ConsoleFrontEnd frontEnd(pty.slave(), err.write, "");
+        frontEnd.ShowHelpText(kText);
+        frontEnd.TextInserted(1, 0, "a line of the log\r\n", 19, true);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (shown.find("PAGER-START") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            shown += ReadWaiting(pty.master(), 50);
+        }
+        int opened = open(gate.c_str(), O_WRONLY | O_CLOEXEC);  // the pager waits on it
+        ASSERT_GE(opened, 0);
+        close(opened);
+        while (shown.find("a line") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            platform::IdleWait(50);
+            shown += ReadWaiting(pty.master(), 0);
+        }
+    }
+    EXPECT_EQ(shown, "PAGER-START\nPAGER-END\na line of the log\n");
+    EXPECT_EQ(ReadWaiting(err.read, 20), "");
 }
 
 }  // namespace
