@@ -25,7 +25,8 @@ allowed_for() {
     platform/api/*) echo "$api" ;;
     platform/testing/*) echo "platform/api/ platform/base/ platform/frontend/ platform/winsys/ platform/files/ platform/serial/ platform/testing/" ;;
     platform/base/*) echo "$api $base" ;;
-    platform/frontend/frontend_choice.*) echo "$api $base $fe platform/frontend/ platform/winsys/ platform/files/" ;;
+    platform/startup/*) echo "$api $base platform/frontend/ platform/winsys/ platform/files/" ;;
+    platform/frontend/frontend_choice.*) echo "$api $base platform/frontend/" ;;
     platform/frontend/console/*) echo "$api $base $fe $view platform/frontend/console/" ;;
     platform/frontend/terminal/*) echo "$api $base $fe $view platform/frontend/terminal/" ;;
     platform/frontend/desktop/*) echo "$api $base $fe $view platform/frontend/desktop/" ;;

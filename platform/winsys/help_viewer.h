@@ -10,10 +10,17 @@
 namespace platform {
 
 // The directories a help file named without one is looked for in, in this
-// order. The process start-up sets them (settings directory, the data
-// directory beside the program, the build tree's); none are set otherwise,
-// so only a name with a directory is found.
+// order. The process start-up sets them (DefaultHelpDirectories); none are
+// set otherwise, so only a name with a directory is found.
 void SetHelpDirectories(std::vector<std::string> directories);
+
+// The help files' directory for the program at `executable` (an absolute
+// path): share/tavro of its prefix, the directory above bin/ when it sits in
+// one, else its own directory (as in the build tree).
+std::string HelpDataDirectoryFor(const std::string& executable);
+// The settings directory, then the help data directory of this program
+// (help_search_path.cpp).
+std::vector<std::string> DefaultHelpDirectories(const std::string& settingsDirectory);
 
 // The file WinHelp opens for `name`: a name with a '/' as given when it
 // exists; then, and for a bare name, its last part in each help directory.

@@ -1,4 +1,4 @@
-// For the platform's set-up and tear-down (frontend_choice.cpp): what it
+// For the platform's set-up and tear-down (platform/startup): what it
 // needs from the window system itself.
 #pragma once
 

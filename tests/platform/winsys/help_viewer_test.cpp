@@ -165,4 +165,26 @@ TEST_F(HelpViewerTest, QuitAndUnknownCommands) {
     EXPECT_EQ(platform::LastHelpRequest().command, static_cast<UINT>(HELP_INDEX));
 }
 
+// The help data directory follows from where the program is, never from
+// anything found beside it: the prefix above bin/ when installed, the
+// program's own directory otherwise (the build tree's layout; the terminal
+// smoke test shows the build tree's manual).
+TEST(HelpSearchPath, DataDirectoryFollowsFromTheProgramsPlace) {
+    struct Case {
+        const char* executable;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/usr/bin/tavro", "/usr/share/tavro"},
+        {"/opt/tavro/bin/tavro", "/opt/tavro/share/tavro"},
+        {"/usr/local/bin/tavro", "/usr/local/share/tavro"},
+        {"/home/u/src/tavro/build/tavro", "/home/u/src/tavro/build/share/tavro"},
+        {"/home/u/bin2/tavro", "/home/u/bin2/share/tavro"},
+        {"/bin/tavro", "/share/tavro"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::HelpDataDirectoryFor(c.executable), c.expected) << c.executable;
+    }
+}
+
 }  // namespace
