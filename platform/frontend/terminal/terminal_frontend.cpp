@@ -210,6 +210,8 @@ private:
     // terminal is gone.
     bool ReadInput(std::vector<InputEvent>* events);
     void HandleEvents(const std::vector<InputEvent>& events);
+    // Hands decoded input to the prompt that runs, else to the windows.
+    void Deliver(const std::vector<InputEvent>& events);
     void Resized();
     void Copy(const std::string& text);
     // Runs a prompt box until a button is chosen (its index) or it is
@@ -230,7 +232,10 @@ private:
     PaintPacer pacer_;
     UniqueFd timer_;
     uint64_t escapeDue_ = 0;  // when held input is flushed, 0 for never
-    bool inInput_ = false;
+    // The prompt that runs (RunPrompt), and where its last drawing put its
+    // buttons: its input comes from the one wait's handlers.
+    PromptController* prompt_ = nullptr;
+    ScreenLayout promptLayout_;
     bool inputGone_ = false;
     std::string status_;
     TransferProgress progress_;
@@ -314,11 +319,11 @@ void TerminalFrontEnd::OnTimer(int fd, short /*revents*/, void* context) {
     ssize_t ignored = read(fd, &expirations, sizeof expirations);
     (void)ignored;
     uint64_t now = NowMs();
-    if (self->escapeDue_ != 0 && now >= self->escapeDue_ && !self->inInput_) {
+    if (self->escapeDue_ != 0 && now >= self->escapeDue_) {
         self->escapeDue_ = 0;
         std::vector<InputEvent> events;
         self->decoder_.Flush(&events);
-        self->HandleEvents(events);
+        self->Deliver(events);
     }
     if (self->pacer_.TakeDue(now)) {
         self->Paint();
@@ -380,6 +385,9 @@ void TerminalFrontEnd::Paint() {
         return;
     }
     Compose();
+    if (prompt_ != nullptr) {
+        DrawPrompt(grid_, prompt_->View(), &promptLayout_);
+    }
     Show();
 }
 
@@ -429,6 +437,19 @@ void TerminalFrontEnd::HandleEvents(const std::vector<InputEvent>& events) {
     }
 }
 
+void TerminalFrontEnd::Deliver(const std::vector<InputEvent>& events) {
+    if (prompt_ == nullptr) {
+        HandleEvents(events);
+        return;
+    }
+    for (const InputEvent& e : events) {
+        if (!prompt_->Done()) {
+            prompt_->Handle(e, promptLayout_);
+        }
+    }
+    MarkDirty();
+}
+
 void TerminalFrontEnd::Resized() {
     if (!session_.Resized()) {
         return;
@@ -448,9 +469,7 @@ void TerminalFrontEnd::OnWakeReady(int /*fd*/, short /*revents*/, void* context)
 
 void TerminalFrontEnd::OnInputReady(int /*fd*/, short revents, void* context) {
     auto* self = static_cast<TerminalFrontEnd*>(context);
-    // A prompt reads the terminal itself; the idle wait of a window
-    // procedure it runs must not read it too.
-    if (self->inInput_ || !self->open_) {
+    if (!self->open_) {
         return;
     }
     std::vector<InputEvent> events;
@@ -460,7 +479,7 @@ void TerminalFrontEnd::OnInputReady(int /*fd*/, short revents, void* context) {
         self->inputGone_ = true;
         return;
     }
-    self->HandleEvents(events);
+    self->Deliver(events);
 }
 
 // ---- Prompts -------------------------------------------------------------------------
@@ -469,53 +488,27 @@ int TerminalFrontEnd::RunPrompt(PromptView* view) {
     if (!open_ || inputGone_) {
         return -1;
     }
-    bool wasInInput = inInput_;
-    inInput_ = true;
+    PromptController* outer = prompt_;
+    ScreenLayout outerLayout = promptLayout_;
     controller_.CloseMenu();
     PromptController prompt(*view);
+    prompt_ = &prompt;
     decoder_ = KeyDecoder{};
+    escapeDue_ = 0;
+    // The prompt waits in the one wait: keys come through the input
+    // handler (Deliver), a resize through the wake handler, a lone ESC
+    // through the timer, and a signal ends the wait and cancels the prompt.
     while (!prompt.Done()) {
-        Compose();
-        ScreenLayout layout;
-        DrawPrompt(grid_, prompt.View(), &layout);
-        Show();
-
-        pollfd fds[3] = {
-            {STDIN_FILENO, POLLIN, 0}, {session_.WakeFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-        nfds_t count = fds[2].fd >= 0 ? 3 : 2;
-        int timeout = decoder_.Pending() ? kEscapeDelayMs : -1;
-        int ready = poll(fds, count, timeout);
-        if (ready < 0 && errno != EINTR) {
-            prompt.Cancel();
-            break;
-        }
-        if (count == 3 && fds[2].revents != 0) {
+        Paint();
+        IdleWait(kForever);
+        if (SignalPending() || inputGone_ || !open_) {
             prompt.Cancel();  // a signal: the program is asked to close
-            break;
-        }
-        if (fds[1].revents != 0) {
-            session_.DrainWake();
-            Resized();
-        }
-        std::vector<InputEvent> events;
-        if (ready == 0) {
-            decoder_.Flush(&events);
-        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            prompt.Cancel();
-            break;
-        } else if (fds[0].revents & POLLIN) {
-            if (!ReadInput(&events)) {
-                prompt.Cancel();
-                break;
-            }
-        }
-        for (const InputEvent& e : events) {
-            prompt.Handle(e, layout);
         }
     }
     escapeDue_ = 0;
     *view = prompt.View();
-    inInput_ = wasInInput;
+    prompt_ = outer;
+    promptLayout_ = outerLayout;
     MarkDirty();
     return prompt.Result();
 }
