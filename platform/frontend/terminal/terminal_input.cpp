@@ -60,6 +60,22 @@ std::vector<MenuItemView> Titles(HWND hwnd) {
     return ViewMenu(v.menu);
 }
 
+// The window whose menu bar the menu keys open while `active` is the
+// active window: its own, or for a window without one that is no dialog (the
+// help viewer) its owner's, so the main window's menus work beside it. 0
+// when there is none.
+HWND MenuBarWindow(HWND active) {
+    if (!Titles(active).empty()) {
+        return active;
+    }
+    WindowView v;
+    if (!ViewWindow(active, &v) || v.isDialog || v.owner == 0 || !Enabled(v.owner) ||
+        Titles(v.owner).empty()) {
+        return 0;
+    }
+    return v.owner;
+}
+
 bool Choosable(const MenuItemView& item) {
     return !item.separator && item.submenu == 0 && (item.state & (MF_GRAYED | MF_DISABLED)) == 0;
 }
@@ -219,17 +235,18 @@ bool TerminalController::AltKey(int letter) {
     if (letter == ' ' || Minimized(active)) {
         return OpenSystemMenu(active);
     }
-    std::vector<MenuItemView> titles = Titles(active);
-    if (titles.empty()) {
+    HWND bar = MenuBarWindow(active);
+    if (bar == 0) {
         // A dialog: the letter presses the control it is the mnemonic of.
         HWND focus = GetFocus();
         HWND target = focus != 0 && TopLevelOf(focus) == active ? focus : active;
         PostMessage(target, WM_SYSCHAR, static_cast<WPARAM>(letter), 1);
         return false;
     }
+    std::vector<MenuItemView> titles = Titles(bar);
     for (size_t i = 0; i < titles.size(); ++i) {
         if (MnemonicOf(titles[i].text) == letter) {
-            return OpenTitle(active, static_cast<int>(i));
+            return OpenTitle(bar, static_cast<int>(i));
         }
     }
     return false;
@@ -240,10 +257,11 @@ bool TerminalController::OpenMenuBar() {
     if (active == 0) {
         return false;
     }
-    if (Titles(active).empty()) {
+    HWND bar = MenuBarWindow(active);
+    if (bar == 0) {
         return Minimized(active) ? OpenSystemMenu(active) : false;
     }
-    return OpenTitle(active, 0);
+    return OpenTitle(bar, 0);
 }
 
 bool TerminalController::OpenSystemMenu(HWND hwnd) {

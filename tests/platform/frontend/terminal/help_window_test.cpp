@@ -97,6 +97,57 @@ TEST_F(HelpWindowTest, ContentsOpenInAWindowOfItsOwnOverTheMain) {
     EXPECT_NE(GetFocus(), pane);
 }
 
+// The viewer has no menu bar of its own: while it is active the menu keys
+// open the main window's menus, whose commands reach the main window.
+TEST_F(HelpWindowTest, TheMainWindowsMenuKeysWorkWhileTheViewerIsActive) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        int title;  // the menu dropped
+    };
+    const Case cases[] = {
+        {"F10", "\x1b[21~", 0},
+        {"Alt+F",
+         "\x1b"
+         "f",
+         0},
+        {"Alt+O",
+         "\x1b"
+         "o",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinHelp(main, "tavro.hlp", HELP_INDEX, 0);
+        Pump();
+        HWND help = platform::HelpViewerWindow();
+        ASSERT_NE(help, 0);
+        ASSERT_EQ(platform::ActiveWindow(), help);
+        Keys(c.keys);
+        EXPECT_EQ(controller.Menu().window, main);
+        EXPECT_EQ(controller.Menu().title, c.title);
+        EXPECT_TRUE(controller.Menu().dropped);
+        Keys(kEscape);
+        EXPECT_EQ(controller.Menu().window, 0);
+        EXPECT_EQ(platform::ActiveWindow(), help) << "the viewer keeps the keys";
+    }
+    // A command chosen there goes to the main window: Alt+F, x is Exit.
+    Keys(
+        "\x1b"
+        "f");
+    for (const platform::InputEvent& e : platform::DecodeKeys("x")) {
+        controller.Handle(e);
+    }
+    MSG msg;
+    bool exitPosted = false;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        exitPosted =
+            exitPosted || (msg.hwnd == main && msg.message == WM_COMMAND && msg.wParam == 103);
+        DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(exitPosted);
+}
+
 TEST_F(HelpWindowTest, TabPicksALinkEnterFollowsItBackspaceComesBack) {
     WinHelp(main, "tavro.hlp", HELP_INDEX, 0);
     Pump();
