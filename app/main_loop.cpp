@@ -1,12 +1,14 @@
 // Start-up and the message loop. The loop never waits: when no message is
-// queued and the port is open it runs one step of the transfer in progress,
-// and it ends each transfer (texts, title, file, exit on completion).
+// queued and the port is open it runs one step of the transfer in progress
+// (with none, it looks whether the port hung up), and it ends each transfer
+// (texts, title, file, exit on completion).
 #include "app/main_loop.h"
 
 #include "app/app_state.h"
 #include "app/bounded_text.h"
 #include "app/exit_status.h"
 #include "link/command_line.h"
+#include "link/connection.h"
 #include "platform/api/file_api.h"
 #include "platform/api/window_api.h"
 #include "protocol/line_frame.h"
@@ -26,8 +28,12 @@ static void ShowFileText(LPCSTR format) {
 #define TEXT_OF(n) #n
 #define NUMBER_TEXT(n) TEXT_OF(n)
 
-// Why the frame could not be sent, as the end of a diagnostic.
-static LPCSTR FailureText() {
+// Room for "COM1 (/dev/...) hung up" in a diagnostic.
+#define HUNG_UP_TEXT_SIZE 176
+
+// Why the frame could not be sent, as the end of a diagnostic; a hang-up is
+// said in hungUp, which has HUNG_UP_TEXT_SIZE bytes.
+static LPCSTR FailureText(LPSTR hungUp) {
     switch (App.TxFailure) {
         case TXF_REFUSED:
             return "refused by the receiver (NAK) on every attempt";
@@ -44,18 +50,24 @@ static LPCSTR FailureText() {
         case TXF_AMBIGUOUS:
             return "refused (NAK) and then acknowledged (ACK): the receiver may have the line "
                    "already, so it is not sent again";
+        case TXF_HUNG_UP:
+            HungUpText(hungUp, HUNG_UP_TEXT_SIZE);
+            return hungUp;
         default:
             return "not acknowledged";
     }
 }
 
 // A failed transmit: its text in the pane, the title back, and why (the
-// protocol's failure when `why` is null) on the diagnostic line.
+// protocol's failure when `why` is null) on the diagnostic line. A port
+// that hung up is closed.
 static void TransmitFailedFor(int16_t atEnd, LPCSTR why) {
+    char hungUp[HUNG_UP_TEXT_SIZE];
+    BOOL closePort = why == nullptr && App.TxFailure == TXF_HUNG_UP;
     ShowFileText("\r\n --- Error transmitting \"%s\". ---\r\n\r\n");
     SetWindowText(App.hWndMain, APP_TITLE);
     if (why == nullptr) {
-        why = FailureText();
+        why = FailureText(hungUp);
     }
     if (atEnd) {
         wsprintf(App.Scratch, "transmitting \"%s\" failed at the end of the file: %s",
@@ -63,6 +75,9 @@ static void TransmitFailedFor(int16_t atEnd, LPCSTR why) {
     } else {
         wsprintf(App.Scratch, "transmitting \"%s\" failed at line %ld: %s", App.FileTitle,
                  (LONG)(App.TxLinesDone + 1), why);
+    }
+    if (closePort) {
+        ConnectionHungUp();
     }
     RunFailed(EXIT_TRANSFER_FAILED, App.Scratch);
 }
@@ -157,7 +172,7 @@ static void AddKeptLinesNote() {
 // A receive that ends unfinished for `why`: the lines received so far stay
 // in the partial file, which stays open; the target is as it was.
 static void ReceiveFailed(LPCSTR why) {
-    char reason[80];
+    char reason[HUNG_UP_TEXT_SIZE];
     CopyText(reason, why, sizeof reason);
     ShowFileText("\r\n --- Error receiving \"%s\". ---\r\n\r\n");
     if (App.hRxFile != -1) {
@@ -189,6 +204,13 @@ static void ReceiveStep() {
     if (result == RX_SILENCE) {
         wsprintf(App.Scratch, "nothing received for %ld s", (LONG)App.TimeoutSecs);
         ReceiveFailed(App.Scratch);
+        return;
+    }
+    if (result == RX_HUNG_UP) {
+        char hungUp[HUNG_UP_TEXT_SIZE];
+        HungUpText(hungUp, HUNG_UP_TEXT_SIZE);
+        ReceiveFailed(hungUp);
+        ConnectionHungUp();
     }
 }
 
@@ -247,6 +269,8 @@ int16_t MainLoop() {
             TransmitStep();
         } else if (App.TransferFlags & TF_RECEIVE) {
             ReceiveStep();
+        } else {
+            WatchConnection();
         }
     }
 }

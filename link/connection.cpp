@@ -3,6 +3,7 @@
 #include "link/connection.h"
 
 #include "app/app_state.h"
+#include "app/bounded_text.h"
 #include "app/exit_status.h"
 #include "platform/api/comm_api.h"
 #include "platform/api/window_api.h"
@@ -13,6 +14,9 @@
 #define TX_QUEUE_SIZE 256
 
 static const char* const PortNames[4] = {"com1", "com2", "com3", "com4"};
+
+// Room for a port's name and device, "COM1 (/dev/serial/by-id/...)".
+#define DEVICE_TEXT_SIZE 160
 
 void PrepareCommDcb(DWORD rateGiven) {
     if (App.CommId == -1) {
@@ -54,7 +58,10 @@ static void SetConnectedMenus(int16_t connected) {
 
 static void Connect() {
     LPCSTR name = PortNames[0];
-    if (App.CommId >= 0 && App.CommId <= 3) {
+    // After a failed open CommId holds its error code, and COM1 is opened:
+    // a port the user did not choose, so the status line names it too.
+    BOOL chosen = App.CommId >= 0 && App.CommId <= 3;
+    if (chosen) {
         name = PortNames[App.CommId];
     }
 
@@ -65,18 +72,37 @@ static void Connect() {
         return;
     }
 
+    char device[DEVICE_TEXT_SIZE];
+    GetCommDevice(App.CommId, device, DEVICE_TEXT_SIZE);
+    if (!chosen) {
+        wsprintf(App.Scratch, "opened %s: after a failed open Connect opens COM1", device);
+        OutputDebugString(App.Scratch);
+    }
+
     FlushComm(App.CommId, 0);
     FlushComm(App.CommId, 1);
     if (SetCommState(&App.CommDcb) != 0) {
         AppendText("\r\n --- Error setting communication parameters. ---\r\n\r\n");
         CloseComm(App.CommId);
+        // The driver says why it refused the parameters of an open port;
+        // parameters for another port (the one whose open failed) are this
+        // program's to explain.
+        if (App.CommDcb.Id != App.CommId) {
+            wsprintf(App.Scratch,
+                     "the port parameters are for COM%d, not for %s: choose the port in the "
+                     "Communications Settings dialog",
+                     (int)(App.CommDcb.Id) + 1, device);
+            RunFailed(EXIT_PORT_FAILED, App.Scratch);
+            return;
+        }
         RunFailed(EXIT_PORT_FAILED, nullptr);
         return;
     }
 
     App.fConnected = 1;
     SetConnectedMenus(1);
-    AppendText("\r\n --- Communications port opened. ---\r\n\r\n");
+    wsprintf(App.Scratch, "\r\n --- Communications port opened: %s. ---\r\n\r\n", device);
+    AppendText(App.Scratch);
     SetFocus(App.hWndEdit);
 }
 
@@ -91,6 +117,41 @@ static void Disconnect(LPARAM lParam) {
     App.fConnected = 0;
     SetConnectedMenus(0);
     SetWindowText(App.hWndMain, APP_TITLE);
+}
+
+void HungUpText(LPSTR text, int16_t size) {
+    char device[DEVICE_TEXT_SIZE];
+    GetCommDevice(App.CommId, device, DEVICE_TEXT_SIZE);
+    text[0] = '\0';
+    AddText(text, device, (size_t)(size));
+    AddText(text, " hung up", (size_t)(size));
+}
+
+// Formats its text in a buffer of its own: a caller's diagnostic may be
+// waiting in Scratch.
+void ConnectionHungUp() {
+    char why[DEVICE_TEXT_SIZE + 10];
+    char text[DEVICE_TEXT_SIZE + 30];
+    HungUpText(why, (int16_t)(sizeof why));
+    wsprintf(text, "\r\n --- %s. ---\r\n\r\n", why);
+    AppendText(text);
+    Disconnect(0);
+}
+
+void WatchConnection() {
+    if (!App.fConnected) {
+        return;
+    }
+    // Nothing is read while no transfer runs, so the error word holds only
+    // what came with bytes that the next transfer's flush discards; CE_IOE
+    // is what matters here.
+    if (!(GetCommError(App.CommId, nullptr) & CE_IOE)) {
+        return;
+    }
+    char why[DEVICE_TEXT_SIZE + 10];
+    HungUpText(why, (int16_t)(sizeof why));
+    ConnectionHungUp();
+    OutputDebugString(why);
 }
 
 void ConnectCommand(LPARAM lParam) {

@@ -14,3 +14,14 @@ void PrepareCommDcb(DWORD rateGiven);
 // IDM_CONNECT: connects when disconnected, else disconnects (with the
 // closing message unless lParam is nonzero).
 void ConnectCommand(LPARAM lParam);
+
+// "COM1 (/dev/ttyUSB0) hung up" for the open port, cut to size bytes.
+void HungUpText(LPSTR text, int16_t size);
+// The open port's device hung up (an adapter pulled, the far end closed):
+// says so in the pane and closes the port as a disconnect does, menus and
+// all; Scratch is left as it was. A transfer in progress is the caller's to
+// end; a later Connect opens the device again once it is back.
+void ConnectionHungUp();
+// While connected with no transfer running: a port whose device hung up is
+// closed as ConnectionHungUp does, and the status line says why.
+void WatchConnection();

@@ -69,9 +69,10 @@ int16_t ReportCommError(UINT contextId, UINT errorId) {
     return 1;
 }
 
-void ReportReadError() {
+WORD ReportReadError() {
     WORD error = (WORD)(GetCommError(App.CommId, nullptr));
     if (error != 0) {
         ReportCommError(IDS_COMMREADERROR, (UINT)(IDS_COMMERRORBASE | error));
     }
+    return error;
 }

@@ -8,4 +8,5 @@ int16_t ReportCommError(UINT contextId, UINT errorId);
 
 // After a read that got nothing: the port's error word (reading it clears
 // it), reported with the read error's context when it holds an error.
-void ReportReadError();
+// Returns the word, so the caller sees CE_IOE (the device hung up).
+WORD ReportReadError();

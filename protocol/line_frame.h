@@ -30,8 +30,10 @@
 #define TXF_LINE_TOO_LONG 5  // a line of more than MAX_LINE_DATA bytes
 #define TXF_READ_FAILED 6    // the file could not be read
 #define TXF_AMBIGUOUS 7      // NAK, then ACK: the receiver may hold the line already
+#define TXF_HUNG_UP 8        // the port's device hung up (unplugged, the far end closed)
 
 // ReceivePoll results.
 #define RX_END_OF_FILE 26
 #define RX_SILENCE 1
+#define RX_HUNG_UP 2
 #define RX_MESSAGE_WAITING (-1)

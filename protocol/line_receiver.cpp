@@ -266,8 +266,10 @@ int16_t ReceivePoll() {
                 return RX_END_OF_FILE;
             }
             App.LastRxTime = now;
-        } else {
-            ReportReadError();
+        } else if (ReportReadError() & CE_IOE) {
+            // The device hung up: nothing more can come.
+            CancelWake();
+            return RX_HUNG_UP;
         }
         if (SilentTooLong(now, got <= 0)) {
             CancelWake();

@@ -4,7 +4,7 @@
 #include "platform/api/win_types.h"
 
 // 26: end of file accepted (file closed); 1: silent longer than TimeoutSecs;
-// -1: a window message is waiting.
+// 2: the port's device hung up; -1: a window message is waiting.
 int16_t ReceivePoll();
 
 // Handles one received byte; 26 when it completed the end-of-file frame,

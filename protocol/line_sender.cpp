@@ -93,7 +93,12 @@ int16_t AwaitAnswer() {
                 return -1;
             }
         } else {
-            ReportReadError();
+            // A device that hung up answers nothing any more: the transfer
+            // ends now, not at the timeout.
+            if (ReportReadError() & CE_IOE) {
+                App.TxFailure = TXF_HUNG_UP;
+                return -1;
+            }
             if (CloseQueued()) {
                 return -2;
             }
@@ -155,7 +160,10 @@ int16_t SettleAfterRefusal(DWORD writtenAt) {
             }
             quietSince = now;
         } else {
-            GetCommError(App.CommId, nullptr);
+            if (GetCommError(App.CommId, nullptr) & CE_IOE) {
+                App.TxFailure = TXF_HUNG_UP;
+                return 0;
+            }
             if (CloseQueued()) {
                 return -2;
             }
@@ -178,6 +186,7 @@ int16_t SendLine() {
     }
     WORD error = (WORD)(GetCommError(App.CommId, nullptr));
     ReportCommError(IDS_COMMWRITEERROR, (UINT)(IDS_COMMERRORBASE | error));
+    App.TxFailure = (error & CE_IOE) ? TXF_HUNG_UP : TXF_NOT_TAKEN;
     return 0;
 }
 
@@ -199,7 +208,9 @@ int16_t SendLineWaitAck() {
         // to it.
         FlushComm(App.CommId, 1);
         if (!SendLine()) {
-            App.TxFailure = TXF_NOT_TAKEN;
+            if (App.TxFailure == TXF_HUNG_UP) {
+                return 0;
+            }
             continue;
         }
         DWORD writtenAt = GetTickCount();

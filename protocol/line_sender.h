@@ -16,5 +16,6 @@
 int16_t SendLineWaitAck();
 
 // Writes the TxLineLen bytes at TxLine in one call; 1 when all were taken,
-// else 0 after reporting the error.
+// else 0 after reporting the error, with TxFailure TXF_HUNG_UP when the
+// port's device hung up, else TXF_NOT_TAKEN.
 int16_t SendLine();

@@ -42,6 +42,11 @@ int16_t TransmitCommChar(int16_t id, char ch);
 int16_t FlushComm(int16_t id, int16_t queue);
 // Returns the pending CE_ bits and clears them; fills stat when given.
 int16_t GetCommError(int16_t id, COMSTAT* stat);
+// Names a port for messages: "COM1 (/dev/ttyS0)", the port's name and the
+// device it is open on, or for a port 0..3 that is not open the device its
+// name maps to now. Copies at most size - 1 characters and a NUL; returns
+// the length (0, and buffer "", for a number outside 0..3).
+int16_t GetCommDevice(int16_t id, LPSTR buffer, int16_t size);
 // Parses a device-control string ("com2:96,n,8,1", "COM1:9600,E,7,2", ...)
 // into Id, BaudRate, ByteSize, Parity and StopBits; 0 on success, nonzero
 // (and the record left usable) otherwise.

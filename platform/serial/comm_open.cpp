@@ -217,4 +217,21 @@ int16_t CloseComm(int16_t id) {
     return 0;
 }
 
+int16_t GetCommDevice(int16_t id, LPSTR buffer, int16_t size) {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    buffer[0] = '\0';
+    if (id < 0 || id >= kPortCount) {
+        return 0;
+    }
+    const Port* p = FindPort(id);
+    std::string text = "COM" + std::to_string(id + 1);
+    text = Describe(text.c_str(), p != nullptr ? p->path : PortDevicePath(id));
+    size_t length = std::min(text.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int16_t>(length);
+}
+
 std::string platform::comm::lastOpenError;

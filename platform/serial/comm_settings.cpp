@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/api/comm_api.h"
@@ -46,8 +47,9 @@ std::string PortName(const Port& p) {
 }
 
 // A refused record says why, naming the port and its device: the program
-// only learns that the parameters were refused.
-int16_t Refuse(const Port& p, int16_t code, const DCB& dcb) {
+// only learns that the parameters were refused. `err` is the system's
+// reason when it gave one (0: none).
+int16_t Refuse(const Port& p, int16_t code, const DCB& dcb, int err = 0) {
     std::string text;
     if (code == IE_BAUDRATE) {
         text = PortName(p) + " does not take the rate " + std::to_string(dcb.BaudRate) + " bit/s";
@@ -56,8 +58,22 @@ int16_t Refuse(const Port& p, int16_t code, const DCB& dcb) {
     } else {
         text = PortName(p) + " does not take the port parameters";
     }
+    if (err != 0) {
+        text += std::string(": ") + std::strerror(err);
+    }
     platform::ReportDiagnostic(text.c_str());
     return code;
+}
+
+// The device could not be asked or told anything: the reason, and the port
+// is gone when the error says so.
+int16_t DeviceFailed(Port& p, int err) {
+    std::string text = PortName(p) + ": cannot set the port parameters: " + std::strerror(err);
+    platform::ReportDiagnostic(text.c_str());
+    if (DeviceGone(err)) {
+        Vanish(p);
+    }
+    return IE_HARDWARE;
 }
 
 }  // namespace
@@ -71,14 +87,13 @@ int16_t SetCommState(const DCB* dcb) {
         return IE_NOPEN;
     }
     if (p->vanished) {
+        std::string text = PortName(*p) + " hung up";
+        platform::ReportDiagnostic(text.c_str());
         return IE_HARDWARE;
     }
     termios base{};
     if (tcgetattr(p->Fd(), &base) != 0) {
-        if (DeviceGone(errno)) {
-            Vanish(*p);
-        }
-        return IE_HARDWARE;
+        return DeviceFailed(*p, errno);
     }
     LineSettings s;
     if (int16_t refused = DcbToTermios(*dcb, base, &s)) {
@@ -104,14 +119,19 @@ int16_t SetCommState(const DCB* dcb) {
     if (!applied) {
         int err = errno;
         undo();
-        return Refuse(*p, (err == EINVAL && !s.standardRate) ? IE_BAUDRATE : IE_DEFAULT, *dcb);
+        if (err != EINVAL) {
+            return DeviceFailed(*p, err);
+        }
+        return Refuse(*p, s.standardRate ? IE_DEFAULT : IE_BAUDRATE, *dcb,
+                      s.standardRate ? err : 0);
     }
 
     // Read back: the device may have changed what it cannot do.
     termios back{};
     if (tcgetattr(p->Fd(), &back) != 0) {
+        int err = errno;
         undo();
-        return IE_HARDWARE;
+        return DeviceFailed(*p, err);
     }
     uint32_t actual = DeviceRate(p->Fd(), back);
     uint32_t diff = actual > s.rate ? actual - s.rate : s.rate - actual;

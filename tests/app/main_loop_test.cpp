@@ -17,6 +17,7 @@
 #include "app/app_state.h"
 #include "app/exit_status.h"
 #include "app/main_loop.h"
+#include "platform/api/comm_api.h"
 #include "platform/api/file_api.h"
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
@@ -445,6 +446,51 @@ TEST_F(MainLoopTest, SilenceEndsTheReceiveKeepingFileAndLine) {
     EXPECT_EQ(App.RxSum, 0x83);
     EXPECT_EQ(App.RxLine[0], 'A');
     EXPECT_FALSE(CloseRequested());
+}
+
+// A port whose device hung up during a transfer ends the transfer as
+// failed with the device named, and the connection is closed.
+TEST_F(MainLoopTest, HangUpEndsTheTransferAndClosesThePort) {
+    const char kHungUp[] =
+        "\r\n --- COM1 (/dev/ttyS0) hung up. ---\r\n\r\n"
+        "\r\n --- Communications port closed. ---\r\n\r\n";
+    for (bool transmit : {true, false}) {
+        SCOPED_TRACE(transmit ? "transmit" : "receive");
+        TearDown();
+        SetUp();
+        App.CommId = OpenComm("com1", 1024, 256);
+        ASSERT_EQ(App.CommId, 0);
+        std::string pane;
+        std::string why;
+        if (transmit) {
+            StartTransmit(0);
+            sp::ScriptLine("A");
+            sp::ScriptSend(0);
+            App.TxFailure = TXF_HUNG_UP;
+            pane = Text(kTransmitError, "data.txt");
+            why = "transmitting \"data.txt\" failed at line 1: COM1 (/dev/ttyS0) hung up";
+        } else {
+            StartReceive(0);
+            std::snprintf(App.RxPartPath, sizeof App.RxPartPath, "%s", "/r/recv.txt.part");
+            sp::ScriptReceive(RX_HUNG_UP);
+            pane = Text(kReceiveError, "recv.txt") +
+                   "\r\n --- The lines received so far are kept in \"/r/recv.txt.part\". "
+                   "---\r\n\r\n";
+            why =
+                "receiving \"recv.txt\" failed: COM1 (/dev/ttyS0) hung up; the lines received "
+                "are kept in \"/r/recv.txt.part\"";
+        }
+
+        EXPECT_EQ(RunLoop(), EXIT_TRANSFER_FAILED);
+
+        EXPECT_EQ(frontEnd_.appended, pane + kHungUp);
+        ASSERT_FALSE(frontEnd_.diagnostics.empty());
+        EXPECT_EQ(frontEnd_.diagnostics.back(), why);
+        EXPECT_EQ(App.fConnected, 0);
+        EXPECT_FALSE(scripted_comm::IsOpen());
+        EXPECT_EQ(App.TransferFlags & (TF_TRANSMIT | TF_RECEIVE), 0);
+        EXPECT_EQ(Title(), APP_TITLE);
+    }
 }
 
 TEST_F(MainLoopTest, WaitingMessageLetsTheReceiveGoOn) {

@@ -1,6 +1,8 @@
 #include "tests/fakes/scripted_comm.h"
 
 #include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -27,6 +29,7 @@ struct State {
     int failReads = 0;
     WORD failReadBits = 0;
     int16_t openPort = -1;
+    bool hungUp = false;
     DCB lastState = {};
     std::string lastOpenName;
     std::vector<std::string> calls;
@@ -63,6 +66,10 @@ const std::string& Written() {
 }
 void ClearWritten() {
     S().written.clear();
+}
+void HangUp() {
+    S().hungUp = true;
+    S().pendingError |= CE_IOE;
 }
 void OnWrite(std::function<void(const std::string&)> reaction) {
     S().onWrite = std::move(reaction);
@@ -142,6 +149,7 @@ int16_t CloseComm(int16_t id) {
         return -1;
     }
     S().openPort = -1;
+    S().hungUp = false;
     return 0;
 }
 
@@ -163,6 +171,10 @@ int16_t ReadComm(int16_t id, void* buffer, int16_t count) {
         S().pendingError |= S().failReadBits;
         Log("ReadComm -1");
         platform::NoteActivity();  // as the real driver: the bad byte was handed out
+        return -1;
+    }
+    if (S().incoming.empty() && S().hungUp) {
+        platform::IdleWait(0);
         return -1;
     }
     if (S().incoming.empty()) {
@@ -191,7 +203,7 @@ int16_t ReadComm(int16_t id, void* buffer, int16_t count) {
 
 int16_t WriteComm(int16_t id, const void* buffer, int16_t count) {
     Log("WriteComm " + std::to_string(count));
-    if (id != S().openPort || count < 0) {
+    if (id != S().openPort || count < 0 || S().hungUp) {
         return -1;
     }
     int16_t taken = count;
@@ -208,7 +220,7 @@ int16_t WriteComm(int16_t id, const void* buffer, int16_t count) {
 
 int16_t TransmitCommChar(int16_t id, char ch) {
     Log("TransmitCommChar " + Hex(static_cast<unsigned char>(ch)));
-    if (id != S().openPort) {
+    if (id != S().openPort || S().hungUp) {
         return -1;
     }
     if (S().transmitCharResult != 0) {
@@ -242,4 +254,19 @@ int16_t GetCommError(int16_t id, COMSTAT* stat) {
         stat->cbInQue = static_cast<UINT>(S().incoming.size());
     }
     return static_cast<int16_t>(bits);
+}
+
+int16_t GetCommDevice(int16_t id, LPSTR buffer, int16_t size) {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    buffer[0] = '\0';
+    if (id < 0 || id > 3) {
+        return 0;
+    }
+    std::string text = "COM" + std::to_string(id + 1) + " (/dev/ttyS" + std::to_string(id) + ")";
+    size_t length = std::min(text.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int16_t>(length);
 }

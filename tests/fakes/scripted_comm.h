@@ -46,6 +46,10 @@ void SetTransmitCharResult(int16_t result);
 void RaiseError(WORD ceBits);
 // The next `count` ReadComm calls fail (return -1) with `ceBits` pending.
 void FailReads(int count, WORD ceBits);
+// The device hangs up as a vanished one does: CE_IOE pending (once), and
+// from then on ReadComm (once what was fed is read), WriteComm and
+// TransmitCommChar fail until the port is closed.
+void HangUp();
 
 // Called on every ReadComm that finds no byte (tests advance a driven clock
 // here, so waits end without real time passing).

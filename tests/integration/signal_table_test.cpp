@@ -146,7 +146,7 @@ protected:
     bool PortFreeAgain(const std::string& port) {
         fs::path dir = Dir("after-" + std::to_string(++afterRuns_));
         ChildProcess next = StartTavro(dir, {"/p1c"}, {{"TAVRO_COM1", port}});
-        bool opened = WaitForText(dir / "stdout.log", "Communications port opened.", 10s);
+        bool opened = WaitForText(dir / "stdout.log", "Communications port opened", 10s);
         next.Signal(SIGINT);
         next.Wait(10s);
         return opened;
@@ -181,7 +181,7 @@ TEST_F(SignalTableTest, EverySignalEndsTheRunAtOnceInEveryState) {
                 case State::Connected:
                     port = silentPeer.port();
                     copy = StartTavro(dir, {"/p1c"}, {{"TAVRO_COM1", port}});
-                    ASSERT_TRUE(WaitForText(dir / "stdout.log", "Communications port opened.", 10s))
+                    ASSERT_TRUE(WaitForText(dir / "stdout.log", "Communications port opened", 10s))
                         << Errors(dir);
                     break;
                 case State::Transmitting:

@@ -374,7 +374,7 @@ TEST_F(TransferTest, SecondCopyCannotOpenAPortInUse) {
     fs::path second = Dir("second");
 
     ChildProcess holder = StartTavro(first, {"/p1c"}, {{"TAVRO_COM1", pty.slavePath()}});
-    ASSERT_TRUE(WaitForText(first / "stdout.log", "Communications port opened.", 10s))
+    ASSERT_TRUE(WaitForText(first / "stdout.log", "Communications port opened", 10s))
         << Log(first) << Errors(first);
     ChildProcess other = StartTavro(second, {"/p1c"}, {{"TAVRO_COM1", pty.slavePath()}});
     ASSERT_TRUE(WaitForText(second / "stdout.log", "Error opening communications port.", 10s))
@@ -436,6 +436,46 @@ TEST_F(TransferTest, CutCableEndsTheTransferAndLeavesTheProgramIdle) {
     for (ChildProcess* c : {&sender, &receiver}) {
         c->Signal(SIGINT);
         EXPECT_EQ(c->Wait(10s), 1);
+    }
+}
+
+// A port that hangs up (here the cable unplugs one side after a byte count)
+// ends the transfer on that side at once, long before its timeout, naming
+// the device; the port is closed. The other side fails by its own timeout.
+TEST_F(TransferTest, HungUpPortEndsTheTransferAtOnceOnThatSide) {
+    for (bool receiverSide : {true, false}) {
+        SCOPED_TRACE(receiverSide ? "receiver unplugged" : "sender unplugged");
+        std::string name = receiverSide ? "rx-side" : "tx-side";
+        Cable cable;
+        fs::path rx;
+        fs::path tx;
+        ASSERT_TRUE(StartCase(name, "in.txt", TextOfSize(200000, 7), &cable, &rx, &tx));
+        // Restart the cable with the cut: StartCase's cable has none.
+        cable.process.Kill();
+        ASSERT_TRUE(StartCable(
+            &cable, {"--hangup-after", "20000", "--hangup-side", receiverSide ? "a" : "b"}));
+        // The unplugged side waits 300 s (silence or answer): ending sooner
+        // is the hang-up's doing. The other side gives up after 2 s.
+        std::string rxWait = receiverSide ? "/d300" : "/d2";
+        std::string txWait = receiverSide ? "/d2" : "/d300";
+        ChildProcess receiver =
+            StartTavro(rx, {"out.txt", "/p1r", rxWait, "/x"}, {{"TAVRO_COM1", cable.endA}});
+        ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file", 10s)) << Log(rx);
+        ChildProcess sender =
+            StartTavro(tx, {"in.txt", "/p1", txWait, "/x"}, {{"TAVRO_COM1", cable.endB}});
+
+        ChildProcess& unplugged = receiverSide ? receiver : sender;
+        fs::path dir = receiverSide ? rx : tx;
+        std::string device = "COM1 (" + (receiverSide ? cable.endA : cable.endB) + ") hung up";
+        EXPECT_EQ(unplugged.Wait(60s), 1) << Log(dir) << Errors(dir);
+        EXPECT_NE(Errors(dir).find(device), std::string::npos) << Errors(dir);
+        std::string log = Log(dir);
+        size_t said = log.find(" --- " + device + ". ---");
+        EXPECT_NE(said, std::string::npos) << log;
+        EXPECT_NE(log.find("Communications port closed.", said), std::string::npos) << log;
+        ChildProcess& other = receiverSide ? sender : receiver;
+        EXPECT_EQ(other.Wait(60s), 1);
+        EXPECT_FALSE(fs::exists(rx / "out.txt"));
     }
 }
 
@@ -585,7 +625,7 @@ TEST_F(TransferTest, UnreadableSettingsFileIsNamedAndLeftAlone) {
     fs::path dir = Dir("copy");
     ASSERT_EQ(mkfifo((dir / "vuk.ini").c_str(), 0600), 0);
     ChildProcess copy = StartTavro(dir, {"/p1c"}, {{"TAVRO_COM1", peer.port()}});
-    ASSERT_TRUE(WaitForText(dir / "stdout.log", "Communications port opened.", 10s))
+    ASSERT_TRUE(WaitForText(dir / "stdout.log", "Communications port opened", 10s))
         << Log(dir) << Errors(dir);
     copy.Signal(SIGINT);
     EXPECT_EQ(copy.Wait(10s), 0) << Errors(dir);

@@ -12,7 +12,12 @@
 
 namespace {
 
-const char kOpened[] = "\r\n --- Communications port opened. ---\r\n\r\n";
+// What Connect writes into the pane for port `id` (the scripted driver's
+// devices are the default ones).
+std::string Opened(int id) {
+    return "\r\n --- Communications port opened: COM" + std::to_string(id + 1) + " (/dev/ttyS" +
+           std::to_string(id) + "). ---\r\n\r\n";
+}
 const char kClosed[] = "\r\n --- Communications port closed. ---\r\n\r\n";
 const char kOpenError[] = "\r\n --- Error opening communications port. ---\r\n\r\n";
 const char kStateError[] = "\r\n --- Error setting communication parameters. ---\r\n\r\n";
@@ -70,7 +75,8 @@ TEST_F(ConnectionTest, ConnectOpensAndSetsThePort) {
         EXPECT_EQ(scripted_comm::Calls(), calls);
         EXPECT_EQ(scripted_comm::LastCommState().Id, 1);
         EXPECT_EQ(scripted_comm::LastCommState().fRtsflow, 1u);
-        EXPECT_EQ(PaneText(), kOpened);
+        EXPECT_EQ(PaneText(), Opened(1));
+        EXPECT_TRUE(frontEnd_.diagnostics.empty()) << "the chosen port needs no word";
         EXPECT_EQ(GetFocus(), App.hWndEdit);
         ExpectConnectedMenus();
     }
@@ -93,7 +99,11 @@ TEST_F(ConnectionTest, OpenFailureKeepsTheCodeAndNextConnectOpensCom1) {
     EXPECT_EQ(scripted_comm::LastOpenName(), "com1");
     EXPECT_EQ(App.fConnected, 1);
     EXPECT_EQ(App.CommId, 0);
-    EXPECT_EQ(PaneText(), std::string(kOpenError) + kOpened);
+    EXPECT_EQ(PaneText(), kOpenError + Opened(0));
+    // A port the user did not choose: the status line says which it is.
+    ASSERT_FALSE(frontEnd_.diagnostics.empty());
+    EXPECT_EQ(frontEnd_.diagnostics.back(),
+              "opened COM1 (/dev/ttyS0): after a failed open Connect opens COM1");
     ExpectConnectedMenus();
 }
 
@@ -109,6 +119,13 @@ TEST_F(ConnectionTest, AfterAFailedOpenOfCom2TheNextConnectOpensCom1) {
     // The record still names COM2, so the port must not stay open unless
     // the connection was made.
     EXPECT_EQ(scripted_comm::IsOpen(), App.fConnected != 0);
+    // The status line names the device opened and why its parameters were
+    // refused.
+    const std::vector<std::string> said = {
+        "opened COM1 (/dev/ttyS0): after a failed open Connect opens COM1",
+        "the port parameters are for COM2, not for COM1 (/dev/ttyS0): choose the port in the "
+        "Communications Settings dialog"};
+    EXPECT_EQ(frontEnd_.diagnostics, said);
 }
 
 TEST_F(ConnectionTest, RefusedParametersCloseThePortAndNextConnectOpensItAnew) {
@@ -131,7 +148,7 @@ TEST_F(ConnectionTest, RefusedParametersCloseThePortAndNextConnectOpensItAnew) {
     EXPECT_EQ(scripted_comm::Calls().front(), "OpenComm com3 1024 256");
     EXPECT_EQ(App.fConnected, 1);
     EXPECT_TRUE(scripted_comm::IsOpen());
-    EXPECT_EQ(PaneText(), std::string(kStateError) + kOpened);
+    EXPECT_EQ(PaneText(), kStateError + Opened(2));
     ExpectConnectedMenus();
 }
 
@@ -159,7 +176,7 @@ TEST_F(ConnectionTest, DisconnectClosesThePortWithTextUnlessLParamIsSet) {
         EXPECT_FALSE(scripted_comm::IsOpen());
         const std::vector<std::string> calls = {"FlushComm 1 0", "FlushComm 1 1", "CloseComm 1"};
         EXPECT_EQ(scripted_comm::Calls(), calls);
-        EXPECT_EQ(PaneText(), kOpened + c.text);
+        EXPECT_EQ(PaneText(), Opened(1) + c.text);
         EXPECT_EQ(MainTitle(), APP_TITLE);
         // A disconnect pauses a transfer, it does not end it.
         EXPECT_EQ(App.TransferFlags, TF_RECEIVE | TF_ECHO);
@@ -174,6 +191,42 @@ TEST_F(ConnectionTest, DisconnectClosesThePortWithTextUnlessLParamIsSet) {
 
 // The port is set with the fixed line discipline whatever the record held
 // when start-up prepared it: all zero, or every field and bit set.
+// A device that hangs up while no transfer runs (an adapter pulled): the
+// port is closed as a disconnect closes it, the pane and the status line
+// say why, and the next Connect opens it again. Other error bits leave the
+// connection alone.
+TEST_F(ConnectionTest, HungUpPortIsClosedAndTheNextConnectOpensItAgain) {
+    ChoosePort(1);
+    SendConnect(0);
+    ASSERT_EQ(App.fConnected, 1);
+    scripted_comm::RaiseError(CE_FRAME);
+    WatchConnection();
+    EXPECT_EQ(App.fConnected, 1);
+    EXPECT_EQ(PaneText(), Opened(1));
+
+    scripted_comm::HangUp();
+    scripted_comm::ClearCalls();
+    WatchConnection();
+    EXPECT_EQ(App.fConnected, 0);
+    EXPECT_FALSE(scripted_comm::IsOpen());
+    const std::vector<std::string> calls = {"GetCommError", "FlushComm 1 0", "FlushComm 1 1",
+                                            "CloseComm 1"};
+    EXPECT_EQ(scripted_comm::Calls(), calls);
+    EXPECT_EQ(PaneText(), Opened(1) + "\r\n --- COM2 (/dev/ttyS1) hung up. ---\r\n\r\n" + kClosed);
+    ASSERT_FALSE(frontEnd_.diagnostics.empty());
+    EXPECT_EQ(frontEnd_.diagnostics.back(), "COM2 (/dev/ttyS1) hung up");
+    EXPECT_EQ(MainTitle(), APP_TITLE);
+    ExpectDisconnectedMenus();
+
+    WatchConnection();  // nothing to watch while disconnected
+    EXPECT_EQ(scripted_comm::Calls(), calls);
+
+    SendConnect(0);
+    EXPECT_EQ(scripted_comm::LastOpenName(), "com2");
+    EXPECT_EQ(App.fConnected, 1);
+    ExpectConnectedMenus();
+}
+
 TEST_F(ConnectionTest, PortIsSetWithTheLineDiscipline) {
     for (BYTE fill : {0x00, 0xFF}) {
         SCOPED_TRACE("record filled with " + std::to_string(fill));

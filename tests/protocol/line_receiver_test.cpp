@@ -356,6 +356,20 @@ TEST_F(LineReceiverTest, FailedReadIsReportedAndTheReceiveGoesOn) {
     EXPECT_EQ(Received(), "AB\r\n");
 }
 
+// A port whose device hangs up ends the receive at once, after the bytes
+// that came before it, not after the silence.
+TEST_F(LineReceiverTest, HangUpEndsTheReceiveAtOnce) {
+    StartReceive("rx.txt");
+    scripted_comm::Feed(Frame("AB"));
+    scripted_comm::HangUp();
+    DWORD before = clock_.Ticks();
+    EXPECT_EQ(ReceivePoll(), RX_HUNG_UP);
+    EXPECT_LT(clock_.Ticks() - before, 100u) << "the receiver waited for the silence";
+    EXPECT_EQ(Received(), "AB\r\n");
+    // Its ACK could not go out any more.
+    EXPECT_EQ(PaneText(), "Transmit errorComm Read Error.\r\n : CE_IOE\r\n");
+}
+
 // A waiting message makes the loop return after one pass: what was queued,
 // up to 4096 bytes, is taken and handled (a whole short frame answered), the
 // rest waits; the message stays queued and the line goes on at the next call.

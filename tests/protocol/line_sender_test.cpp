@@ -347,6 +347,43 @@ TEST_F(LineSenderTest, FailedReadIsReportedAndTheWaitGoesOn) {
     EXPECT_EQ(PaneText(), "Comm Read Error.\r\n : CE_OVERRUN\r\n");
 }
 
+// A port whose device hangs up ends the send at once, whatever attempts are
+// left and long before the timeout: at the write, while the answer is
+// awaited, and while the line settles after a refusal.
+TEST_F(LineSenderTest, HangUpEndsTheSendAtOnce) {
+    struct Case {
+        const char* name;
+        bool beforeWrite;  // hung up before the frame is written
+        std::string peer;  // the peer's answer to the frame, then the hang-up
+        const char* pane;
+    };
+    const Case cases[] = {
+        {"before the write", true, "", "Comm Write Error : CE_IOE\r\n"},
+        {"while the answer is awaited", false, "", "Comm Read Error.\r\n : CE_IOE\r\n"},
+        {"while the line settles after a NAK", false, "\x15", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.beforeWrite) {
+            scripted_comm::HangUp();
+        }
+        scripted_comm::OnWrite([&c](const std::string&) {
+            scripted_comm::Feed(c.peer);
+            scripted_comm::HangUp();
+        });
+        PlaceFrame("AB");
+        App.RetryCount = 3;
+        DWORD before = clock_.Ticks();
+        EXPECT_EQ(SendLineWaitAck(), 0);
+        EXPECT_EQ(App.TxFailure, TXF_HUNG_UP);
+        EXPECT_EQ(Writes(), 1);
+        EXPECT_EQ(PaneText(), c.pane);
+        EXPECT_LT(clock_.Ticks() - before, 100u) << "the sender waited for its timeout";
+    }
+}
+
 // A signal that arrives while the answer is awaited becomes a queued close
 // or end of session; the wait gives up at once (not at its timeout) and
 // leaves the message for the loop. Other messages wait for the answer.

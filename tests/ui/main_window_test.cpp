@@ -186,12 +186,12 @@ TEST_F(MainWindowTest, MenuFollowsConnectAndDisconnect) {
     EXPECT_EQ(Command(IDM_CONNECT), 1);
     EXPECT_TRUE(App.fConnected);
     ExpectMenuForPort(true);
-    EXPECT_EQ(frontEnd_.appended, kOpened);
+    EXPECT_EQ(frontEnd_.appended, Opened(App.CommId));
 
     EXPECT_EQ(Command(IDM_CONNECT), 1);
     EXPECT_FALSE(App.fConnected);
     ExpectMenuForPort(false);
-    EXPECT_EQ(frontEnd_.appended, std::string(kOpened) + kClosed);
+    EXPECT_EQ(frontEnd_.appended, Opened(App.CommId) + kClosed);
     EXPECT_EQ(MainTitle(), APP_TITLE);
 }
 
@@ -265,7 +265,7 @@ TEST_F(MainWindowTest, ReceiveWithAPresetOpensItWithoutADialogAndFlushesBothQueu
     EXPECT_EQ(App.LineCount, 0);
     EXPECT_EQ(App.LastRxTime, clock.Ticks());
     EXPECT_EQ(MainTitle(), "Receiving [in.txt]");
-    EXPECT_EQ(frontEnd_.appended, std::string(kOpened) +
+    EXPECT_EQ(frontEnd_.appended, Opened(App.CommId) +
                                       "\r\n --- Waiting for file \"in.txt\". --- \r\n\r\n" +
                                       "\r\n --- Receiving into \"" + PathOf("in.txt.part") +
                                       "\" until the file is complete. ---\r\n\r\n");

@@ -312,7 +312,7 @@ TEST_F(SettingsDialogTest, ConnectOpensThePortAfterTheDialogHasClosed) {
     RunSettings(DialogFrontEnd::Clicks({IDC_COM3, IDC_BAUD4800, IDC_ODD, IDC_STOP2, IDM_CONNECT}));
     EXPECT_FALSE(AnyDialog());
     EXPECT_FALSE(scripted_comm::IsOpen()) << "the port opened while the dialog was open";
-    EXPECT_EQ(frontEnd_.appended.find(kOpened), std::string::npos);
+    EXPECT_EQ(frontEnd_.appended.find("Communications port opened"), std::string::npos);
 
     DispatchQueued();
     ASSERT_TRUE(scripted_comm::IsOpen());
@@ -325,7 +325,7 @@ TEST_F(SettingsDialogTest, ConnectOpensThePortAfterTheDialogHasClosed) {
     EXPECT_EQ(App.fConnected, 1);
     EXPECT_EQ(App.CommId, 2);
     EXPECT_TRUE(Grayed(IDM_SETTINGS));
-    EXPECT_NE(PaneText().find(kOpened), std::string::npos);
+    EXPECT_NE(PaneText().find(Opened(2)), std::string::npos);
 }
 
 // A failed open leaves CommId without a port; confirming the dialog sets it

@@ -31,7 +31,10 @@
 #include "ui/main_window.h"
 
 // What Connect writes into the pane.
-inline constexpr char kOpened[] = "\r\n --- Communications port opened. ---\r\n\r\n";
+inline std::string Opened(int id) {
+    return "\r\n --- Communications port opened: COM" + std::to_string(id + 1) + " (/dev/ttyS" +
+           std::to_string(id) + "). ---\r\n\r\n";
+}
 inline constexpr char kClosed[] = "\r\n --- Communications port closed. ---\r\n\r\n";
 inline constexpr char kOpenError[] = "\r\n --- Error opening communications port. ---\r\n\r\n";
 
