@@ -78,7 +78,7 @@ if [ "$do_build" = 1 ]; then
   mkdir -p "$build" || die "cannot make $build"
   build_log="$build/run-all-build.log"
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRO_TESTS=OFF \
-    -DTAVRO_WERROR=OFF >"$build_log" 2>&1 &&
+    -DTAVRO_WERROR=OFF -DTAVRO_BENCH=ON >"$build_log" 2>&1 &&
     cmake --build "$build" -j8 --target tavro nullmodem linepeer runstat >>"$build_log" 2>&1 ||
     die "the build failed; see $build_log"
 fi

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Checks that every include follows the layers. Quoted includes: program
-# code includes only platform/api; each platform folder only the folders
-# below it (see platform/CMakeLists.txt); the front-ends only the window
-# system's header for them; platform/testing (hooks for tests, built only
-# into test programs) from no production folder at all. System includes (<...>):
-# program code and platform/api only the C and C++ standard library; the
-# serial line's headers (termios, the kernel's termbits and serial structs)
-# only in platform/serial, the terminal front-end (termios.h, for its raw
-# mode), the serial driver's test hooks and the tools (the null-modem cable
-# makes ptys); curses only in the
-# terminal front-end; SDL and fontconfig only in the desktop front-end.
-# Prints each include that runs the wrong way and exits 1 when there is one.
-# Tests and benchmarks may include anything.
+# Checks that every include follows the layers of platform/CMakeLists.txt:
+# base -> api; the front-end interface -> base; winsys and files -> that
+# interface, base; serial -> files, the interface, base; the front-ends ->
+# winsys (its header for them), base; at the top the start-up and the choice
+# of a front-end. Program code includes only platform/api; platform/testing
+# (hooks for tests, built only into test programs) is included from no
+# production folder at all. System includes (<...>): program code and
+# platform/api only the C and C++ standard library; termios and the
+# kernel's serial headers only in platform/serial, the terminal front-end
+# (termios.h, for its raw mode), the serial driver's test hooks and the tools
+# (the null-modem cable makes ptys); curses only in the terminal front-end;
+# SDL and fontconfig only in the desktop front-end. Prints each include that
+# runs the wrong way and exits 1 when there is one. Tests and benchmarks may
+# include anything.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 

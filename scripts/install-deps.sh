@@ -4,10 +4,10 @@
 # run as root; otherwise names the missing ones and fails.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libncurses-dev)
+packages=(cmake g++ make libncurses-dev)
 case "${1:-test}" in
   build) ;;
-  test) packages+=(libgtest-dev libgmock-dev tmux clang libclang-rt-14-dev clang-format strace) ;;
+  test) packages+=(libgtest-dev libgmock-dev tmux clang libclang-rt-dev clang-format strace) ;;
   *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
 esac
 missing=()

@@ -18,10 +18,10 @@ run_build() {
 }
 
 echo "== optimised build (Release) =="
-run_build build -DCMAKE_BUILD_TYPE=Release -DTAVRO_WERROR=ON -DTAVRO_TESTS=ON
+run_build build -DCMAKE_BUILD_TYPE=Release -DTAVRO_WERROR=ON -DTAVRO_TESTS=ON -DTAVRO_BENCH=ON
 echo "== sanitizer build (address, undefined) =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_WERROR=ON -DTAVRO_TESTS=ON
+  run_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_WERROR=ON -DTAVRO_TESTS=ON -DTAVRO_BENCH=ON
 echo "== fuzz build (clang, libFuzzer; the fuzz tests only) =="
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DTAVRO_FUZZ=ON -DTAVRO_WERROR=ON -DTAVRO_TESTS=ON
 cmake --build build-fuzz -j"$jobs"

@@ -90,6 +90,7 @@ TEST_F(InstallTest, PutsEachFileInItsPlace) {
         "share/man/man1/tavro.1",
         "share/man/man1/nullmodem.1",
         "share/doc/tavro/README.md",
+        "share/doc/tavro/copyright",
     };
     for (const char* file : files) {
         EXPECT_TRUE(fs::is_regular_file(Prefix() / file)) << file;
@@ -156,7 +157,7 @@ TEST_F(InstallTest, DebianPackageHoldsTheSameFilesUnderUsr) {
          {"./usr/bin/tavro", "./usr/bin/nullmodem", "./usr/share/tavro/tavro.hlp",
           "./usr/share/tavro/winhelp.hlp", "./usr/share/tavro/yemb.hlp",
           "./usr/share/man/man1/tavro.1", "./usr/share/man/man1/nullmodem.1",
-          "./usr/share/doc/tavro/README.md"}) {
+          "./usr/share/doc/tavro/README.md", "./usr/share/doc/tavro/copyright"}) {
         EXPECT_NE(contents.find(file), std::string::npos) << file << "\n" << contents;
     }
 }
