@@ -51,6 +51,45 @@ const char* KindOf(mode_t mode) {
     return "it is not a regular file";
 }
 
+// Whether a line that is no section, key, comment or blank line holds bytes
+// no text file has (NUL and the other controls but tab; a CR of a CR LF is
+// the line's end): a file of such lines is not text at all.
+bool IsBinaryLine(const std::string& raw) {
+    if (ParseLine(raw).kind != LineKind::Other) {
+        return false;
+    }
+    size_t end = !raw.empty() && raw.back() == '\r' ? raw.size() - 1 : raw.size();
+    for (size_t i = 0; i < end; ++i) {
+        unsigned char c = static_cast<unsigned char>(raw[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReportOnce(const std::string& text) {
+    if (ReportedUnreadable().insert(text).second) {
+        ReportDiagnostic(text.c_str());
+    }
+}
+
+// Says once per file that lines of it are not text: nothing is read from
+// them, and a write keeps them as they are, as it keeps every line it does
+// not change.
+void ReportBinaryLines(const std::string& path, const ProfileText& text) {
+    size_t count = 0;
+    for (const std::string& line : text.lines) {
+        count += IsBinaryLine(line) ? 1 : 0;
+    }
+    if (count == 0) {
+        return;
+    }
+    ReportOnce("settings file " + path + " is not text: " + std::to_string(count) +
+               (count == 1 ? " unreadable line was kept as it is"
+                           : " unreadable lines were kept as they are"));
+}
+
 // Reads the profile at path into text. Failed (with *reason) for a file that
 // exists but cannot be read whole: no permission, a symbolic link loop,
 // something other than a regular file, more than kMaxProfileSize bytes, a
@@ -101,19 +140,15 @@ LoadResult Load(const std::string& path, ProfileText* text, std::string* reason)
         }
     }
     *text = SplitProfile(contents);
+    ReportBinaryLines(path, *text);
     return LoadResult::Loaded;
 }
 
 // Says once per file and reason that a profile cannot be read: its values
 // are the defaults for this run, and it is never written over.
 void ReportUnreadable(const std::string& path, const std::string& reason) {
-    std::set<std::string>& reported = ReportedUnreadable();
-    std::string text = "settings file " + path + " cannot be read (" + reason +
-                       "); using the defaults, and it will not be written";
-    if (!reported.insert(text).second) {
-        return;
-    }
-    ReportDiagnostic(text.c_str());
+    ReportOnce("settings file " + path + " cannot be read (" + reason +
+               "); using the defaults, and it will not be written");
 }
 
 bool IsBareName(const char* file) {

@@ -404,6 +404,58 @@ TEST_F(Profile, AnUnreadableFileGivesTheDefaultsSaysWhyAndIsNeverWritten) {
     }
 }
 
+// Lines that are not text (binary garbage) are named once, read as nothing
+// and kept by a write; a line that is merely no setting is no news.
+TEST_F(Profile, LinesThatAreNotTextAreNamedOnceAndKept) {
+    const std::string garbage = std::string(
+                                    "\x7f"
+                                    "ELF\x02\x01\x01\0\0\n\x01\x02\x03\n",
+                                    14) +
+                                std::string("\xff\xfe\x1b[2J\n", 7);
+    const struct {
+        const char* name;
+        std::string contents;
+        std::string said;  // empty: nothing
+    } cases[] = {
+        {"binary garbage around a section", garbage + "[tavro]\nPosition=1 2 3 4\n" + garbage,
+         " is not text: 6 unreadable lines were kept as they are"},
+        {"one binary line", "[tavro]\nPosition=1 2 3 4\n\x01\x02\r\n",
+         " is not text: 1 unreadable line was kept as it is"},
+        {"a stray line of text", "[tavro]\nPosition=1 2 3 4\nhello there\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(Ini(), c.contents);
+        std::vector<std::string> expected;
+        if (!c.said.empty()) {
+            expected.push_back("settings file " + Ini() + c.said);
+        }
+        int result = RunInChild([&] {
+            ScriptedFrontEnd frontEnd;
+            if (Get("tavro", "Position") != "1 2 3 4") {
+                return 11;
+            }
+            if (WritePrivateProfileString("tavro", "Position", "5 6 7 8", "vuk.ini") != 1) {
+                return 12;
+            }
+            if (Get("tavro", "Position") != "5 6 7 8") {
+                return 13;
+            }
+            if (frontEnd.diagnostics != expected) {
+                for (const std::string& d : frontEnd.diagnostics) {
+                    std::fprintf(stderr, "diagnostic: %s\n", d.c_str());
+                }
+                return 14;
+            }
+            return 0;
+        });
+        EXPECT_EQ(result, 0);
+        std::string kept = c.contents;
+        kept.replace(kept.find("1 2 3 4"), 7, "5 6 7 8");
+        EXPECT_TRUE(ReadWholeFile(Ini()) == kept) << "the other lines are kept as they were";
+    }
+}
+
 struct DirCase {
     const char* name;
     const char* tavroDir;  // nullptr: unset
