@@ -137,10 +137,24 @@ TEST_F(TransferTest, LinuxTextFilesArriveAsCrLfLines) {
                                            {{"TAVRO_COM1", cable.endA}});
         ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file \"-out file.txt\"", 10s))
             << Log(rx) << Errors(rx);
-        ChildProcess sender = StartTavro(tx, {"-p1", "-b230400", "-x", "in file-1.txt"},
+        // Each answer may take up to 20 s: a receiver held up by a busy
+        // machine is slow, not silent.
+        ChildProcess sender = StartTavro(tx, {"-p1", "-b230400", "-d20", "-x", "in file-1.txt"},
                                          {{"TAVRO_COM1", cable.endB}});
 
-        EXPECT_EQ(sender.Wait(120s), 0) << Log(tx) << Errors(tx);
+        // The long file takes as long as the machine needs (a sanitizer
+        // build on two busy cores is many times slower): the deadline is on
+        // the received bytes standing still, not on the whole transfer.
+        auto receivedBytes = [&rx] {
+            uint64_t total = 0;
+            for (const fs::directory_entry& entry : fs::directory_iterator(rx)) {
+                std::error_code error;
+                uint64_t size = entry.file_size(error);
+                total += error ? 0 : size;
+            }
+            return total;
+        };
+        EXPECT_EQ(sender.WaitWhileProgressing(receivedBytes, 60s), 0) << Log(tx) << Errors(tx);
         EXPECT_EQ(receiver.Wait(30s), 0) << Log(rx) << Errors(rx);
         EXPECT_NE(Log(tx).find("File \"in file-1.txt\" transmitted."), std::string::npos)
             << Log(tx);

@@ -137,6 +137,23 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout) {
     return ExitCode();
 }
 
+int ChildProcess::WaitWhileProgressing(const std::function<uint64_t()>& progress,
+                                       std::chrono::milliseconds stall) {
+    uint64_t seen = progress();
+    auto deadline = std::chrono::steady_clock::now() + stall;
+    while (Running()) {
+        uint64_t now = progress();
+        if (now != seen) {
+            seen = now;
+            deadline = std::chrono::steady_clock::now() + stall;
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ExitCode();
+}
+
 int ChildProcess::Wait() {
     if (pid_ > 0 && !exited_ && waitpid(pid_, &status_, 0) == pid_) {
         exited_ = true;

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -45,6 +46,12 @@ public:
     int Wait(std::chrono::milliseconds timeout);
     // The same, waiting as long as it takes.
     int Wait();
+    // Waits for the exit as long as `progress` (called every few
+    // milliseconds) keeps changing: -1 when the child still runs after
+    // `stall` without a change. For a long run whose length depends on the
+    // machine's speed: the deadline is on a step, not on the whole.
+    int WaitWhileProgressing(const std::function<uint64_t()>& progress,
+                             std::chrono::milliseconds stall);
     void Signal(int signo);
     void Kill();
     // CPU time (user and system) used so far, in seconds; -1 when it
