@@ -517,9 +517,9 @@ sort -n "$lengths_table" | while read -r len txs rxs txc ctxc rxc crxc; do
 done
 echo "share: the C pair's seconds over the program's; ratio: the program's CPU per MB over the C peer's"
 row "send / receive share of the C peers at 8 / 62 / 1000 / 8192-byte lines" \
-  "$(sort -n "$lengths_table" | awk '{ printf "%s%.3f/%.3f", NR > 1 ? "  " : "", $2, $3 }')" ">= 0.97 each"
+  "$(sort -n "$lengths_table" | awk '{ printf "%s%.3f/%.3f", (NR > 1 ? "  " : ""), $2, $3 }')" ">= 0.97 each"
 row "CPU per MB against the C peers, send / receive, 8 / 62 / 1000 / 8192" \
-  "$(sort -n "$lengths_table" | awk '{ printf "%s%.2f/%.2f", NR > 1 ? "  " : "", $4 / $5, $6 / $7 }')" "<= 1.15 each"
+  "$(sort -n "$lengths_table" | awk '{ printf "%s%.2f/%.2f", (NR > 1 ? "  " : ""), $4 / $5, $6 / $7 }')" "<= 1.15 each"
 
 # Start-up and exit: a file of one line, from exec to the end of the process
 # (the first frame on the wire, its answer, the end-of-file frame, exit),

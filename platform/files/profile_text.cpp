@@ -183,8 +183,15 @@ bool ApplyWrite(ProfileText* text, std::string_view section, const char* key, co
             }
             // The first entry takes the new value in place, keeping its
             // spelling and the blanks before the value.
+            // A value written again as it stands changes nothing, so the file
+            // is not replaced (and synced) for it.
             bool crEnd = !lines[i].empty() && lines[i].back() == '\r';
-            lines[i] = lines[i].substr(0, parsed.valueStart) + value + (crEnd ? "\r" : "");
+            std::string updated =
+                lines[i].substr(0, parsed.valueStart) + value + (crEnd ? "\r" : "");
+            if (updated == lines[i]) {
+                return false;
+            }
+            lines[i] = std::move(updated);
             return true;
         }
         if (firstSection && parsed.kind != LineKind::Blank && parsed.kind != LineKind::Comment) {
