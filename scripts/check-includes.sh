@@ -30,11 +30,14 @@ allowed_for() {
     platform/frontend/frontend_choice.*) echo "$api $base platform/frontend/" ;;
     platform/frontend/console/*) echo "$api $base $fe $view platform/frontend/console/" ;;
     platform/frontend/terminal/*) echo "$api $base $fe $view platform/frontend/terminal/" ;;
-    platform/frontend/desktop/*) echo "$api $base $fe $view platform/frontend/desktop/" ;;
+    # The desktop front-end paints the terminal front-end's cell picture.
+    platform/frontend/desktop/*) echo "$api $base $fe $view platform/frontend/desktop/ platform/frontend/terminal/" ;;
     platform/frontend/*) echo "$api $base $fe" ;;
     platform/winsys/*) echo "$api $base $fe platform/winsys/" ;;
     platform/files/*) echo "$api $base $fe platform/files/" ;;
     platform/serial/*) echo "$api $base $fe platform/serial/" ;;
+    # The icon writer draws the program's icon as the desktop front-end does.
+    tools/png/*) echo "$api $base tools/png/ platform/frontend/desktop/program_icon.h" ;;
     tools/*) echo "$api $base" ;;
     *) echo "" ;;
   esac

@@ -13,18 +13,11 @@ namespace {
 constexpr char kEsc = 0x1B;
 
 InputEvent Key(int vk, LPARAM modifiers = 0) {
-    InputEvent e;
-    e.kind = InputKind::KeyDown;
-    e.code = vk;
-    e.modifiers = modifiers;
-    return e;
+    return KeyEvent(vk, modifiers);
 }
 
 InputEvent Char(int ch) {
-    InputEvent e;
-    e.kind = InputKind::Char;
-    e.code = ch;
-    return e;
+    return CharEvent(ch);
 }
 
 // A printable byte typed with Alt (ESC and the byte): letters in lower case.
@@ -336,6 +329,21 @@ Parse One(std::string_view s, size_t* used, std::vector<InputEvent>* out) {
 }
 
 }  // namespace
+
+InputEvent KeyEvent(int vk, LPARAM modifiers) {
+    InputEvent e;
+    e.kind = InputKind::KeyDown;
+    e.code = vk;
+    e.modifiers = modifiers;
+    return e;
+}
+
+InputEvent CharEvent(int ch) {
+    InputEvent e;
+    e.kind = InputKind::Char;
+    e.code = ch;
+    return e;
+}
 
 void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>* out) {
     held_.append(bytes.data(), bytes.size());

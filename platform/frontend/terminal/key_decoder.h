@@ -55,6 +55,10 @@ struct InputEvent {
     bool operator==(const InputEvent&) const = default;
 };
 
+// A key down of a VK_ code with the modifiers held, and a typed character.
+InputEvent KeyEvent(int vk, LPARAM modifiers = 0);
+InputEvent CharEvent(int ch);
+
 class KeyDecoder {
 public:
     // Decodes `bytes` after what is held; complete events are appended to

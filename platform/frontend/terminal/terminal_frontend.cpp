@@ -30,10 +30,10 @@
 #include "platform/base/event_wait.h"
 #include "platform/base/unique_fd.h"
 #include "platform/frontend/terminal/cell_grid.h"
-#include "platform/frontend/terminal/font_prompt.h"
 #include "platform/frontend/terminal/key_decoder.h"
 #include "platform/frontend/terminal/paint_pacer.h"
 #include "platform/frontend/terminal/prompt_controller.h"
+#include "platform/frontend/terminal/prompting_frontend.h"
 #include "platform/frontend/terminal/terminal_input.h"
 #include "platform/frontend/terminal/terminal_render.h"
 #include "platform/frontend/terminal/terminal_session.h"
@@ -163,7 +163,7 @@ std::string Base64(const std::string& in) {
     return out;
 }
 
-class TerminalFrontEnd : public FrontEnd {
+class TerminalFrontEnd : public PromptingFrontEnd {
 public:
     TerminalFrontEnd() : grid_(24, 80), shown_(24, 80) {}
     ~TerminalFrontEnd() override { Restore(); }
@@ -177,11 +177,6 @@ public:
     void TextRemoved(HWND, size_t, size_t) override { MarkDirty(); }
     void WindowChanged(HWND) override { MarkDirty(); }
     void TitleChanged(HWND hwnd, const char* title) override;
-    bool AskText(const char* prompt, const char* initial, char* out, size_t outSize) override;
-    bool AskYesNo(const char* question) override;
-    bool AskRetryCancel(const char* text) override;
-    bool AskFont(CHOOSEFONT* cf) override;
-    int16_t ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
     void Diagnostic(const char* text) override;
     bool CanShowDialogs() override { return true; }
     // The bottom line is the status line (progress, diagnostics): windows
@@ -214,14 +209,7 @@ private:
     void Deliver(const std::vector<InputEvent>& events);
     void Resized();
     void Copy(const std::string& text);
-    // Runs a prompt box until a button is chosen (its index) or it is
-    // cancelled (-1); *view gets the final state (the text typed).
-    int RunPrompt(PromptView* view);
-    // Runs a box of `text`'s lines under `caption`, with the icon `type`
-    // names, and `buttons`, the one at `selected` highlighted first; returns
-    // the chosen button's index, -1 when cancelled.
-    int RunMessage(const char* caption, UINT type, const char* text,
-                   std::vector<std::string> buttons, int selected);
+    int RunPrompt(PromptView* view) override;
 
     TerminalSession session_;
     bool open_ = false;
@@ -511,54 +499,6 @@ int TerminalFrontEnd::RunPrompt(PromptView* view) {
     promptLayout_ = outerLayout;
     MarkDirty();
     return prompt.Result();
-}
-
-bool TerminalFrontEnd::AskText(const char* prompt, const char* initial, char* out, size_t outSize) {
-    if (out == nullptr || outSize == 0) {
-        return false;
-    }
-    PromptView view = FileNamePrompt(prompt, initial);
-    if (RunPrompt(&view) != 0) {
-        return false;
-    }
-    CopyAnswer(view.input, out, outSize);
-    return true;
-}
-
-int TerminalFrontEnd::RunMessage(const char* caption, UINT type, const char* text,
-                                 std::vector<std::string> buttons, int selected) {
-    PromptView view = MessagePrompt(caption, type, text, std::move(buttons), selected);
-    return RunPrompt(&view);
-}
-
-bool TerminalFrontEnd::AskYesNo(const char* question) {
-    return RunMessage("Question", MB_ICONQUESTION, question, {"&Yes", "&No"}, 1) == 0;
-}
-
-bool TerminalFrontEnd::AskRetryCancel(const char* text) {
-    return RunMessage("File not found", MB_ICONEXCLAMATION, text, {"&Retry", "&Cancel"}, 0) == 0;
-}
-
-int16_t TerminalFrontEnd::ShowMessageBox(HWND /*owner*/, const char* text, const char* caption,
-                                         UINT type) {
-    if (!OffersRetry(type)) {
-        RunMessage(caption, type, text, {"&Ok"}, 0);
-        return IDOK;
-    }
-    return RunMessage(caption, type, text, {"&Retry", "&Cancel"}, 0) == 0 ? IDRETRY : IDCANCEL;
-}
-
-bool TerminalFrontEnd::AskFont(CHOOSEFONT* cf) {
-    if (cf == nullptr || cf->lpLogFont == nullptr) {
-        return false;
-    }
-    PromptView view = FontPrompt(*cf->lpLogFont);
-    int chosen = RunPrompt(&view);
-    if (!ApplyFontChoice(chosen, cf)) {
-        return false;
-    }
-    MarkDirty();
-    return true;
 }
 
 void TerminalFrontEnd::Diagnostic(const char* text) {

@@ -523,18 +523,29 @@ CellRect PixelsToCells(const RECT& r) {
                     FloorDiv(r.right + kCellWidth - 1, kCellWidth) - 1};
 }
 
+namespace {
+HWND g_preferred = 0;
+}  // namespace
+
+void PreferActiveWindow(HWND hwnd) {
+    g_preferred = hwnd;
+}
+
 HWND ActiveWindow() {
     HWND active = 0;
     for (HWND h : AllWindows()) {
         WindowView v;
         if (ViewWindow(h, &v) && IsTopLevel(v) && v.onScreen && v.enabled) {
+            if (h == g_preferred) {
+                return h;
+            }
             active = h;
         }
     }
     return active;
 }
 
-void RenderScreen(CellGrid& grid, const MenuTrack& menu, ScreenLayout* layout) {
+void RenderScreen(CellGrid& grid, const MenuTrack& menu, ScreenLayout* layout, HWND only) {
     ScreenLayout local;
     ScreenLayout* out = layout != nullptr ? layout : &local;
     out->regions.clear();
@@ -543,11 +554,13 @@ void RenderScreen(CellGrid& grid, const MenuTrack& menu, ScreenLayout* layout) {
     HWND active = ActiveWindow();
     for (HWND h : AllWindows()) {
         WindowView v;
-        if (ViewWindow(h, &v) && IsTopLevel(v) && v.onScreen) {
+        if (ViewWindow(h, &v) && IsTopLevel(v) && v.onScreen && (only == 0 || h == only)) {
             DrawTopLevel(grid, v, h == active, menu, out);
         }
     }
-    DrawDropDown(grid, menu, out);
+    if (only == 0 || menu.window == only) {
+        DrawDropDown(grid, menu, out);
+    }
     grid.SetColour(kColourDefault);
     grid.ResetClip();
 }

@@ -78,11 +78,16 @@ void SetLook(const RenderLook& look);
 CellRect PixelsToCells(const RECT& r);
 
 // The top-level window keys go to: the last one on screen that is enabled
-// (a running dialog), 0 when there is none.
+// (a running dialog), 0 when there is none. Where the desktop has its own
+// focus (the desktop front-end) the window it focused is preferred while it
+// is on screen and enabled; 0 prefers none.
 HWND ActiveWindow();
+void PreferActiveWindow(HWND hwnd);
 
 // Clears the grid and draws the whole screen; `layout` gets every region.
-void RenderScreen(CellGrid& grid, const MenuTrack& menu, ScreenLayout* layout);
+// With `only` set, just that top-level window and its open drop-down are
+// drawn (a desktop window shows one window of the screen).
+void RenderScreen(CellGrid& grid, const MenuTrack& menu, ScreenLayout* layout, HWND only = 0);
 
 // The region drawn last at a cell, or nullptr.
 const HitRegion* HitTest(const ScreenLayout& layout, int row, int col);
