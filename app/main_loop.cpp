@@ -169,12 +169,15 @@ static void AddKeptLinesNote() {
     AddText(App.Scratch, note, sizeof App.Scratch);
 }
 
-// A receive that ends unfinished for `why`: the lines received so far stay
-// in the partial file, which stays open; the target is as it was.
+// A receive that ended unfinished for `why`: the lines received so far
+// stay in the partial file, which stays open, and the target is as it was;
+// a partial file that holds no line is removed.
 static void ReceiveFailed(LPCSTR why) {
-    char reason[HUNG_UP_TEXT_SIZE];
+    // The longest reason: a write error with the partial file's path.
+    char reason[sizeof App.RxPartPath + 128];
     CopyText(reason, why, sizeof reason);
     ShowFileText("\r\n --- Error receiving \"%s\". ---\r\n\r\n");
+    DropEmptyPartialFile();
     if (App.hRxFile != -1) {
         ShowKeptPartialFile();
     }
@@ -185,8 +188,8 @@ static void ReceiveFailed(LPCSTR why) {
     RunFailed(EXIT_TRANSFER_FAILED, App.Scratch);
 }
 
-// Receives until a message is waiting, the file has ended or the line has
-// been silent too long.
+// Receives until a message is waiting, the file has ended, the line has
+// been silent too long or a line could not be written.
 static void ReceiveStep() {
     int16_t result = ReceivePoll();
     if (result == RX_END_OF_FILE) {
@@ -211,6 +214,14 @@ static void ReceiveStep() {
         HungUpText(hungUp, HUNG_UP_TEXT_SIZE);
         ReceiveFailed(hungUp);
         ConnectionHungUp();
+        return;
+    }
+    if (result == RX_WRITE_FAILED) {
+        char why[sizeof App.RxPartPath + 128];
+        wsprintf(why, "cannot write %s: %s", App.RxPartPath, FileWriteError(App.hRxFile));
+        wsprintf(App.Scratch, "\r\n --- %s. ---\r\n\r\n", why);
+        AppendText(App.Scratch);
+        ReceiveFailed(why);
     }
 }
 

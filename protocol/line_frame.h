@@ -37,3 +37,6 @@
 #define RX_SILENCE 1
 #define RX_HUNG_UP 2
 #define RX_MESSAGE_WAITING (-1)
+// A good line could not be written to the partial file (a full disk): it
+// was refused and the receive ends (FileWriteError on hRxFile says why).
+#define RX_WRITE_FAILED 3

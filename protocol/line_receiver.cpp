@@ -126,12 +126,13 @@ int16_t AcceptLine() {
             SendAnswer(CH_ACK);
             return RX_END_OF_FILE;
         }
-        // A line is acknowledged only once it is in the file.
+        // A line is acknowledged only once it is in the file. One that
+        // cannot be written is refused and ends the receive: a full disk
+        // does not empty itself while the sender tries again.
         fileBytes = WriteReceivedLine();
         if (fileBytes < 0) {
-            wsprintf(App.Scratch, "\r\n --- Error writing \"%s\". ---\r\n\r\n", App.FileTitle);
-            AppendText(App.Scratch);
-            return RefuseLine();
+            RefuseLine();
+            return RX_WRITE_FAILED;
         }
     }
     if (App.TransferFlags & TF_ECHO) {
@@ -230,7 +231,8 @@ void TakePlainRun(const BYTE* bytes, int16_t run) {
 
 // Hands the bytes of one read to ReceiveByte in their order, a line's plain
 // bytes as one run; RX_END_OF_FILE as soon as one completes the end-of-file
-// frame (what came after it is no part of the file), else 1.
+// frame (what came after it is no part of the file), RX_WRITE_FAILED as soon
+// as a line could not be written (the receive ends there), else 1.
 int16_t ReceiveBytes(const BYTE* bytes, int16_t count) {
     int16_t i = 0;
     while (i < count) {
@@ -240,8 +242,9 @@ int16_t ReceiveBytes(const BYTE* bytes, int16_t count) {
             i = (int16_t)(i + run);
             continue;
         }
-        if (ReceiveByte(bytes[i]) == RX_END_OF_FILE) {
-            return RX_END_OF_FILE;
+        int16_t result = ReceiveByte(bytes[i]);
+        if (result == RX_END_OF_FILE || result == RX_WRITE_FAILED) {
+            return result;
         }
         ++i;
     }
@@ -261,9 +264,10 @@ int16_t ReceivePoll() {
         // One reading of the clock a pass.
         DWORD now = GetTickCount();
         if (got > 0) {
-            if (ReceiveBytes(chunk, got) == RX_END_OF_FILE) {
+            int16_t result = ReceiveBytes(chunk, got);
+            if (result == RX_END_OF_FILE || result == RX_WRITE_FAILED) {
                 CancelWake();
-                return RX_END_OF_FILE;
+                return result;
             }
             App.LastRxTime = now;
         } else if (ReportReadError() & CE_IOE) {

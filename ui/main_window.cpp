@@ -147,7 +147,11 @@ static void SendCommand(LPARAM lParam) {
 // the end of the program) keeps its lines in the partial file; the target
 // stays as it was.
 static void ShowInterruptedReceive() {
-    if ((App.TransferFlags & TF_RECEIVE) && App.hRxFile != -1) {
+    if (!(App.TransferFlags & TF_RECEIVE)) {
+        return;
+    }
+    DropEmptyPartialFile();
+    if (App.hRxFile != -1) {
         ShowKeptPartialFile();
     }
 }

@@ -98,3 +98,21 @@ void ShowKeptPartialFile() {
     wsprintf(App.Scratch, KEPT_TEXT, App.RxPartPath);
     AppendText(App.Scratch);
 }
+
+// Whether the open partial file holds nothing; its position is kept.
+static int16_t PartialFileEmpty() {
+    LONG at = _llseek(App.hRxFile, 0, 1);
+    LONG end = _llseek(App.hRxFile, 0, 2);
+    _llseek(App.hRxFile, at, 0);
+    return end == 0;
+}
+
+void DropEmptyPartialFile() {
+    if (App.hRxFile == -1 || !PartialFileEmpty()) {
+        return;
+    }
+    // Removed while the lock is held, so no other copy's file goes.
+    OpenFile(App.RxPartPath, &App.OpenFileStruct, OF_DELETE);
+    _lclose(App.hRxFile);
+    App.hRxFile = -1;
+}

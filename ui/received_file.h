@@ -32,3 +32,8 @@ int16_t CompleteReceivedFile();
 // Appends the text naming the partial file that keeps the lines of a
 // receive that did not complete.
 void ShowKeptPartialFile();
+
+// A receive that ends before any line came: its partial file, empty, is
+// closed and removed (hRxFile -1), so nothing is left behind. A partial
+// file that holds lines stays open as it is.
+void DropEmptyPartialFile();

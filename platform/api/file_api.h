@@ -36,6 +36,11 @@ int16_t _lread(HFILE file, void* buffer, UINT count);
 // means the data did not all reach the file. A count of 0 ends the file at
 // the current position (cuts it there) and returns 0.
 int16_t _lwrite(HFILE file, const void* buffer, UINT count);
+// The system's reason ("No space left on device") for the last write of
+// data through the handle that fell short or failed (cutting the file with
+// a count of 0 leaves it as it was); empty before one, and for a handle
+// that is not open.
+LPCSTR FileWriteError(HFILE file);
 // origin 0 start, 1 current, 2 end; returns the new position or -1.
 LONG _llseek(HFILE file, LONG offset, int16_t origin);
 // 0, or -1 for a handle that is not open.

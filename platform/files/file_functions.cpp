@@ -485,6 +485,7 @@ int16_t _lwrite(HFILE file, const void* buffer, UINT count) {
         if (n <= 0) {
             // Disk full, an I/O error: what got there is counted, so a
             // short count tells the caller the rest is missing.
+            slot->writeError = n < 0 ? errno : EIO;
             return done > 0 ? static_cast<int16_t>(done) : -1;
         }
         done += static_cast<size_t>(n);
@@ -625,4 +626,12 @@ BOOL ResolveFileTarget(LPCSTR path, LPSTR target, UINT size) {
     }
     std::memcpy(target, found.c_str(), found.size() + 1);
     return 1;
+}
+
+LPCSTR FileWriteError(HFILE file) {
+    platform::OpenHandle* slot = platform::Slot(file);
+    if (slot == nullptr || slot->writeError == 0) {
+        return "";
+    }
+    return std::strerror(slot->writeError);
 }

@@ -20,6 +20,8 @@ namespace platform {
 struct OpenHandle {
     UniqueFd fd;
     off_t position = 0;
+    // The system's error number of the last failed write, 0 before one.
+    int writeError = 0;
 };
 // The open files, indexed by handle (file_functions.cpp).
 std::vector<OpenHandle>& HandleTable();

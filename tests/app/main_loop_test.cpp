@@ -493,6 +493,67 @@ TEST_F(MainLoopTest, HangUpEndsTheTransferAndClosesThePort) {
     }
 }
 
+// A line that could not be written ends the receive at once: the pane and
+// the diagnostic give the partial file and the system's reason, the lines
+// so far stay in the partial file, and the run fails (status 1).
+TEST_F(MainLoopTest, WriteFailureEndsTheReceiveWithTheReason) {
+    StartReceive(TF_EXITONDONE);
+    // The partial file open for reading only: a write there fails.
+    _lclose(App.hRxFile);
+    OFSTRUCT ofs = {};
+    App.hRxFile = OpenFile(App.RxPartPath, &ofs, OF_READ);
+    ASSERT_GE(App.hRxFile, 0);
+    ASSERT_EQ(_lwrite(App.hRxFile, "x", 1), -1);
+    HFILE file = App.hRxFile;
+    sp::ScriptReceive(RX_WRITE_FAILED);
+
+    EXPECT_EQ(RunLoop(), EXIT_TRANSFER_FAILED);
+
+    std::string part = App.RxPartPath;
+    EXPECT_EQ(frontEnd_.appended, "\r\n --- Error receiving \"recv.txt\": cannot write " + part +
+                                      ": Bad file descriptor. ---\r\n\r\n"
+                                      "\r\n --- The lines received so far are kept in \"" +
+                                      part + "\". ---\r\n\r\n");
+    ASSERT_EQ(frontEnd_.diagnostics.size(), 1u);
+    EXPECT_EQ(frontEnd_.diagnostics[0], "receiving \"recv.txt\" failed: cannot write " + part +
+                                            ": Bad file descriptor; the lines received are kept "
+                                            "in \"" +
+                                            part + "\"");
+    EXPECT_EQ(Title(), APP_TITLE);
+    EXPECT_EQ(App.TransferFlags, TF_EXITONDONE);
+    EXPECT_EQ(App.hRxFile, file);
+    EXPECT_TRUE(CloseRequested());
+}
+
+// A receive that ends before any line came leaves no partial file: the
+// empty one is closed and removed, and no text points to it.
+TEST_F(MainLoopTest, ReceiveEndingBeforeAnyLineRemovesItsEmptyPartialFile) {
+    for (int16_t result : {RX_SILENCE, RX_WRITE_FAILED}) {
+        SCOPED_TRACE(result == RX_SILENCE ? "silence" : "write failure");
+        sp::Reset();
+        frontEnd_.appended.clear();
+        frontEnd_.diagnostics.clear();
+        std::string part = dir_ + "/empty.txt.part";
+        OFSTRUCT ofs = {};
+        App.hRxFile = OpenFile(part.c_str(), &ofs, OF_CREATE);
+        ASSERT_GE(App.hRxFile, 0);
+        std::snprintf(App.RxPartPath, sizeof App.RxPartPath, "%s", part.c_str());
+        std::snprintf(App.FileTitle, sizeof App.FileTitle, "%s", "empty.txt");
+        App.TransferFlags = TF_RECEIVE;
+        HFILE file = App.hRxFile;
+        sp::ScriptReceive(result);
+
+        EXPECT_EQ(RunLoop(), EXIT_TRANSFER_FAILED);
+
+        EXPECT_EQ(App.hRxFile, -1);
+        EXPECT_FALSE(IsOpen(file));
+        EXPECT_EQ(access(part.c_str(), F_OK), -1) << "the empty partial file is still there";
+        EXPECT_EQ(frontEnd_.appended.find("kept"), std::string::npos) << frontEnd_.appended;
+        ASSERT_EQ(frontEnd_.diagnostics.size(), 1u);
+        EXPECT_EQ(frontEnd_.diagnostics[0].find("kept"), std::string::npos);
+    }
+}
+
 TEST_F(MainLoopTest, WaitingMessageLetsTheReceiveGoOn) {
     StartReceive(0);
     sp::ScriptReceive(RX_MESSAGE_WAITING);

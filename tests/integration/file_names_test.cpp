@@ -3,6 +3,7 @@
 // system's PATH_MAX, and paths the system refuses.
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 
 #include "tests/integration/transfer_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/pty.h"
 #include "tests/support/wait_for_text.h"
 #include "tests/support/whole_file.h"
 
@@ -193,6 +196,72 @@ TEST_F(TransferTest, ReceiveIntoWhatIsNoRegularFileIsRefused) {
     EXPECT_TRUE(fs::is_symlink(dir / "to-fifo"));
     for (const char* left : {"fifo.part", "adir.part", "to-null.part", "to-fifo.part"}) {
         EXPECT_FALSE(fs::exists(dir / left)) << left;
+    }
+}
+
+// A full disk while receiving (here the receiver's file-size limit, which
+// its log stays well under): the line that does not fit is refused, the
+// receive ends at once with the file and the system's reason on standard
+// error and in the log, the whole lines so far stay in the partial file,
+// the target is untouched, and the receiver exits 1.
+TEST_F(TransferTest, FullDiskEndsTheReceiveWithTheReason) {
+    Cable cable;
+    fs::path rx;
+    fs::path tx;
+    std::string content;
+    for (int i = 0; content.size() < 20000; ++i) {
+        content += "line " + std::to_string(i) + " " + std::string(60, 'x') + "\r\n";
+    }
+    ASSERT_TRUE(StartCase("full", "in.txt", content, &cable, &rx, &tx));
+    WriteWholeFile(rx / "out.txt", "old\r\n");
+    const size_t limit = 6000;
+    ChildProcess receiver;
+    {
+        FileSizeLimit small(limit);
+        ASSERT_TRUE(small.ok());
+        receiver = StartTavro(rx, {"out.txt", "/p1r", "/x"}, {{"TAVRO_COM1", cable.endA}});
+    }
+    ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file \"out.txt\"", 10s))
+        << Log(rx) << Errors(rx);
+    ChildProcess sender = StartTavro(tx, {"in.txt", "/p1", "/x"}, {{"TAVRO_COM1", cable.endB}});
+
+    EXPECT_EQ(receiver.Wait(60s), 1) << Log(rx) << Errors(rx);
+    EXPECT_EQ(sender.Wait(60s), 1) << Log(tx) << Errors(tx);
+    const std::string reason = "cannot write out.txt.part: File too large";
+    EXPECT_NE(Errors(rx).find("tavro: receiving \"out.txt\" failed: " + reason +
+                              "; the lines received are kept in \"out.txt.part\""),
+              std::string::npos)
+        << Errors(rx);
+    EXPECT_NE(Log(rx).find(reason), std::string::npos) << Log(rx);
+    EXPECT_EQ(Errors(rx).find("nothing received"), std::string::npos) << Errors(rx);
+    std::string kept = ReadWholeFile(rx / "out.txt.part");
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_LE(kept.size(), limit);
+    EXPECT_EQ(content.compare(0, kept.size(), kept), 0) << "not the first lines whole";
+    EXPECT_EQ(kept.substr(kept.size() - 2), "\r\n");
+    EXPECT_EQ(ReadWholeFile(rx / "out.txt"), "old\r\n");
+}
+
+// A receive that ends before any line came leaves no partial file behind,
+// whether the line stays silent or the user ends the program.
+TEST_F(TransferTest, ReceiveEndedBeforeAnyLineLeavesNoPartialFile) {
+    for (bool signalled : {false, true}) {
+        SCOPED_TRACE(signalled ? "ended by SIGINT" : "silence");
+        Pty line(kPortLine);
+        ASSERT_TRUE(line.ok());
+        fs::path rx = Dir(signalled ? "rx-signal" : "rx-silence");
+        ChildProcess receiver =
+            StartTavro(rx, {"out.txt", "/p1r", "/x", "/d1"}, {{"TAVRO_COM1", line.slavePath()}});
+        ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file", 10s)) << Log(rx);
+        EXPECT_TRUE(fs::exists(rx / "out.txt.part"));
+        if (signalled) {
+            receiver.Signal(SIGINT);
+        }
+        EXPECT_EQ(receiver.Wait(30s), signalled ? 130 : 1) << Log(rx) << Errors(rx);
+        EXPECT_FALSE(fs::exists(rx / "out.txt.part"));
+        EXPECT_FALSE(fs::exists(rx / "out.txt"));
+        EXPECT_EQ(Log(rx).find("kept"), std::string::npos) << Log(rx);
+        EXPECT_EQ(Errors(rx).find("kept"), std::string::npos) << Errors(rx);
     }
 }
 

@@ -307,26 +307,24 @@ TEST_F(LineReceiverTest, ReadsOfAnySizeEndLikeByteByByte) {
 }
 
 // A line of which only part reaches the file (the file may not grow past
-// 12 bytes here) is refused, and the part written is cut off again: the file
-// holds whole lines only, and the line sent again after the NAK follows
-// them directly once there is room.
-TEST_F(LineReceiverTest, PartlyWrittenLineIsCutBackBeforeTheNak) {
+// 12 bytes here) is refused, the part written is cut off again, and the
+// receive ends there: the file holds whole lines only, and the handle says
+// why the write failed.
+TEST_F(LineReceiverTest, PartlyWrittenLineIsCutBackAndEndsTheReceive) {
     StartReceive("rx.txt");
-    {
-        FileSizeLimit small(12);
-        ASSERT_TRUE(small.ok());
+    FileSizeLimit small(12);
+    ASSERT_TRUE(small.ok());
 
-        EXPECT_EQ(Receive(Frame("first")), RX_MESSAGE_WAITING);
-        EXPECT_EQ(Receive(Frame("second")), RX_MESSAGE_WAITING);
-        EXPECT_EQ(Answers(), "06 15");
-        EXPECT_EQ(Received(), "first\r\n");
-    }
-    EXPECT_EQ(Receive(Frame("second")), RX_MESSAGE_WAITING);
-    EXPECT_EQ(Received(), "first\r\nsecond\r\n");
+    EXPECT_EQ(Receive(Frame("first")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Receive(Frame("second") + Frame("third")), RX_WRITE_FAILED);
+    EXPECT_EQ(Answers(), "06 15");
+    EXPECT_EQ(Received(), "first\r\n");
+    EXPECT_STREQ(FileWriteError(App.hRxFile), "File too large");
+    EXPECT_EQ(App.RxCount, 0);
 }
 
 // A line that does not reach the file is not acknowledged: the peer hears
-// NAK and the pane says why.
+// NAK, and nothing counts it.
 TEST_F(LineReceiverTest, LineThatCannotBeWrittenIsRefused) {
     // The partial file opened for reading only: every write fails.
     StartReceive("full.txt");
@@ -336,15 +334,13 @@ TEST_F(LineReceiverTest, LineThatCannotBeWrittenIsRefused) {
     ASSERT_NE(App.hRxFile, -1);
     App.TransferFlags |= TF_ECHO | TF_LINECOUNT;
     std::string title = MainTitle();
-    EXPECT_EQ(Receive(Frame("AB")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Receive(Frame("AB")), RX_WRITE_FAILED);
     EXPECT_EQ(Answers(), "15");
-    EXPECT_EQ(PaneText(), "\r\n --- Error writing \"full.txt\". ---\r\n\r\n");
+    EXPECT_EQ(PaneText(), "");
     EXPECT_EQ(App.LineCount, 0);
     EXPECT_EQ(MainTitle(), title);
     EXPECT_EQ(App.RxCount, 0);
-    // The end-of-file frame still closes the file and ends the receive.
-    EXPECT_EQ(Receive("\x1A\x0D\x27"), RX_END_OF_FILE);
-    EXPECT_EQ(App.hRxFile, -1);
+    EXPECT_STREQ(FileWriteError(App.hRxFile), "Bad file descriptor");
 }
 
 TEST_F(LineReceiverTest, FailedReadIsReportedAndTheReceiveGoesOn) {
