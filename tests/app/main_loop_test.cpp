@@ -510,10 +510,10 @@ TEST_F(MainLoopTest, WriteFailureEndsTheReceiveWithTheReason) {
     EXPECT_EQ(RunLoop(), EXIT_TRANSFER_FAILED);
 
     std::string part = App.RxPartPath;
-    EXPECT_EQ(frontEnd_.appended, "\r\n --- Error receiving \"recv.txt\": cannot write " + part +
-                                      ": Bad file descriptor. ---\r\n\r\n"
-                                      "\r\n --- The lines received so far are kept in \"" +
-                                      part + "\". ---\r\n\r\n");
+    EXPECT_EQ(frontEnd_.appended,
+              "\r\n --- cannot write " + part + ": Bad file descriptor. ---\r\n\r\n" +
+                  Text(kReceiveError, "recv.txt") +
+                  "\r\n --- The lines received so far are kept in \"" + part + "\". ---\r\n\r\n");
     ASSERT_EQ(frontEnd_.diagnostics.size(), 1u);
     EXPECT_EQ(frontEnd_.diagnostics[0], "receiving \"recv.txt\" failed: cannot write " + part +
                                             ": Bad file descriptor; the lines received are kept "
