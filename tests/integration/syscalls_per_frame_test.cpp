@@ -21,6 +21,7 @@
 #include "tests/support/line_frame.h"
 #include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for_text.h"
 #include "tests/support/whole_file.h"
 
 namespace {
@@ -132,7 +133,10 @@ std::map<std::string, long> CountTransfer(bool sender, int frames) {
         }
     } else {
         // The receiver waits for the file once it has opened the port.
-        std::this_thread::sleep_for(300ms);
+        if (!WaitForText(dir / "stdout.log", "Waiting for file", 30s)) {
+            ADD_FAILURE() << "the receiver never waited for the file";
+            return {};
+        }
         for (int i = 0; i <= frames; ++i) {
             EXPECT_TRUE(line.Write(i < frames ? frame : std::string("\x1A\r\x27")));
             std::string answer;

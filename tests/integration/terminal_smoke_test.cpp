@@ -128,8 +128,11 @@ TEST_F(TerminalSmokeTest, ShowsTheWindowOpensTheMenuAndExitsByItsMnemonic) {
 
     // Alt+X is no accelerator: it does nothing; Alt+F, x is Exit.
     Send("M-x");
-    std::this_thread::sleep_for(300ms);
+    // Keys are taken in order: once the menu F10 opens is shown, Alt+X has
+    // been handled, and the program is still there.
+    ASSERT_TRUE(Press("F10", "Select a File Name...")) << Screen();
     EXPECT_EQ(Screen().find("EXIT="), std::string::npos) << Screen();
+    ASSERT_TRUE(Press("Escape", "Select a File Name...", false));
     ASSERT_TRUE(ExitByTheFileMenu());
     // The close steps ran: the settings were written.
     EXPECT_TRUE(fs::exists(dir / "vuk.ini"));

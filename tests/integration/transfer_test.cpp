@@ -258,8 +258,8 @@ TEST_F(TransferTest, WithoutXAFailedTransferLeavesTheProgramOpen) {
     ChildProcess sender = StartTavro(tx, {"in.txt", "/p2"}, {{"TAVRO_COM2", peer.port()}});
     ASSERT_TRUE(WaitForText(tx / "stdout.log", "Error transmitting \"in.txt\".", 10s))
         << Log(tx) << Errors(tx);
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(sender.Running());
+    // It goes back to waiting for the user instead of ending.
+    ASSERT_TRUE(sender.WaitUntilAsleepInPoll(30s)) << Log(tx) << Errors(tx);
     sender.Signal(SIGINT);
     EXPECT_EQ(sender.Wait(10s), 1) << Log(tx) << Errors(tx);
 }

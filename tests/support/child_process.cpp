@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -152,6 +155,20 @@ int ChildProcess::WaitWhileProgressing(const std::function<uint64_t()>& progress
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return ExitCode();
+}
+
+bool ChildProcess::WaitUntilAsleepInPoll(std::chrono::milliseconds timeout) {
+    std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (Running() && std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(path);
+        long number = -1;
+        if (in >> number && (number == SYS_poll || number == SYS_ppoll)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 int ChildProcess::Wait() {

@@ -52,6 +52,10 @@ public:
     // machine's speed: the deadline is on a step, not on the whole.
     int WaitWhileProgressing(const std::function<uint64_t()>& progress,
                              std::chrono::milliseconds stall);
+    // True once the child sleeps in poll() (the one wait of a program that
+    // has nothing to do), within `timeout`; false when it exits first. The
+    // event that shows a program went back to waiting instead of ending.
+    bool WaitUntilAsleepInPoll(std::chrono::milliseconds timeout);
     void Signal(int signo);
     void Kill();
     // CPU time (user and system) used so far, in seconds; -1 when it

@@ -8,10 +8,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +33,44 @@ using Clock = std::chrono::steady_clock;
 
 long long MillisSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A driven clock that sends signo to the process from another thread when a
+// wait is about to sleep with nothing ready, so the signal comes while the
+// program waits, whatever the machine's speed.
+class SignalWhenTheWaitSleeps : public DrivenClock {
+public:
+    explicit SignalWhenTheWaitSleeps(int signo) : signo_(signo) {}
+    int SleepFor(int ms) override {
+        if (!sent_) {
+            sent_ = true;
+            std::thread([signo = signo_] { kill(getpid(), signo); }).join();
+        }
+        return ms;
+    }
+
+private:
+    int signo_;
+    bool sent_ = false;
+};
+
+// True once thread `tid` of this process is in one of the system calls
+// (the one it sleeps in, from /proc), within a generous deadline.
+bool BlockedIn(pid_t tid, std::initializer_list<long> calls) {
+    std::string path = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+    for (auto deadline = Clock::now() + std::chrono::seconds(30); Clock::now() < deadline;) {
+        std::ifstream in(path);
+        long number = -1;
+        if (in >> number && std::find(calls.begin(), calls.end(), number) != calls.end()) {
+            return true;
+        }
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+bool BlockedInRead(pid_t tid) {
+    return BlockedIn(tid, {SYS_read});
 }
 
 struct Call {
@@ -375,23 +419,31 @@ TEST_F(InstalledSignalsTest, ASignalDuringABlockingReadDoesNotFailTheRead) {
     ASSERT_GE(pipe.read, 0);
     ssize_t got = 0;
     int readErrno = 0;
-    std::atomic<bool> started{false};
+    std::atomic<pid_t> tid{0};
     std::thread reader([&] {
-        started = true;
+        tid = static_cast<pid_t>(syscall(SYS_gettid));
         char byte = 0;
         got = ::read(pipe.read, &byte, 1);
         readErrno = got < 0 ? errno : 0;
     });
-    while (!started) {
+    while (tid == 0) {
         std::this_thread::yield();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    bool blocked = BlockedInRead(tid);
     for (int signo : {SIGINT, SIGHUP, SIGTERM}) {
         pthread_kill(reader.native_handle(), signo);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The handlers have run on the reader (the pending flag is theirs), and
+    // the read it interrupted goes on.
+    for (auto deadline = Clock::now() + std::chrono::seconds(30);
+         !platform::SignalPending() && Clock::now() < deadline;) {
+        std::this_thread::yield();
+    }
+    bool stillBlocked = BlockedInRead(tid);
     ASSERT_EQ(::write(pipe.write, "x", 1), 1);
     reader.join();
+    EXPECT_TRUE(blocked) << "the reader never blocked in read()";
+    EXPECT_TRUE(stillBlocked) << "the read did not go on after the signals";
     EXPECT_EQ(got, 1) << strerror(readErrno);
     EXPECT_TRUE(platform::SignalPending());
     platform::DispatchPendingSignals();
@@ -417,15 +469,11 @@ TEST_F(InstalledSignalsTest, KillWithInterruptPostsClose) {
 TEST_F(InstalledSignalsTest, SignalFromAnotherThreadEndsTheWait) {
     HWND hwnd = MakeTopLevel("main");
     TakeQueuedMessages();
-    std::thread killer([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        kill(getpid(), SIGTERM);
-    });
+    SignalWhenTheWaitSleeps clock(SIGTERM);
     Clock::time_point start = Clock::now();
-    bool ready = platform::IdleWait(10000);
-    killer.join();
+    bool ready = platform::IdleWait(60000);
     EXPECT_TRUE(ready);
-    EXPECT_LT(MillisSince(start), 5000);
+    EXPECT_LT(MillisSince(start), 30000) << "the wait ran to its bound";
     // The wait only recorded the signal: no window heard of it, nothing is
     // queued until the queue is looked at.
     EXPECT_TRUE(g_delivered.empty());
@@ -484,8 +532,10 @@ TEST_F(InstalledSignalsTest, AnIdleQueueSleepsInOneWaitUntilASignal) {
     HWND hwnd = MakeTopLevel("main");
     TakeQueuedMessages();
     platform::SetQueueSleepLimit(platform::kForever);
-    std::thread killer([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The signal comes once this thread sleeps in the wait's poll().
+    pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    std::thread killer([self] {
+        BlockedIn(self, {SYS_poll, SYS_ppoll});
         kill(getpid(), SIGINT);
     });
     MSG msg{};

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -432,6 +433,22 @@ TEST_F(CommDriver, FlushReceiveDiscardsInput) {
     EXPECT_EQ(ReadPort(id, 1, 1), "d");
 }
 
+// True once the kernel holds at least `bytes` of input for the open port
+// (written at the far end, not read by the driver yet), within a generous
+// deadline.
+bool KernelHolds(int16_t id, int bytes) {
+    platform::comm::Port* p = platform::comm::FindPort(id);
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         p != nullptr && std::chrono::steady_clock::now() < deadline;) {
+        int held = 0;
+        if (ioctl(p->Fd(), FIONREAD, &held) == 0 && held >= bytes) {
+            return true;
+        }
+        std::this_thread::yield();
+    }
+    return false;
+}
+
 // Input the driver has not read yet, waiting in the kernel, is discarded
 // too; so is input that came after the driver's last read once a wait has
 // passed since.
@@ -444,8 +461,7 @@ TEST_F(CommDriver, FlushReceiveDiscardsWhatTheKernelHolds) {
         char b[1024];
         EXPECT_EQ(ReadComm(id, b, chunk), 0);  // a wait passes since the last read
         WriteMaster("xyz");
-        struct timespec settle = {0, 30 * 1000 * 1000};
-        nanosleep(&settle, nullptr);
+        ASSERT_TRUE(KernelHolds(id, 3));
         EXPECT_EQ(FlushComm(id, 1), 0);
         EXPECT_EQ(ReadComm(id, b, chunk), 0);
 
@@ -453,7 +469,7 @@ TEST_F(CommDriver, FlushReceiveDiscardsWhatTheKernelHolds) {
         ASSERT_EQ(ReadPort(id, 1, chunk), "a");  // the kernel is empty after this read
         EXPECT_EQ(ReadComm(id, b, chunk), 0);    // a wait passes
         WriteMaster("late");
-        nanosleep(&settle, nullptr);
+        ASSERT_TRUE(KernelHolds(id, 4));
         EXPECT_EQ(FlushComm(id, 1), 0);
         EXPECT_EQ(ReadComm(id, b, chunk), 0);
         WriteMaster("d");
