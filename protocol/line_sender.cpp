@@ -67,17 +67,43 @@ bool CloseQueued() {
     return PeekMessage(&msg, 0, WM_CLOSE, WM_ENDSESSION, PM_NOREMOVE) != 0;
 }
 
-// Waits for the answer to the frame just written: 1 ACK, 0 NAK (the
-// attempt failed), -1 when the transfer is over without acknowledgement
-// (BEL, or no answer in time), -2 when a close is queued. The port's wake
-// stays set for the caller to cancel, as after SettleAfterRefusal.
-int16_t AwaitAnswer() {
+// How long the frame takes to leave at the port's rate, in milliseconds:
+// at most MOST_BITS_PER_BYTE a byte, so a port a little slower than its
+// nominal rate has left it too.
+DWORD FrameLineMs() {
+    if (App.CommDcb.BaudRate == 0) {
+        return 0;
+    }
+    uint64_t bits = (uint64_t)(App.TxLineLen) * MOST_BITS_PER_BYTE;
+    return (DWORD)(bits * MS_PER_SECOND / App.CommDcb.BaudRate);
+}
+
+// The answer's deadline in milliseconds after the write began, when writeMs
+// of them went by in the write: the answer timeout counted from when the
+// frame can have left the port, its line time after the write began or the
+// end of the write when the port took longer (CTS held, a slow drain). A
+// long line at a low rate thus gets its whole timeout once it has crossed.
+// Counted in 64 bits and capped.
+DWORD AnswerDeadlineMs(DWORD writeMs) {
+    uint64_t from = FrameLineMs();
+    if (writeMs > from) {
+        from = writeMs;
+    }
+    uint64_t ms = from + AnswerWaitMs();
+    return ms > 0xFFFFFFFFu ? 0xFFFFFFFFu : (DWORD)(ms);
+}
+
+// Waits for the answer to the frame whose write began at writtenAt, until
+// deadlineMs after it: 1 ACK, 0 NAK (the attempt failed), -1 when the
+// transfer is over without acknowledgement (BEL, or no answer in time), -2
+// when a close is queued. The port's wake stays set for the caller to
+// cancel, as after SettleAfterRefusal.
+int16_t AwaitAnswer(DWORD writtenAt, DWORD deadlineMs) {
     // The elapsed time is measured, not a deadline: a tick count that
     // wraps during the wait does not cut it short.
-    DWORD start = GetTickCount();
-    DWORD waitMs = AnswerWaitMs();
+    DWORD elapsed = GetTickCount() - writtenAt;
     // The port's wait sleeps until the answer comes or this time has come.
-    WakeAfter(waitMs);
+    WakeAfter(elapsed < deadlineMs ? deadlineMs - elapsed : 0);
     for (;;) {
         BYTE answer = 0;
         int16_t got = ReadComm(App.CommId, &answer, 1);
@@ -103,20 +129,11 @@ int16_t AwaitAnswer() {
                 return -2;
             }
         }
-        if (GetTickCount() - start >= waitMs) {
+        if (GetTickCount() - writtenAt >= deadlineMs) {
             App.TxFailure = TXF_NO_ANSWER;
             return -1;
         }
     }
-}
-
-// How long the frame takes to leave at the port's rate, in milliseconds.
-DWORD FrameLineMs() {
-    if (App.CommDcb.BaudRate == 0) {
-        return 0;
-    }
-    uint64_t bits = (uint64_t)(App.TxLineLen) * MOST_BITS_PER_BYTE;
-    return (DWORD)(bits * MS_PER_SECOND / App.CommDcb.BaudRate);
 }
 
 // The port's wait sleeps until a byte comes or the settling can end: at the
@@ -140,10 +157,10 @@ void SettleWake(DWORD sinceWrite, DWORD quietFor, DWORD busyMs, DWORD limitMs) {
 // line, or answered a part of the frame): another copy would double the
 // line, and no answer tells which, so the frame is not sent again and the
 // transmit fails. 1 to go on, 0 when BEL or an ACK came, -2 when a close is
-// queued. Waits at most the answer timeout.
-int16_t SettleAfterRefusal(DWORD writtenAt) {
+// queued. Waits at most until the answer's deadline, limitMs after the
+// write began at writtenAt.
+int16_t SettleAfterRefusal(DWORD writtenAt, DWORD limitMs) {
     DWORD busyMs = FrameLineMs();
-    DWORD limitMs = AnswerWaitMs();
     DWORD quietSince = GetTickCount();
     for (;;) {
         BYTE b = 0;
@@ -185,6 +202,12 @@ int16_t SendLine() {
         return 1;
     }
     WORD error = (WORD)(GetCommError(App.CommId, nullptr));
+    App.TxFailure = TXF_NOT_TAKEN;
+    // A signal ended the wait for the line to take the frame: the close it
+    // queued ends the transfer, there is no port error to report.
+    if (!(error & CE_IOE) && CloseQueued()) {
+        return 0;
+    }
     ReportCommError(IDS_COMMWRITEERROR, (UINT)(IDS_COMMERRORBASE | error));
     App.TxFailure = (error & CE_IOE) ? TXF_HUNG_UP : TXF_NOT_TAKEN;
     return 0;
@@ -207,14 +230,22 @@ int16_t SendLineWaitAck() {
         // Whatever came before the frame (noise, a late answer) is no answer
         // to it.
         FlushComm(App.CommId, 1);
+        // A frame the port cannot take at once is written as the line
+        // drains, up to the deadline of its answer.
+        DWORD writtenAt = GetTickCount();
+        WakeAfter(AnswerDeadlineMs(0));
         if (!SendLine()) {
+            CancelWake();
             if (App.TxFailure == TXF_HUNG_UP) {
                 return 0;
             }
+            if (CloseQueued()) {
+                return SEND_INTERRUPTED;
+            }
             continue;
         }
-        DWORD writtenAt = GetTickCount();
-        int16_t answer = AwaitAnswer();
+        DWORD deadlineMs = AnswerDeadlineMs(GetTickCount() - writtenAt);
+        int16_t answer = AwaitAnswer(writtenAt, deadlineMs);
         CancelWake();
         if (answer > 0) {
             App.TxFailure = TXF_NONE;
@@ -231,7 +262,7 @@ int16_t SendLineWaitAck() {
         if (App.RetryCount <= 0) {
             continue;
         }
-        int16_t settled = SettleAfterRefusal(writtenAt);
+        int16_t settled = SettleAfterRefusal(writtenAt, deadlineMs);
         CancelWake();
         if (settled == -2) {
             return SEND_INTERRUPTED;

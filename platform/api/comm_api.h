@@ -7,8 +7,8 @@
 // become CE_ bits for GetCommError. A byte that has left the driver stays
 // sent: FlushComm discards only what the driver itself still holds.
 //
-// No call here runs a window procedure. ReadComm, TransmitCommChar and
-// CloseComm may wait (in the platform's one wait, which a signal ends), and
+// No call here runs a window procedure. ReadComm, WriteComm,
+// TransmitCommChar and CloseComm may wait (in the platform's one wait, which a signal ends), and
 // a signal during the wait only becomes a message queued for the loop.
 #pragma once
 
@@ -31,7 +31,11 @@ int16_t SetCommState(const DCB* dcb);
 // caller polling it must not make spin.
 int16_t ReadComm(int16_t id, void* buffer, int16_t count);
 // Queues the bytes and sends what the line takes; returns the count queued
-// (negative on an error).
+// (negative on an error, the device gone). Bytes the queues cannot take at
+// once (a slow line, CTS held, a peer that stops reading) are queued as the
+// line takes them, in the platform's one wait, until the caller's wake time
+// (WakeAfter; without one it returns at once) or a signal. Fewer than count
+// queued then: CE_TXFULL pending (not when a signal ended the wait).
 int16_t WriteComm(int16_t id, const void* buffer, int16_t count);
 // Puts one byte on the line at once, ahead of queued data; 0 when accepted.
 int16_t TransmitCommChar(int16_t id, char ch);

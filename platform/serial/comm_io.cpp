@@ -54,6 +54,29 @@ void CollectCounters(Port& p) {
     p.icount = now;
 }
 
+// The bytes the queues could not take at once: the one wait watches the
+// port for room (POLLOUT while the transmit ring holds bytes), moves the
+// ring on into the kernel, and each time the ring has room more of the
+// bytes go in. Until all are queued, or the caller's wake time comes (its
+// deadline for the write; without one nothing is waited for), or a signal
+// arrives. Returns the count queued; the port may have vanished.
+size_t QueueAsTheLineTakes(Port& p, const uint8_t* in, size_t count) {
+    size_t taken = 0;
+    int id = p.id;
+    for (;;) {
+        taken += p.tx.Push(in + taken, count - taken);
+        if (taken == count || platform::SignalPending() || !platform::WakeTimeSet()) {
+            return taken;
+        }
+        UpdateWatch(p);
+        platform::IdleWait(platform::kForever);  // room, a signal or the wake time
+        if (FindPort(id) != &p || p.vanished) {
+            return taken;
+        }
+        PumpTx(p);
+    }
+}
+
 int KernelOutputQueued(void* context) {
     int queued = 0;
     if (ioctl(static_cast<Port*>(context)->Fd(), TIOCOUTQ, &queued) != 0) {
@@ -330,6 +353,12 @@ int16_t WriteComm(int16_t id, const void* buffer, int16_t count) {
     }
     taken += p->tx.Push(in + taken, total - taken);
     if (taken < total) {
+        taken += QueueAsTheLineTakes(*p, in + taken, total - taken);
+        if (FindPort(id) != p || p->vanished) {
+            return -1;
+        }
+    }
+    if (taken < total && !platform::SignalPending()) {
         p->errors |= CE_TXFULL;
     }
     if (taken > 0) {

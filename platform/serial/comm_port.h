@@ -18,7 +18,9 @@
 //   the device keeps error counters they are read with the data.
 // - The transmit ring holds only what the kernel could not take at once; it
 //   is sent as the line takes it (on later calls and from the wait, which
-//   watches the descriptor for POLLOUT while bytes are queued).
+//   watches the descriptor for POLLOUT while bytes are queued). A write
+//   larger than the kernel and the ring take waits in the one wait, as the
+//   line drains them, up to the caller's deadline.
 // - Time is the platform clock (GetTickCount) and every sleep is the one
 //   wait, so the CTS timeout and the drain deadline follow a driven clock
 //   and a signal ends a sleep at once.

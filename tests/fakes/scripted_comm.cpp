@@ -212,6 +212,9 @@ int16_t WriteComm(int16_t id, const void* buffer, int16_t count) {
     }
     std::string bytes(static_cast<const char*>(buffer), static_cast<size_t>(taken));
     S().written += bytes;
+    if (taken > 0) {
+        platform::NoteActivity();  // as the real driver: bytes moved are work
+    }
     if (S().onWrite) {
         S().onWrite(bytes);
     }

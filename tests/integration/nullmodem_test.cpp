@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/api/clock_api.h"
 #include "platform/api/comm_api.h"
 #include "platform/testing/platform_testing.h"
 #include "platform/testing/serial_testing.h"
@@ -631,6 +632,48 @@ TEST(NullModem, UnpluggedAndPluggedBackTheLinkLeadsToTheNewDevice) {
     }
     EXPECT_EQ(atA, "pong");
     EXPECT_EQ(atB, "ping");
+    EXPECT_EQ(CloseComm(id), 0);
+    close(b);
+    unsetenv("TAVRO_COM1");
+    EXPECT_EQ(cable.Stop(SIGTERM), 0);
+}
+
+// A frame larger than the line's queues take at once (the pty's buffer and
+// the cable's) is written as the paced line drains them, within the
+// caller's deadline: all of it queued, no CE_TXFULL, every byte across in
+// its order.
+TEST(NullModem, DriverWritesALargeFrameAsThePacedLineDrains) {
+    NullModem cable;
+    ASSERT_TRUE(cable.Start({"--rate", "115200"}));
+    setenv("TAVRO_COM1", cable.pathA.c_str(), 1);
+    int16_t id = OpenComm("com1", 1024, 256);
+    ASSERT_EQ(id, 0) << platform::CommLastOpenError();
+    DCB d = ProgramDcb(0);
+    d.BaudRate = 115200;
+    ASSERT_EQ(SetCommState(&d), 0);
+    int b = OpenEnd(cable.pathB);
+    ASSERT_GE(b, 0);
+
+    std::string frame = Pattern(32000, 9);
+    WakeAfter(30000);
+    int16_t n = WriteComm(id, frame.data(), static_cast<int16_t>(frame.size()));
+    CancelWake();
+    EXPECT_EQ(n, static_cast<int16_t>(frame.size()));
+    EXPECT_EQ(GetCommError(id, nullptr) & CE_TXFULL, 0);
+
+    std::string got;
+    auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (got.size() < frame.size() && Clock::now() < deadline) {
+        char buffer[4096];
+        ssize_t r = read(b, buffer, sizeof buffer);
+        if (r > 0) {
+            got.append(buffer, static_cast<size_t>(r));
+        }
+        char c;
+        ReadComm(id, &c, 1);  // its wait moves the transmit queue on
+    }
+    EXPECT_EQ(got.size(), frame.size());
+    EXPECT_TRUE(got == frame) << "bytes lost or out of order";
     EXPECT_EQ(CloseComm(id), 0);
     close(b);
     unsetenv("TAVRO_COM1");

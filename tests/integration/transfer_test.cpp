@@ -75,6 +75,49 @@ TEST_F(TransferTest, FilesArriveIdenticalOverTheCable) {
     }
 }
 
+// Long lines at low rates, on a cable paced at the rate both copies set: the
+// sender's timeout (the default second) counts from when the line can have
+// crossed, and the receiver, whose bytes come a UART's FIFO at a time,
+// takes a frame still arriving for no silence.
+TEST_F(TransferTest, LongLinesPassAtLowRatesWithTheDefaultTimeout) {
+    struct Case {
+        const char* name;
+        const char* rate;
+        const char* fifo;
+        size_t lineBytes;
+        const char* receiverWait;  // the receiver's silence, as /d gives it
+    };
+    const Case cases[] = {
+        {"9600 bit/s, 8192-byte lines", "/b9600", "1", 8192, "/d30"},
+        {"300 bit/s, FIFO of 16, 2 s of silence", "/b300", "16", 300, "/d2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A line of printable bytes as long as the case's, then a short one.
+        std::string content;
+        for (size_t line = 0; line < 2; ++line) {
+            for (size_t i = 0; i < (line == 0 ? c.lineBytes : 10); ++i) {
+                content += static_cast<char>(0x21 + (i * 7 + line) % 94);
+            }
+            content += "\r\n";
+        }
+        Cable cable;
+        ASSERT_TRUE(StartCable(&cable, {"--pace", "--fifo", c.fifo}));
+        fs::path rx = Dir(std::string("rx-") + c.rate + "-" + c.fifo);
+        fs::path tx = Dir(std::string("tx-") + c.rate + "-" + c.fifo);
+        WriteWholeFile(tx / "in.txt", content);
+        ChildProcess receiver = StartTavro(rx, {"out.txt", "/p1r", c.rate, c.receiverWait, "/x"},
+                                           {{"TAVRO_COM1", cable.endA}});
+        ASSERT_TRUE(WaitForText(rx / "stdout.log", "Waiting for file \"out.txt\"", 10s))
+            << Log(rx) << Errors(rx);
+        ChildProcess sender =
+            StartTavro(tx, {"in.txt", "/p1", c.rate, "/x"}, {{"TAVRO_COM1", cable.endB}});
+        EXPECT_EQ(sender.Wait(120s), 0) << Log(tx) << Errors(tx);
+        EXPECT_EQ(receiver.Wait(30s), 0) << Log(rx) << Errors(rx);
+        EXPECT_TRUE(ReadWholeFile(rx / "out.txt") == content);
+    }
+}
+
 // Settings saved at the end of a run, in the copy's own TAVRO_DIR.
 std::string SavedSettings(const fs::path& dir) {
     return ReadWholeFile(dir / "vuk.ini");

@@ -252,7 +252,9 @@ TEST_F(LineSenderTest, NoAnswerTimesOutAfterTimeoutSecs) {
         EXPECT_EQ(SendLineWaitAck(), 0);
         DWORD waited = clock_.Ticks() - before;
         EXPECT_GE(waited, c.expectedMs);
-        EXPECT_LE(waited, c.expectedMs + 20);
+        // Each of the few readings of the clock around the write and the
+        // wait moves this clock on by 7 ms.
+        EXPECT_LE(waited, c.expectedMs + 35);
         EXPECT_EQ(App.TimeoutSecs, c.storedSecs);
     }
 }
@@ -316,7 +318,9 @@ TEST_F(LineSenderTest, ShortWriteIsReportedAndEndsWithoutWaiting) {
         DWORD before = clock_.Ticks();
         EXPECT_EQ(SendLineWaitAck(), 0);
         EXPECT_EQ(PaneText(), c.report);
-        EXPECT_EQ(clock_.Ticks(), before) << "the sender waited after a short write";
+        // Each reading of the clock moves it on by 1 ms; waiting for an
+        // answer would move it by the 1000 ms timeout.
+        EXPECT_LT(clock_.Ticks() - before, 100u) << "the sender waited after a short write";
     }
 }
 
@@ -483,6 +487,54 @@ TEST_F(LineSenderTest, AnswerCountsUntilTheTimeout) {
         } else {
             PlaceFrame("AB");
         }
+        EXPECT_EQ(SendLineWaitAck(), c.result);
+        EXPECT_EQ(answered, c.result == 1) << "the result is the peer's answer";
+        while (scripted_comm::Pending() > 0) {
+            BYTE b;
+            ReadComm(App.CommId, &b, 1);
+        }
+    }
+}
+
+// The answer's timeout counts from when the frame can have left the port:
+// its length at the port's rate (at most 12 bits a byte) after the write
+// began. So a line of 8192 bytes at 300 bit/s, which crosses the line in
+// 273 s (10 bits a byte), gets its answer within the default 1 s after
+// that, as at 4 Mbit/s; an answer later than the line time and the timeout
+// is still too late.
+TEST_F(LineSenderTest, AnswerTimeoutCountsFromWhenTheFrameCanHaveLeft) {
+    struct Case {
+        const char* name;
+        DWORD rate;
+        size_t dataBytes;
+        DWORD answerAfterMs;
+        int16_t result;
+    };
+    auto crossing = [](DWORD rate, size_t dataBytes, DWORD bitsPerByte) {
+        return static_cast<DWORD>((dataBytes + 2) * bitsPerByte * 1000 / rate);
+    };
+    const Case cases[] = {
+        {"1 KB at 9600 bit/s", 9600, 1024, crossing(9600, 1024, 10) + 900, 1},
+        {"8192 bytes at 300 bit/s", 300, 8192, crossing(300, 8192, 10) + 900, 1},
+        {"8192 bytes at 300 bit/s, answer too late", 300, 8192, crossing(300, 8192, 12) + 1100, 0},
+        {"8192 bytes at 4000000 bit/s", 4000000, 8192, 900, 1},
+        {"8192 bytes at 4000000 bit/s, answer too late", 4000000, 8192, 1200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App.CommDcb.BaudRate = c.rate;
+        DWORD start = 0;
+        bool answered = false;
+        scripted_comm::OnWrite([&](const std::string&) { start = clock_.Ticks(); });
+        scripted_comm::OnIdleRead([&] {
+            clock_.Advance(100);
+            platform::NoteActivity();
+            if (!answered && clock_.Ticks() - start >= c.answerAfterMs) {
+                answered = true;
+                scripted_comm::Feed("\x06");
+            }
+        });
+        PlaceFrame(std::string(c.dataBytes, 'a'));
         EXPECT_EQ(SendLineWaitAck(), c.result);
         EXPECT_EQ(answered, c.result == 1) << "the result is the peer's answer";
         while (scripted_comm::Pending() > 0) {

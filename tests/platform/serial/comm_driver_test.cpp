@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/api/clock_api.h"
 #include "platform/api/comm_api.h"
 #include "platform/base/event_wait.h"
 #include "platform/frontend/frontend.h"
@@ -367,6 +368,42 @@ TEST_F(CommDriver, TransmitCommCharWaitsForRoomAndGoesAheadOfTheQueue) {
     std::string expected = accepted.substr(0, split) + "Z" + accepted.substr(split);
     ASSERT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected) << "the byte goes after what the kernel held, before the queue";
+}
+
+// A peer that stops reading: bytes the full queues cannot take are waited
+// for up to the caller's wake time (its deadline), in the one wait, and
+// only then does the write come back short with CE_TXFULL. Without a wake
+// time it comes back at once.
+TEST_F(CommDriver, WriteToAFullLineWaitsForTheDeadlineThenReportsTxFull) {
+    DrivenClock clock;
+    clock.SetWaitsAdvance(true);
+    int16_t id = OpenAndSet();
+    size_t queued = 0;
+    FillTheLine(id, &queued);
+    ASSERT_GT(queued, 0u);
+    GetCommError(id, nullptr);
+    std::string frame = AllByteValues(100);
+
+    struct Case {
+        const char* name;
+        DWORD wakeMs;  // 0: no wake time
+    };
+    const Case cases[] = {{"deadline in 700 ms", 700}, {"no deadline", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.wakeMs > 0) {
+            WakeAfter(c.wakeMs);
+        }
+        DWORD before = clock.Ticks();
+        int16_t n = WriteComm(id, frame.data(), static_cast<int16_t>(frame.size()));
+        DWORD waited = clock.Ticks() - before;
+        CancelWake();
+        EXPECT_GE(n, 0);
+        EXPECT_LT(n, static_cast<int16_t>(frame.size()));
+        EXPECT_GE(waited, c.wakeMs);
+        EXPECT_LT(waited, c.wakeMs + 100);
+        EXPECT_EQ(GetCommError(id, nullptr) & CE_TXFULL, CE_TXFULL);
+    }
 }
 
 TEST_F(CommDriver, CloseOfAStuckLineEndsAtTheCtsTimeout) {
