@@ -26,8 +26,9 @@ int16_t SetCommState(const DCB* dcb);
 // The count of bytes moved into buffer (up to the first byte that came with
 // a line error), 0 when none is waiting, or -1 when that byte is next: it is
 // dropped and its error is pending (see GetCommError). With its queue empty it
-// first waits a few milliseconds for input (a byte, a key or a signal ends
-// the wait at once); so does a call on a vanished or closed port, which a
+// first waits for input (a byte, a key or a signal ends the wait at once):
+// until the program's wake time (WakeAfter) when one is set, else at most
+// 10 ms; so does a call on a vanished or closed port, which a
 // caller polling it must not make spin.
 int16_t ReadComm(int16_t id, void* buffer, int16_t count);
 // Queues the bytes and sends what the line takes; returns the count queued

@@ -3,10 +3,12 @@
 // texts, drawing objects, help, the tick count.
 //
 // Contracts the program relies on:
-// - PeekMessage never blocks for long: with the queue empty and nothing done
-//   since its last look it waits at most a few milliseconds in one poll() on
-//   every input (front-end, open ports, the signal pipe), and any input ends
-//   the wait at once.
+// - PeekMessage returns at once when a message is waiting, and the first
+//   look at an empty queue after work returns at once too. A look at an
+//   empty queue with nothing done since the last one sleeps in one poll() on
+//   every input (front-end, open ports, the signal pipe) until input, a
+//   signal or the program's wake time (WakeAfter): a loop with nothing to do
+//   costs no CPU and no wake-up, and any input ends the sleep at once.
 // - PostMessage queues behind the waiting messages, in order; SendMessage
 //   calls the target procedure before it returns (nesting allowed).
 // - PostQuitMessage makes WM_QUIT the next message PeekMessage takes.

@@ -7,9 +7,11 @@
 //
 // Idle rule: callers that would otherwise spin (PeekMessage finding the queue
 // empty with nothing done since its last look, ReadComm finding no byte)
-// call IdleWait with a bound of a few milliseconds; any input ends the wait
-// at once. Work done by the platform (a message dispatched, a byte moved)
-// calls NoteActivity, so a busy transfer never waits.
+// sleep in IdleWait until input, a signal or the program's wake time
+// (WakeAfter); only a caller that polls without a wake time set (ReadComm)
+// bounds its sleep, by kIdleWaitMs. Any input ends the wait at once. Work
+// done by the platform (a message dispatched, a byte moved) calls
+// NoteActivity, so a busy transfer never waits.
 #pragma once
 
 #include <cstddef>
