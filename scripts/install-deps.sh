@@ -4,6 +4,8 @@
 # run as root; otherwise names the missing ones and fails.
 set -euo pipefail
 
+# libncurses-dev holds the wide library the full-screen front-end links
+# (libncursesw; Debian's libncursesw-dev was folded into it).
 # The desktop front-end's libraries are optional for a build (it is left out
 # without them) but part of what the tests cover, with the X server, the key
 # sender, the font and the desktop entry checker its tests use.

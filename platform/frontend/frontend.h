@@ -120,11 +120,40 @@ public:
 inline bool OffersRetry(UINT type) {
     return (type & 0x000F) == MB_RETRYCANCEL;
 }
-// How a byte of received text shows where it must not act on a terminal
-// (an echoed line may hold any byte): a C0 control or DEL in caret notation
-// (^[ for ESC, ^M, ^? for DEL), a C1 control as \x9b, any other byte as
-// itself. Writes the form to `form` and returns its length (at most 4).
-size_t ShownByteForm(unsigned char c, char form[5]);
+// How text shows on a terminal, the one rule of both front-ends (the
+// console's output, the full-screen cells, and both titles): an echoed line
+// or a file name may hold any byte, and none may reach the terminal as a
+// control.
+//
+// The text is read in units. Where the locale's character set is UTF-8, a
+// well-formed UTF-8 sequence is one character; elsewhere a byte is the
+// locale's character when the locale has one for it. A printable character
+// is drawn as itself in wcwidth() cells (1, or 2 for a wide one). Anything
+// else is drawn as ASCII text, one cell per letter: a C0 control or DEL in
+// caret notation (^[ for ESC, ^M, ^? for DEL), a C1 control (a byte, or
+// the character U+0080 to U+009F) as \x9b of its value, a byte that is no
+// character (ill-formed UTF-8; no character in the locale) as \xNN, and a
+// character that takes no cell or is not printable (a combining mark, a
+// zero-width or bidirectional format character) as \uNNNN.
+struct ShownUnit {
+    size_t len = 1;      // bytes of the text it stands for, at least 1
+    char32_t ch = 0;     // the character drawn, 0 when `form` is drawn
+    int width = 1;       // cells it takes
+    char form[12] = {};  // the ASCII form, NUL-ended, when ch is 0
+};
+// The unit that starts at text[pos] (pos < text.size()).
+ShownUnit NextShownUnit(std::string_view text, size_t pos);
+// Whether the locale's character set is UTF-8 (LC_CTYPE).
+bool LocaleIsUtf8();
+// The cells `text` takes on a terminal by that rule (a tab counted as one).
+int ShownWidth(std::string_view text);
+// The start of the character before `at` and after it in `text`: a UTF-8
+// character is one step where the locale is UTF-8, a byte elsewhere.
+size_t PreviousCharacter(std::string_view text, size_t at);
+size_t NextCharacter(std::string_view text, size_t at);
+// `text` as a terminal may show it: each unit's own bytes when it is a
+// character, its form otherwise (tab and line end included: for a title).
+std::string ShownText(std::string_view text);
 // Puts an answer into the caller's buffer of outSize bytes (at least one),
 // cut to outSize - 1 bytes and ended with a NUL.
 void CopyAnswer(const std::string& answer, char* out, size_t outSize);

@@ -4,6 +4,7 @@
 // front-end given back.
 #include "platform/api/startup_api.h"
 
+#include <clocale>
 #include <memory>
 
 #include "platform/base/event_wait.h"
@@ -24,6 +25,10 @@ HINSTANCE StartPlatform(const ResourceSet* resources) {
     // Signal handlers first: the terminal library leaves handlers it finds
     // installed alone.
     InstallSignalHandlers();
+    // The user's character set (LC_CTYPE only: numbers and messages stay as
+    // the program writes them): the front-ends show UTF-8 text as UTF-8 in a
+    // UTF-8 locale, and the terminal library writes wide characters in it.
+    std::setlocale(LC_CTYPE, "");
     SetHelpDirectories(DefaultHelpDirectories(ResolveSettingsDirectory()));
     g_frontEnd = MakeChosenFrontEnd();
     SetFrontEnd(g_frontEnd.get());

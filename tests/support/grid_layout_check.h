@@ -39,7 +39,7 @@ inline std::string TextAt(const platform::CellGrid& grid, const platform::CellRe
     return row.substr(static_cast<size_t>(r.left), static_cast<size_t>(r.right - r.left + 1));
 }
 
-inline bool IsLine(uint16_t glyph) {
+inline bool IsLine(char32_t glyph) {
     return glyph >= platform::kGlyphHLine && glyph <= platform::kGlyphTeeRight;
 }
 

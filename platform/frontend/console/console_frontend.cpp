@@ -40,6 +40,27 @@ constexpr size_t kUnbounded = static_cast<size_t>(-1);
 // out only while the reader keeps taking it.
 constexpr DWORD kQuietAfterSignalMs = 250;
 
+// True when the bytes from text[pos] to its end are the start of a UTF-8
+// character cut short, in a UTF-8 locale: the rest may come with the next
+// append.
+bool StartsCharacter(const std::string& text, size_t pos) {
+    unsigned char lead = static_cast<unsigned char>(text[pos]);
+    size_t need = lead >= 0xC2 && lead <= 0xDF   ? 2
+                  : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                 : 0;
+    size_t have = text.size() - pos;
+    if (need == 0 || have >= need || !LocaleIsUtf8()) {
+        return false;
+    }
+    for (size_t i = pos + 1; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // True when `a` and `b` are the same open file (standard output and error
 // both into one pipe, terminal or file), so that one queue keeps their
 // order.
@@ -82,14 +103,13 @@ ConsoleFrontEnd::ConsoleFrontEnd(int outFd, int errFd, std::string terminalPath)
 
 ConsoleFrontEnd::~ConsoleFrontEnd() {
     WaitForPager();
-    std::string out;
-    if (heldC2_) {
-        out += '\xC2';
+    // What was held back for the next append: a CR, or the start of a
+    // character that never came whole.
+    if (held_ == "\r") {
+        WriteOut(outIsTerminal_ ? "^M" : "\r");
+    } else if (!held_.empty()) {
+        WriteOut(outIsTerminal_ ? ShownText(held_) : held_);
     }
-    if (heldCr_) {
-        out += outIsTerminal_ ? "^M" : "\r";
-    }
-    WriteOut(out);
     // The rest of the log goes out while the reader takes it; a reader that
     // takes nothing for the stall time (or a quarter of a second after a
     // signal) is given up on, and standard error says how much it missed.
@@ -136,30 +156,6 @@ void ConsoleFrontEnd::WriteErr(const std::string& text) {
     err_->Write(text);
 }
 
-void ConsoleFrontEnd::AddShown(unsigned char c, std::string* out) {
-    if (!outIsTerminal_) {
-        *out += static_cast<char>(c);
-        return;
-    }
-    if (heldC2_) {
-        heldC2_ = false;
-        if (c >= 0x80 && c <= 0x9F) {
-            *out += "\\xc2";
-            AddShown(c, out);
-            return;
-        }
-        *out += '\xC2';
-    }
-    if (c == 0xC2) {
-        heldC2_ = true;
-    } else if (c == '\t' || c == '\n') {
-        *out += static_cast<char>(c);
-    } else {
-        char form[5];
-        out->append(form, ShownByteForm(c, form));
-    }
-}
-
 void ConsoleFrontEnd::ClearProgress() {
     if (progressShown_) {
         progressShown_ = false;
@@ -198,23 +194,40 @@ void ConsoleFrontEnd::TextInserted(HWND /*edit*/, size_t /*pos*/, const char* te
         return;
     }
     ClearProgress();
+    std::string all = std::move(held_);
+    held_.clear();
+    all.append(text, len);
     std::string out;
-    out.reserve(len + 1);
-    for (size_t i = 0; i < len; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (heldCr_) {
-            heldCr_ = false;
-            if (c == '\n') {
-                AddShown('\n', &out);
-                continue;
-            }
-            AddShown('\r', &out);
-        }
+    out.reserve(all.size() + 1);
+    size_t i = 0;
+    while (i < all.size()) {
+        char c = all[i];
         if (c == '\r') {
-            heldCr_ = true;
+            if (i + 1 == all.size()) {
+                held_ = "\r";  // the next append tells whether an LF follows
+                break;
+            }
+            bool crlf = all[i + 1] == '\n';
+            out += crlf ? "\n" : outIsTerminal_ ? "^M" : "\r";
+            i += crlf ? 2 : 1;
             continue;
         }
-        AddShown(c, &out);
+        if (!outIsTerminal_ || c == '\t' || c == '\n') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (StartsCharacter(all, i)) {
+            held_ = all.substr(i);  // the rest of the character comes next
+            break;
+        }
+        ShownUnit unit = NextShownUnit(all, i);
+        if (unit.ch != 0) {
+            out.append(all, i, unit.len);
+        } else {
+            out += unit.form;
+        }
+        i += unit.len;
     }
     WriteOut(out);
 }
@@ -225,13 +238,7 @@ void ConsoleFrontEnd::TitleChanged(HWND /*hwnd*/, const char* title) {
     if (!errIsTerminal_) {
         return;
     }
-    std::string sequence = "\x1b]0;";
-    for (const char* p = OrEmpty(title); *p != '\0'; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        sequence += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-    }
-    sequence += '\a';
-    WriteErr(sequence);
+    WriteErr("\x1b]0;" + ShownText(OrEmpty(title)) + "\a");
 }
 
 bool ConsoleFrontEnd::AskLine(const std::string& prompt, std::string* answer) {

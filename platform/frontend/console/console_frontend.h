@@ -52,18 +52,19 @@ public:
     // Only insertions at the end are written. CR LF becomes "\n", also when
     // the CR ends one append and the LF starts the next: a CR at the end of
     // an append is held back until the next byte shows whether it is alone;
-    // a lone CR is then written as it is. When `outFd` is a terminal, no
-    // control byte of the text reaches it as one (an echoed line may hold
-    // any byte): C0 controls but tab and the line end, and DEL, are written
-    // in caret notation (^[, ^M, ^?), C1 controls (0x80 to 0x9F, also as
-    // UTF-8 C2 80 to C2 9F) as \x9b. A file or pipe gets the bytes as they
-    // are.
+    // a lone CR is then written as it is. When `outFd` is a terminal, the
+    // text is shown by the front-ends' one rule (NextShownUnit, frontend.h):
+    // characters of the locale as themselves, every control (C0 but tab
+    // and the line end, DEL, C1 also as UTF-8) and every byte that is no
+    // character in a visible ASCII form, so nothing of an echoed line acts
+    // on the terminal. A file or pipe gets the bytes as they are.
     void TextInserted(HWND edit, size_t pos, const char* text, size_t len, bool atEnd) override;
     // Removed text is not shown: what was written stays written.
     void TextRemoved(HWND edit, size_t pos, size_t len) override;
     // ESC ] 0 ; title BEL on `errFd` when it is a terminal, nothing otherwise.
-    // Control characters in the title are written as '?', so a file name
-    // cannot end the sequence early or send its own.
+    // The title is shown by the same rule as the pane (ShownText), so a file
+    // name cannot end the sequence early or send its own, and a UTF-8 name
+    // shows as itself.
     void TitleChanged(HWND hwnd, const char* title) override;
 
     // Shows "<prompt> [<initial>]: " (or "<prompt>: " with no initial text)
@@ -122,8 +123,6 @@ private:
     // (a lower-case one) in either case.
     bool AskForLetter(const std::string& prompt, char letter);
 
-    // Adds one byte of pane text to out, in its safe form on a terminal.
-    void AddShown(unsigned char c, std::string* out);
     // Takes the progress line off the terminal, when it is shown.
     void ClearProgress();
 
@@ -131,8 +130,9 @@ private:
     int errFd_;
     std::string terminalPath_;
     bool outIsTerminal_;
-    bool heldCr_ = false;
-    bool heldC2_ = false;  // a UTF-8 lead byte C2 waits for the next byte
+    // The end of the last append held back: a CR (is an LF next?), or on a
+    // terminal the start of a UTF-8 character cut short.
+    std::string held_;
     bool errIsTerminal_;
     bool progressShown_ = false;
     bool progressWritten_ = false;  // a line was drawn since the transfer began

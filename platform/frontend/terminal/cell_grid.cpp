@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/frontend/frontend.h"
+
 namespace platform {
 
 CellRect CellRect::Intersect(const CellRect& o) const {
@@ -52,37 +54,71 @@ bool CellGrid::Writable(int row, int col) const {
     return clip_.Contains(row, col);
 }
 
-void CellGrid::Put(int row, int col, uint16_t glyph, uint8_t attr) {
+Cell& CellGrid::CellAt(int row, int col) {
+    return cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)];
+}
+
+void CellGrid::Put(int row, int col, char32_t glyph, uint8_t attr) {
     if (!Writable(row, col)) {
         return;
     }
-    cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)] =
-        Cell{glyph, attr, colour_};
+    Cell& cell = CellAt(row, col);
+    // No half of a wide character stays behind: the cell written was its
+    // second (the first goes blank) or its first (the second does).
+    if (cell.glyph == kGlyphWideTail && glyph != kGlyphWideTail && col > 0) {
+        CellAt(row, col - 1).glyph = ' ';
+    }
+    if (cell.glyph != kGlyphWideTail && col + 1 < cols_ &&
+        CellAt(row, col + 1).glyph == kGlyphWideTail) {
+        CellAt(row, col + 1).glyph = ' ';
+    }
+    cell = Cell{glyph, attr, colour_};
 }
 
-namespace {
-
-uint16_t Shown(unsigned char c) {
-    if (c == '\t') {
-        return ' ';
+void CellGrid::PutChar(int row, int col, char32_t ch, int width, uint8_t attr) {
+    if (width < 2) {
+        Put(row, col, ch, attr);
+        return;
     }
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
-        return '?';
+    if (Writable(row, col) && Writable(row, col + 1)) {
+        Put(row, col, ch, attr);
+        Put(row, col + 1, kGlyphWideTail, attr);
+        return;
     }
-    return c;
+    Put(row, col, ' ', attr);
+    Put(row, col + 1, ' ', attr);
 }
 
-}  // namespace
+int CellGrid::PutUnit(int row, int col, std::string_view text, size_t pos, uint8_t attr,
+                      size_t* len) {
+    if (text[pos] == '\t') {
+        *len = 1;
+        Put(row, col, ' ', attr);
+        return 1;
+    }
+    ShownUnit unit = NextShownUnit(text, pos);
+    *len = unit.len;
+    if (unit.ch != 0) {
+        PutChar(row, col, unit.ch, unit.width, attr);
+        return unit.width;
+    }
+    for (int k = 0; k < unit.width; ++k) {
+        Put(row, col + k, static_cast<unsigned char>(unit.form[k]), attr);
+    }
+    return unit.width;
+}
 
 int CellGrid::PutText(int row, int col, std::string_view text, uint8_t attr) {
-    for (char c : text) {
-        Put(row, col++, Shown(static_cast<unsigned char>(c)), attr);
+    for (size_t pos = 0; pos < text.size();) {
+        size_t len = 1;
+        col += PutUnit(row, col, text, pos, attr, &len);
+        pos += len;
     }
     return col;
 }
 
 int CellGrid::PutMnemonicText(int row, int col, std::string_view text, uint8_t attr) {
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size();) {
         uint8_t a = attr;
         if (text[i] == '&' && i + 1 < text.size()) {
             ++i;
@@ -90,7 +126,9 @@ int CellGrid::PutMnemonicText(int row, int col, std::string_view text, uint8_t a
                 a = static_cast<uint8_t>(attr | kAttrUnderline);
             }
         }
-        Put(row, col++, Shown(static_cast<unsigned char>(text[i])), a);
+        size_t len = 1;
+        col += PutUnit(row, col, text, i, a, &len);
+        i += len;
     }
     return col;
 }
@@ -147,7 +185,7 @@ const Cell& CellGrid::At(int row, int col) const {
 std::string CellGrid::RowText(int row) const {
     std::string out;
     for (int c = 0; c < cols_; ++c) {
-        out += GlyphAscii(At(row, c).glyph);
+        out += GlyphText(At(row, c).glyph);
     }
     return out;
 }
@@ -171,24 +209,47 @@ void CellGrid::SetCursor(int row, int col) {
     cursorCol_ = col;
 }
 
-char GlyphAscii(uint16_t glyph) {
+std::string GlyphText(char32_t glyph) {
     switch (glyph) {
         case kGlyphHLine:
-            return '-';
+            return "-";
         case kGlyphVLine:
-            return '|';
+            return "|";
         case kGlyphTopLeft:
         case kGlyphTopRight:
         case kGlyphBottomLeft:
         case kGlyphBottomRight:
         case kGlyphTeeLeft:
         case kGlyphTeeRight:
-            return '+';
+            return "+";
         case kGlyphCheck:
-            return '*';
+            return "*";
+        case kGlyphWideTail:
+            return "";
         default:
-            return glyph < 0x100 ? static_cast<char>(glyph) : '?';
+            break;
     }
+    if (glyph >= 0x110000) {
+        return "?";
+    }
+    // UTF-8 of the character.
+    std::string out;
+    if (glyph < 0x80) {
+        out += static_cast<char>(glyph);
+    } else if (glyph < 0x800) {
+        out += static_cast<char>(0xC0 | (glyph >> 6));
+        out += static_cast<char>(0x80 | (glyph & 0x3F));
+    } else if (glyph < 0x10000) {
+        out += static_cast<char>(0xE0 | (glyph >> 12));
+        out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (glyph & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (glyph >> 18));
+        out += static_cast<char>(0x80 | ((glyph >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (glyph & 0x3F));
+    }
+    return out;
 }
 
 std::string StripMnemonic(std::string_view text) {

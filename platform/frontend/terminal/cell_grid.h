@@ -14,10 +14,12 @@
 
 namespace platform {
 
-// Glyphs: 0..255 are the bytes of the system code page; the line-drawing
-// pieces and marks have their own codes above that range.
-enum Glyph : uint16_t {
-    kGlyphHLine = 0x100,
+// Glyphs: below 0x110000 the Unicode character drawn (text goes in by the
+// front-ends' one rule, NextShownUnit, so only printable characters and
+// ASCII forms get there); the line-drawing pieces and marks have their own
+// codes above Unicode's range.
+enum Glyph : char32_t {
+    kGlyphHLine = 0x110000,
     kGlyphVLine,
     kGlyphTopLeft,
     kGlyphTopRight,
@@ -26,6 +28,10 @@ enum Glyph : uint16_t {
     kGlyphTeeLeft,   // a separator's left end
     kGlyphTeeRight,  // a separator's right end
     kGlyphCheck,     // a checked menu item
+    // The second cell of a wide character, drawn with the first. A wide
+    // character is never found half: writing over either cell blanks the
+    // other.
+    kGlyphWideTail,
 };
 
 enum CellAttr : uint8_t {
@@ -49,7 +55,7 @@ enum CellColour : uint8_t {
 };
 
 struct Cell {
-    uint16_t glyph = ' ';
+    char32_t glyph = ' ';
     uint8_t attr = kAttrNone;
     uint8_t colour = kColourDefault;
     bool operator==(const Cell&) const = default;
@@ -89,10 +95,16 @@ public:
     // The cells, cursor and size of `other` (a copy of what was shown).
     void CopyCells(const CellGrid& other);
 
-    void Put(int row, int col, uint16_t glyph, uint8_t attr = kAttrNone);
-    // Writes the bytes of `text` from `col` on; returns the column after the
-    // last one written to (clipped cells count). Control characters show as
-    // '?' and tabs as a blank, so no byte can move the terminal's cursor.
+    void Put(int row, int col, char32_t glyph, uint8_t attr = kAttrNone);
+    // A character `width` cells wide (1 or 2) at `col`; a wide one whose two
+    // cells the clip does not both take shows as blanks in the cell it has.
+    void PutChar(int row, int col, char32_t ch, int width, uint8_t attr = kAttrNone);
+    // Writes `text` from `col` on, by the front-ends' rule for text on a
+    // terminal (NextShownUnit): a character of the locale in its cells
+    // (wcwidth), a control or a byte that is no character in its ASCII form
+    // (^[, \x9b, \xff), a tab as a blank, so no byte can move the
+    // terminal's cursor. Returns the column after the last one written to
+    // (clipped cells count).
     int PutText(int row, int col, std::string_view text, uint8_t attr = kAttrNone);
     // As PutText, but '&' marks the next character as the mnemonic
     // (underlined) and is not shown; "&&" shows one '&'.
@@ -107,7 +119,8 @@ public:
 
     const Cell& At(int row, int col) const;
     // One row as text for tests and captures: line pieces as '+', '-', '|',
-    // the check mark as '*'.
+    // the check mark as '*', characters in UTF-8 (a wide one's second cell
+    // adds nothing).
     std::string RowText(int row) const;
     // Every row, each ended by '\n'.
     std::string Text() const;
@@ -121,6 +134,9 @@ public:
 
 private:
     bool Writable(int row, int col) const;
+    Cell& CellAt(int row, int col);
+    // Puts one unit of text (NextShownUnit) at col; returns its width.
+    int PutUnit(int row, int col, std::string_view text, size_t pos, uint8_t attr, size_t* len);
 
     int rows_;
     int cols_;
@@ -132,9 +148,10 @@ private:
     int cursorCol_ = 0;
 };
 
-// Text form of a glyph for tests: the byte itself, or the ASCII stand-in of
-// a line piece or mark.
-char GlyphAscii(uint16_t glyph);
+// Text form of a glyph for tests: the character in UTF-8, the ASCII
+// stand-in of a line piece or mark, nothing for a wide character's second
+// cell.
+std::string GlyphText(char32_t glyph);
 // Mnemonic text without its '&' markers ("E&xit" -> "Exit").
 std::string StripMnemonic(std::string_view text);
 

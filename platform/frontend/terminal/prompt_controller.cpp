@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/frontend/frontend.h"
 #include "platform/winsys/winsys_for_frontends.h"
 
 namespace platform {
@@ -160,10 +161,10 @@ void PromptController::Key(const InputEvent& event) {
     view_.inputSelected = false;
     switch (event.code) {
         case VK_LEFT:
-            view_.inputCaret = wasSelected ? 0 : view_.inputCaret - (view_.inputCaret > 0 ? 1 : 0);
+            view_.inputCaret = wasSelected ? 0 : PreviousCharacter(view_.input, view_.inputCaret);
             break;
         case VK_RIGHT:
-            view_.inputCaret += view_.inputCaret < view_.input.size() ? 1 : 0;
+            view_.inputCaret = NextCharacter(view_.input, view_.inputCaret);
             break;
         case VK_HOME:
             view_.inputCaret = 0;
@@ -177,9 +178,13 @@ void PromptController::Key(const InputEvent& event) {
                 view_.input.clear();
                 view_.inputCaret = 0;
             } else if (event.code == VK_BACK && view_.inputCaret > 0) {
-                view_.input.erase(--view_.inputCaret, 1);
+                // A whole character goes, never a part of one.
+                size_t from = PreviousCharacter(view_.input, view_.inputCaret);
+                view_.input.erase(from, view_.inputCaret - from);
+                view_.inputCaret = from;
             } else if (event.code == VK_DELETE && view_.inputCaret < view_.input.size()) {
-                view_.input.erase(view_.inputCaret, 1);
+                size_t to = NextCharacter(view_.input, view_.inputCaret);
+                view_.input.erase(view_.inputCaret, to - view_.inputCaret);
             }
             break;
         default:

@@ -83,7 +83,8 @@ chtype ToCurses(const Cell& cell, const TerminalAbilities& abilities) {
             ch = ACS_DIAMOND;
             break;
         default:
-            // Bytes above ASCII have no agreed form on an unknown terminal.
+            // Characters above ASCII go through DrawCell's wide path; only
+            // a glyph that is none (a tail on its own) gets here as '?'.
             ch = cell.glyph >= 0x20 && cell.glyph < 0x7F ? static_cast<chtype>(cell.glyph) : '?';
             break;
     }
@@ -110,6 +111,29 @@ chtype ToCurses(const Cell& cell, const TerminalAbilities& abilities) {
         ch |= COLOR_PAIR(cell.colour);
     }
     return ch;
+}
+
+// Writes one cell at (r, c): ASCII and the line pieces as a chtype, any
+// other character as a wide character in the locale's encoding (it takes
+// its wcwidth cells); a wide character's second cell is written with its
+// first.
+void DrawCell(int r, int c, const Cell& cell, const TerminalAbilities& abilities) {
+    if (cell.glyph == kGlyphWideTail) {
+        return;
+    }
+    if (cell.glyph < 0x80 || cell.glyph >= 0x110000) {
+        mvaddch(r, c, ToCurses(cell, abilities));
+        return;
+    }
+    chtype look = ToCurses(Cell{' ', cell.attr, cell.colour}, abilities);
+    wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), L'\0'};
+    cchar_t wide;
+    if (setcchar(&wide, text, look & (A_ATTRIBUTES & ~A_COLOR),
+                 static_cast<short>(PAIR_NUMBER(look)), nullptr) != OK) {
+        mvaddch(r, c, '?' | (look & A_ATTRIBUTES));
+        return;
+    }
+    mvadd_wch(r, c, &wide);
 }
 
 // The colour pairs of the cell roles.
@@ -349,7 +373,7 @@ void TerminalFrontEnd::Show() {
             if (all || !(cell == shown_.At(r, c))) {
                 // The last cell of the screen is written too: ncurses knows
                 // how to do it without scrolling.
-                mvaddch(r, c, ToCurses(cell, abilities));
+                DrawCell(r, c, cell, abilities);
             }
         }
     }
@@ -364,7 +388,7 @@ void TerminalFrontEnd::Show() {
     std::string title = MainWindowTitle();
     if (title != title_) {
         title_ = title;
-        session_.SetTitle(title_);
+        session_.SetTitle(ShownText(title_));
     }
 }
 

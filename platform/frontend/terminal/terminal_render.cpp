@@ -71,24 +71,29 @@ void AddRegion(ScreenLayout* layout, const CellRect& rect, HitKind kind, HWND hw
 
 constexpr size_t kEditTabWidth = 8;
 
-// The columns the byte at pos takes when it starts at `column`: a tab to
-// the next tab stop, any other byte its shown form (ShownByteForm), so a
+// The unit of a line's text at pos (never running past the line's `end`)
+// as the terminal shows it: a tab stands to the next tab stop from `column`,
+// anything else is shown by the front-ends' one rule (NextShownUnit), so a
 // received line's escape sequences are seen for what they are and none
 // reaches the terminal.
-size_t ShownWidth(const std::string& text, size_t pos, size_t column) {
+ShownUnit PaneUnit(const std::string& text, size_t pos, size_t end, size_t column) {
     if (text[pos] == '\t') {
-        return kEditTabWidth - column % kEditTabWidth;
+        ShownUnit tab;
+        tab.ch = ' ';
+        tab.width = static_cast<int>(kEditTabWidth - column % kEditTabWidth);
+        return tab;
     }
-    char form[5];
-    return ShownByteForm(static_cast<unsigned char>(text[pos]), form);
+    return NextShownUnit(std::string_view(text).substr(0, end), pos);
 }
 
-// The screen column of the character at pos in the line that starts at
-// lineStart, with tabs expanded and control bytes in their shown form.
-size_t DisplayColumn(const std::string& text, size_t lineStart, size_t pos) {
+// The screen column of the character at pos in the line from lineStart to
+// lineEnd, with tabs expanded and every unit in its shown width.
+size_t DisplayColumn(const std::string& text, size_t lineStart, size_t lineEnd, size_t pos) {
     size_t column = 0;
-    for (size_t i = lineStart; i < pos && i < text.size(); ++i) {
-        column += ShownWidth(text, i, column);
+    for (size_t i = lineStart; i < pos && i < lineEnd;) {
+        ShownUnit unit = PaneUnit(text, i, lineEnd, column);
+        column += static_cast<size_t>(unit.width);
+        i += unit.len;
     }
     return column;
 }
@@ -102,6 +107,7 @@ void DrawEdit(CellGrid& grid, const WindowView& v) {
     int lines = (v.clientRect.bottom - v.clientRect.top) / kCellHeight;
     int columns = (v.clientRect.right - v.clientRect.left) / kCellWidth;
     uint8_t fontAttr = FontAttr(e.font);
+    const std::string& text = e.text.bytes();
     for (int i = 0; i < lines; ++i) {
         size_t line = e.firstLine + static_cast<size_t>(i);
         if (line >= e.text.LineCount()) {
@@ -112,27 +118,33 @@ void DrawEdit(CellGrid& grid, const WindowView& v) {
         int row = cells.top + i;
         // Tabs stand to the next multiple of kEditTabWidth columns, as in the
         // classic edit control; the view's first column is in characters.
-        size_t offset = DisplayColumn(e.text.bytes(), start, start + e.firstColumn);
-        size_t column = offset;
-        for (size_t pos = start + e.firstColumn; pos < end; ++pos) {
-            size_t width = ShownWidth(e.text.bytes(), pos, column);
-            char form[5];
-            if (e.text[pos] != '\t') {
-                ShownByteForm(static_cast<unsigned char>(e.text[pos]), form);
-            }
+        // The line is read from its start, so a character is never read
+        // from its middle; cells left of the view are not drawn.
+        long offset = static_cast<long>(DisplayColumn(text, start, end, start + e.firstColumn));
+        size_t column = 0;
+        for (size_t pos = start; pos < end;) {
+            ShownUnit unit = PaneUnit(text, pos, end, column);
             bool selected = pos >= e.selStart && pos < e.selEnd;
             uint8_t attr = static_cast<uint8_t>(fontAttr | (selected ? kAttrReverse : kAttrNone));
-            for (size_t k = 0; k < width; ++k) {
-                long c = static_cast<long>(column + k - offset);
-                if (c >= columns) {
-                    break;
+            long first = static_cast<long>(column) - offset;
+            if (unit.ch != 0 && unit.width == 2 && first >= 0 && first + 1 < columns) {
+                grid.PutChar(row, cells.left + static_cast<int>(first), unit.ch, 2, attr);
+            } else {
+                for (int k = 0; k < unit.width; ++k) {
+                    long c = first + k;
+                    if (c < 0 || c >= columns) {
+                        continue;
+                    }
+                    // A wide character cut by the view's edge shows as blanks.
+                    char32_t glyph = unit.ch == 0      ? static_cast<unsigned char>(unit.form[k])
+                                     : unit.width == 1 ? unit.ch
+                                                       : U' ';
+                    grid.Put(row, cells.left + static_cast<int>(c), glyph, attr);
                 }
-                std::string_view glyph =
-                    e.text[pos] == '\t' ? std::string_view(" ", 1) : std::string_view(&form[k], 1);
-                grid.PutText(row, cells.left + static_cast<int>(c), glyph, attr);
             }
-            column += width;
-            if (static_cast<long>(column - offset) >= columns) {
+            column += static_cast<size_t>(unit.width);
+            pos += unit.len;
+            if (static_cast<long>(column) - offset >= columns) {
                 break;
             }
         }
@@ -143,8 +155,10 @@ void DrawEdit(CellGrid& grid, const WindowView& v) {
     // The caret: its line and column relative to the view.
     size_t caretLine = e.text.LineOf(e.caret);
     size_t lineStart = e.text.LineStart(caretLine);
-    size_t caretColumn = DisplayColumn(e.text.bytes(), lineStart, e.caret);
-    size_t firstColumn = DisplayColumn(e.text.bytes(), lineStart, lineStart + e.firstColumn);
+    size_t lineEnd = e.text.LineEnd(caretLine);
+    size_t caretColumn = DisplayColumn(e.text.bytes(), lineStart, lineEnd, e.caret);
+    size_t firstColumn =
+        DisplayColumn(e.text.bytes(), lineStart, lineEnd, lineStart + e.firstColumn);
     long row = static_cast<long>(caretLine) - static_cast<long>(e.firstLine);
     long col = static_cast<long>(caretColumn) - static_cast<long>(firstColumn);
     if (row >= 0 && row < lines && col >= 0 && col < std::max(columns, 1)) {
@@ -634,10 +648,13 @@ void DrawPrompt(CellGrid& grid, const PromptView& prompt, ScreenLayout* layout) 
     }
     if (prompt.hasInput) {
         int fieldWidth = inside.right - inside.left + 1;
-        // Scroll the field so the caret stays visible.
-        size_t first = prompt.inputCaret >= static_cast<size_t>(fieldWidth)
-                           ? prompt.inputCaret - static_cast<size_t>(fieldWidth) + 1
-                           : 0;
+        // Scroll the field by whole characters so the caret stays visible.
+        std::string_view input(prompt.input);
+        size_t caret = std::min(prompt.inputCaret, input.size());
+        size_t first = 0;
+        while (first < caret && ShownWidth(input.substr(first, caret - first)) >= fieldWidth) {
+            first = NextCharacter(input, first);
+        }
         CellRect field{row, inside.left, row, inside.right};
         ++row;
         grid.Fill(field, kAttrUnderline);
@@ -645,7 +662,7 @@ void DrawPrompt(CellGrid& grid, const PromptView& prompt, ScreenLayout* layout) 
         shown = shown.substr(std::min(first, shown.size()));
         grid.PutText(field.top, field.left, shown,
                      prompt.inputSelected ? kAttrReverse : kAttrUnderline);
-        grid.SetCursor(field.top, field.left + static_cast<int>(prompt.inputCaret - first));
+        grid.SetCursor(field.top, field.left + ShownWidth(input.substr(first, caret - first)));
     }
     if (!prompt.buttons.empty()) {
         row = inside.bottom;

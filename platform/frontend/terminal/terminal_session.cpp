@@ -347,10 +347,12 @@ void TerminalSession::SetTitle(std::string_view title) {
     if (!open_ || !abilities_.title) {
         return;
     }
+    // The title comes shown by the front-ends' one rule (ShownText); a C0
+    // control or DEL, which could end the sequence, is refused once more.
     std::string sequence = "\x1b]0;";
     for (char ch : title) {
         unsigned char c = static_cast<unsigned char>(ch);
-        sequence += (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xA0)) ? '?' : ch;
+        sequence += (c < 0x20 || c == 0x7f) ? '?' : ch;
     }
     sequence += '\a';
     WriteRaw(sequence);

@@ -56,8 +56,9 @@ public:
     // Writes an escape sequence straight to the terminal (title,
     // clipboard), after what ncurses has buffered.
     void WriteRaw(std::string_view bytes);
-    // Sets the terminal's own title (nothing where it has none); control
-    // bytes in `title` are shown as '?'.
+    // Sets the terminal's own title (nothing where it has none). `title` is
+    // text as the front-ends show it (ShownText); a C0 control or DEL in it
+    // is written as '?' all the same.
     void SetTitle(std::string_view title);
 
 private:

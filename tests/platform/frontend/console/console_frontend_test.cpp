@@ -24,6 +24,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/pipe.h"
 #include "tests/support/pty.h"
+#include "tests/support/scoped_locale.h"
 #include "tests/support/wait_for_text.h"
 
 namespace {
@@ -73,51 +74,81 @@ TEST(ConsoleFrontEndTest, AppendedTextWithCrLfAsNewline) {
 }
 
 // On a terminal no byte of the pane's text reaches it as a control: C0
-// bytes but tab and the line end in caret notation, C1 bytes (also UTF-8
-// encoded) as \x9b. A pipe or file gets every byte unchanged.
+// bytes but tab and the line end in caret notation, C1 controls (a byte, or
+// UTF-8 encoded) as \x9b, bytes that are no character of the locale as
+// \xNN; characters of the locale as themselves. A pipe or file gets every
+// byte unchanged.
 TEST(ConsoleFrontEndTest, ControlBytesShowSafelyOnATerminal) {
     struct Case {
         const char* name;
         std::string text;
-        std::string onTerminal;
+        std::string inUtf8;   // on a terminal, in a UTF-8 locale
+        std::string inAscii;  // on a terminal, in the C locale
     };
     const Case cases[] = {
-        {"plain line", "abc\tdef\r\n", "abc\tdef\n"},
-        {"escape sequence", "\x1b[2J\x1b]0;x\a\r\n", "^[[2J^[]0;x^G\n"},
+        {"plain line", "abc\tdef\r\n", "abc\tdef\n", "abc\tdef\n"},
+        {"escape sequence", "\x1b[2J\x1b]0;x\a\r\n", "^[[2J^[]0;x^G\n", "^[[2J^[]0;x^G\n"},
         {"C1 CSI",
          "\x9b"
          "31m\r\n",
-         "\\x9b31m\n"},
+         "\\x9b31m\n", "\\x9b31m\n"},
         {"UTF-8 CSI",
          "\xc2\x9b"
          "31m",
-         "\\xc2\\x9b31m"},
-        {"UTF-8 letter", "\xc3\xa9t\xc2\xa0\r\n", "\xc3\xa9t\xc2\xa0\n"},
-        {"lone CR, DEL, NUL-free controls", "a\rb\x7f\x01\x1f", "a^Mb^?^A^_"},
-        {"8-bit text", "\xe9\xff\xa0", "\xe9\xff\xa0"},
+         "\\x9b31m", "\\xc2\\x9b31m"},
+        {"UTF-8 letters", "\xc3\xa9t\xc2\xa0\xe2\x82\xac\r\n", "\xc3\xa9t\xc2\xa0\xe2\x82\xac\n",
+         "\\xc3\\xa9t\\xc2\\xa0\\xe2\\x82\\xac\n"},
+        {"a wide character and a combining mark",
+         "\xe6\x97\xa5"
+         "e\xcc\x81",
+         "\xe6\x97\xa5"
+         "e\\u0301",
+         "\\xe6\\x97\\xa5"
+         "e\\xcc\\x81"},
+        {"lone CR, DEL, NUL-free controls", "a\rb\x7f\x01\x1f", "a^Mb^?^A^_", "a^Mb^?^A^_"},
+        {"8-bit text that is no UTF-8", "\xe9\xff\xa0", "\\xe9\\xff\\xa0", "\\xe9\\xff\\xa0"},
+        {"a character cut short at the end", "ab\xe2\x82", "ab\\xe2\\x82", "ab\\xe2\\x82"},
     };
     constexpr PtyOptions kRawTerminal{.openSlave = true, .echo = false, .raw = true};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Pty pty(kRawTerminal);
-        ASSERT_GE(pty.slave(), 0);
-        {
-            ConsoleFrontEnd frontEnd(pty.slave(), -1, "");
-            frontEnd.TextInserted(1, 0, c.text.data(), c.text.size(), true);
-        }
-        EXPECT_EQ(ReadWaiting(pty.master(), 50), c.onTerminal);
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        ScopedCtypeLocale ctype(locale);
+        ASSERT_TRUE(ctype.ok()) << locale;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + locale);
+            Pty pty(kRawTerminal);
+            ASSERT_GE(pty.slave(), 0);
+            {
+                ConsoleFrontEnd frontEnd(pty.slave(), -1, "");
+                frontEnd.TextInserted(1, 0, c.text.data(), c.text.size(), true);
+            }
+            EXPECT_EQ(ReadWaiting(pty.master(), 50),
+                      std::string(locale) == "C" ? c.inAscii : c.inUtf8);
 
-        Pipe out;
-        {
-            ConsoleFrontEnd frontEnd(out.write, -1, "");
-            frontEnd.TextInserted(1, 0, c.text.data(), c.text.size(), true);
+            Pipe out;
+            {
+                ConsoleFrontEnd frontEnd(out.write, -1, "");
+                frontEnd.TextInserted(1, 0, c.text.data(), c.text.size(), true);
+            }
+            std::string plain = c.text;
+            for (size_t at = plain.find("\r\n"); at != std::string::npos; at = plain.find("\r\n")) {
+                plain.erase(at, 1);
+            }
+            EXPECT_EQ(ReadWaiting(out.read, 50), plain);
         }
-        std::string plain = c.text;
-        for (size_t at = plain.find("\r\n"); at != std::string::npos; at = plain.find("\r\n")) {
-            plain.erase(at, 1);
-        }
-        EXPECT_EQ(ReadWaiting(out.read, 50), plain);
     }
+}
+
+// A character split across two appends (an echoed line written in pieces)
+// is shown whole.
+TEST(ConsoleFrontEndTest, ACharacterSplitAcrossAppendsShowsWhole) {
+    ScopedCtypeLocale ctype("C.UTF-8");
+    ASSERT_TRUE(ctype.ok());
+    Pty pty({.openSlave = true, .echo = false, .raw = true});
+    ASSERT_GE(pty.slave(), 0);
+    ConsoleFrontEnd frontEnd(pty.slave(), -1, "");
+    frontEnd.TextInserted(1, 0, "\xe2\x82", 2, true);
+    frontEnd.TextInserted(1, 0, "\xac!", 2, true);
+    EXPECT_EQ(ReadWaiting(pty.master(), 50), "\xe2\x82\xac!");
 }
 
 TEST(ConsoleFrontEndTest, HeldCrIsWrittenAtTheEnd) {
@@ -143,15 +174,25 @@ TEST(ConsoleFrontEndTest, InsertionsNotAtTheEndAndRemovalsPrintNothing) {
 // ---- Title, diagnostics, message boxes ----------------------------------------
 
 TEST(ConsoleFrontEndTest, TitleGoesToATerminalAsItsTitle) {
+    ScopedCtypeLocale ctype("C.UTF-8");
+    ASSERT_TRUE(ctype.ok());
     Pty pty(kUserTerminal);
     ASSERT_GE(pty.slave(), 0);
     Pipe out;
     ConsoleFrontEnd frontEnd(out.write, pty.slave(), "");
     frontEnd.TitleChanged(1, "Transmitting [notes.txt]");
     EXPECT_EQ(ReadWaiting(pty.master()), "\x1b]0;Transmitting [notes.txt]\a");
-    // Control characters cannot end the sequence or start another.
-    frontEnd.TitleChanged(1, "a\a\x1b]0;b\n");
-    EXPECT_EQ(ReadWaiting(pty.master()), "\x1b]0;a??]0;b?\a");
+    // Control characters cannot end the sequence or start another; they
+    // show as in the pane.
+    frontEnd.TitleChanged(1, "a\a\x1b]0;b\n\xc2\x9b");
+    EXPECT_EQ(ReadWaiting(pty.master()), "\x1b]0;a^G^[]0;b^J\\x9b\a");
+    // A UTF-8 name shows as itself where the locale is UTF-8.
+    frontEnd.TitleChanged(1,
+                          "Transmitting [Gr\xc3\xbc\xc3\x9f"
+                          "e \xe2\x80\x94 \xc3\x9c.txt]");
+    EXPECT_EQ(ReadWaiting(pty.master()),
+              "\x1b]0;Transmitting [Gr\xc3\xbc\xc3\x9f"
+              "e \xe2\x80\x94 \xc3\x9c.txt]\a");
     EXPECT_EQ(ReadWaiting(out.read, 0), "");
 }
 

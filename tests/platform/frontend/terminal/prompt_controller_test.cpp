@@ -12,6 +12,7 @@
 #include "platform/frontend/terminal/prompt_controller.h"
 #include "platform/frontend/terminal/terminal_render.h"
 #include "tests/support/grid_layout_check.h"
+#include "tests/support/scoped_locale.h"
 
 namespace {
 
@@ -82,6 +83,49 @@ TEST(PromptController, FileNameBoxStartsSelectedSoTypingReplaces) {
         EXPECT_EQ(o.result, c.expected.result);
         EXPECT_EQ(o.input, c.expected.input);
     }
+}
+
+// In a UTF-8 locale the caret and the deleting keys step over whole
+// characters of a name, and the caret stands where the characters' cells
+// end.
+TEST(PromptController, EditingStepsOverWholeUtf8Characters) {
+    ScopedCtypeLocale ctype("C.UTF-8");
+    ASSERT_TRUE(ctype.ok());
+    const std::string name =
+        "Gr\xc3\xbc\xc3\x9f"
+        "e.txt";  // Grüße.txt
+    const struct {
+        const char* name;
+        std::string keys;
+        std::string input;
+    } cases[] = {
+        {"Backspace removes a two-byte character", "\x1b[F\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x7f",
+         "Gr\xc3\xbc"
+         "e.txt"},
+        {"Delete removes one", "\x1b[H\x1b[C\x1b[C\x1b[3~",
+         "Gr\xc3\x9f"
+         "e.txt"},
+        {"typing after a character keeps it whole", "\x1b[H\x1b[C\x1b[C\x1b[Cx",
+         "Gr\xc3\xbcx\xc3\x9f"
+         "e.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Type(FileNamePrompt(name), c.keys).input, c.input);
+    }
+    // The caret after "Grü" is in the fourth cell of the field.
+    PromptController prompt(FileNamePrompt(name));
+    platform::ScreenLayout layout;
+    for (const platform::InputEvent& e : platform::DecodeKeys("\x1b[H\x1b[C\x1b[C\x1b[C")) {
+        prompt.Handle(e, layout);
+    }
+    platform::CellGrid grid(24, 80);
+    platform::DrawPrompt(grid, prompt.View(), &layout);
+    ASSERT_TRUE(grid.CursorVisible());
+    std::string row = grid.RowText(grid.CursorRow());
+    size_t at = row.find(name);
+    ASSERT_NE(at, std::string::npos) << row;
+    EXPECT_EQ(row.substr(0, at).size() + 3, static_cast<size_t>(grid.CursorCol()));
 }
 
 TEST(PromptController, ButtonsByKeysAndMouse) {

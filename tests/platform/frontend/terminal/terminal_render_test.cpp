@@ -7,6 +7,7 @@
 #include "platform/frontend/terminal/terminal_render.h"
 #include "platform/winsys/winsys_for_frontends.h"
 #include "tests/platform/frontend/terminal/terminal_test_support.h"
+#include "tests/support/scoped_locale.h"
 
 namespace {
 
@@ -83,6 +84,33 @@ TEST_F(TerminalTest, PaneShowsItsTextAndFollowsAppendsAndScrolling) {
     platform::EditScroll(pane, 0, 2);
     Render();
     EXPECT_EQ(Row(2).substr(0, 7), "|ne 8  ");
+}
+
+// A UTF-8 file name shows as itself in the title bar and the pane, and a
+// wide character takes its two cells (the caret after it too).
+TEST_F(TerminalTest, Utf8TextShowsAsItselfInTheTitleAndThePane) {
+    ScopedCtypeLocale ctype("C.UTF-8");
+    ASSERT_TRUE(ctype.ok());
+    const std::string name =
+        "Gr\xc3\xbc\xc3\x9f"
+        "e \xe2\x80\x94 \xc3\x9c.txt";
+    SetWindowText(main, ("Transmitting [" + name + "]").c_str());
+    SetFocus(pane);
+    Append(name + "\r\n\xe6\x97\xa5\xe6\x9c\xac\t|\r\n\x1b[31m\xc2\x9b");
+    // The caret after the two wide characters: 18 bytes of the name, CR LF,
+    // six bytes.
+    SendMessage(pane, EM_SETSEL, 1, MAKELPARAM(26, 26));
+    Render();
+    EXPECT_NE(Row(0).find(" Transmitting [" + name + "] "), std::string::npos) << Row(0);
+    EXPECT_EQ(Row(2).substr(0, name.size() + 2), "|" + name + " ");
+    // Two wide characters, then the tab to column 8.
+    EXPECT_EQ(Row(3).substr(0, 1 + 6 + 5), "|\xe6\x97\xa5\xe6\x9c\xac    |");
+    EXPECT_EQ(grid.At(3, 2).glyph, platform::kGlyphWideTail);
+    EXPECT_EQ(grid.At(3, 9).glyph, U'|');
+    EXPECT_EQ(Row(4).substr(0, 12), "|^[[31m\\x9b ");
+    ASSERT_TRUE(grid.CursorVisible());
+    EXPECT_EQ(grid.CursorRow(), 3);
+    EXPECT_EQ(grid.CursorCol(), 5);
 }
 
 TEST_F(TerminalTest, LongLinesAreCutAtTheFrameAndControlBytesDoNotReachTheScreen) {
@@ -228,6 +256,69 @@ TEST(CellGrid, WritesAreClippedAndMnemonicsMarked) {
     EXPECT_EQ(platform::StripMnemonic("E&xit&&"), "Exit&");
     EXPECT_EQ(platform::MnemonicOf("A&&B&c"), 'c');
     EXPECT_EQ(platform::MnemonicOf("none"), 0);
+}
+
+// Text goes into the cells by the front-ends' one rule: characters of the
+// locale as themselves in their width, every control and every byte that is
+// no character in an ASCII form of one cell per letter.
+TEST(CellGrid, TextIsShownByTheFrontEndsRule) {
+    struct Case {
+        const char* locale;
+        std::string text;
+        std::string shown;  // RowText of the cells written
+        int cells;
+    };
+    const Case cases[] = {
+        {"C.UTF-8",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x80\x94 \xc3\x9c.txt",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x80\x94 \xc3\x9c.txt",
+         13},
+        {"C.UTF-8", "\xe2\x82\xac 5", "\xe2\x82\xac 5", 3},
+        {"C.UTF-8", "\xe6\x97\xa5\xe6\x9c\xac!", "\xe6\x97\xa5\xe6\x9c\xac!", 5},
+        {"C.UTF-8", "\x1b[2J\t\x7f", "^[[2J ^?", 8},
+        {"C.UTF-8",
+         "\xc2\x9b"
+         "1m",
+         "\\x9b1m", 6},
+        {"C.UTF-8", "\x9b\xff\xe2\x82", "\\x9b\\xff\\xe2\\x82", 16},
+        {"C.UTF-8", "e\xcc\x81", "e\\u0301", 7},
+        {"C", "Gr\xc3\xbc", "Gr\\xc3\\xbc", 10},
+        {"C", "\xc2\x9b", "\\xc2\\x9b", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + ": " + c.shown);
+        ScopedCtypeLocale ctype(c.locale);
+        ASSERT_TRUE(ctype.ok());
+        platform::CellGrid g(1, 40);
+        EXPECT_EQ(g.PutText(0, 0, c.text), c.cells);
+        EXPECT_EQ(g.RowText(0), c.shown + std::string(static_cast<size_t>(40 - c.cells), ' '));
+    }
+}
+
+// A wide character takes two cells and is never found half: writing over
+// either cell blanks the other, and a clip that cuts it leaves a blank.
+TEST(CellGrid, AWideCharacterTakesTwoCellsAndIsNeverHalf) {
+    ScopedCtypeLocale ctype("C.UTF-8");
+    ASSERT_TRUE(ctype.ok());
+    const std::string sun = "\xe6\x97\xa5";
+    platform::CellGrid g(4, 6);
+    g.PutText(0, 0, sun + sun);
+    EXPECT_EQ(g.At(0, 0).glyph, U'\u65e5');
+    EXPECT_EQ(g.At(0, 1).glyph, platform::kGlyphWideTail);
+    g.Put(0, 1, 'x');  // the second cell of the first
+    g.Put(0, 2, 'y');  // the first cell of the second
+    EXPECT_EQ(g.RowText(0), " xy   ");
+    g.PutText(1, 1, "ab");
+    g.PutText(1, 0, sun);  // over a narrow pair: both cells taken
+    EXPECT_EQ(g.RowText(1), sun + "b   ");
+    g.SetClip(platform::CellRect{2, 0, 3, 2});
+    EXPECT_EQ(g.PutText(2, 2, sun), 4);
+    EXPECT_EQ(g.RowText(2), "      ") << "cut by the clip: a blank, never half of it";
+    g.ResetClip();
+    g.PutText(3, 5, sun);
+    EXPECT_EQ(g.RowText(3), "      ") << "cut by the grid's edge";
 }
 
 }  // namespace
