@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <wchar.h>
 
 #include <algorithm>
 #include <string>
@@ -26,7 +27,7 @@ void FillBox(SDL_Surface* target, int x, int y, int w, int h, uint32_t rgb) {
     SDL_FillRect(target, &r, SDL_MapRGB(target->format, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF));
 }
 
-bool IsLine(uint16_t glyph) {
+bool IsLine(char32_t glyph) {
     return glyph >= kGlyphHLine && glyph <= kGlyphTeeRight;
 }
 
@@ -108,22 +109,23 @@ bool CellPainter::Open(const std::string& fontFile, int cellWidth, int cellHeigh
     return true;
 }
 
-SDL_Surface* CellPainter::Glyph(uint8_t byte, int style, uint32_t colour) {
+SDL_Surface* CellPainter::Glyph(char32_t ch, int style, uint32_t colour) {
+    // A code point takes 21 bits, the style 8 above them, the colour the top.
     uint64_t key =
-        (static_cast<uint64_t>(colour) << 16) | (static_cast<uint64_t>(style) << 8) | byte;
+        (static_cast<uint64_t>(colour) << 32) | (static_cast<uint64_t>(style) << 24) | ch;
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) {
         return it->second;
     }
-    // Bytes above ASCII are taken as Latin-1, the font's first 256 code points.
+    // The cells hold Unicode code points (the front-ends' text rule).
     TTF_SetFontStyle(font_, style);
-    SDL_Surface* s = TTF_RenderGlyph_Blended(font_, byte, Sdl(colour));
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(font_, static_cast<Uint32>(ch), Sdl(colour));
     TTF_SetFontStyle(font_, TTF_STYLE_NORMAL);
     glyphs_.emplace(key, s);
     return s;
 }
 
-void CellPainter::PaintLine(SDL_Surface* target, uint16_t glyph, int x, int y, uint32_t colour) {
+void CellPainter::PaintLine(SDL_Surface* target, char32_t glyph, int x, int y, uint32_t colour) {
     int midX = x + cellWidth_ / 2;
     int midY = y + cellHeight_ / 2;
     int right = x + cellWidth_;
@@ -172,8 +174,16 @@ void CellPainter::PaintLine(SDL_Surface* target, uint16_t glyph, int x, int y, u
 }
 
 void CellPainter::PaintCell(SDL_Surface* target, const Cell& cell, int x, int y) {
+    // A wide character's second cell is painted with its first.
+    if (cell.glyph == kGlyphWideTail) {
+        return;
+    }
     CellColours colours = ColoursOf(cell);
-    FillBox(target, x, y, cellWidth_, cellHeight_, colours.background);
+    int cells = cell.glyph >= 0x80 && cell.glyph < 0x110000 &&
+                        wcwidth(static_cast<wchar_t>(cell.glyph)) == 2
+                    ? 2
+                    : 1;
+    FillBox(target, x, y, cells * cellWidth_, cellHeight_, colours.background);
     if (IsLine(cell.glyph)) {
         PaintLine(target, cell.glyph, x, y,
                   colours.foreground == kBlack ? kShadow : colours.foreground);
@@ -187,13 +197,12 @@ void CellPainter::PaintCell(SDL_Surface* target, const Cell& cell, int x, int y)
         for (int i = 0; i < cellWidth_ / 2 && mx + i < x + cellWidth_; ++i) {
             FillBox(target, mx + i, my - 2 * i, 1, 2, colours.foreground);
         }
-    } else if (cell.glyph > ' ' && cell.glyph < 0x100 && font_ != nullptr) {
-        SDL_Surface* g =
-            Glyph(static_cast<uint8_t>(cell.glyph), cell.attr & kAttrBold, colours.foreground);
+    } else if (cell.glyph > ' ' && cell.glyph < 0x110000 && font_ != nullptr) {
+        SDL_Surface* g = Glyph(cell.glyph, cell.attr & kAttrBold, colours.foreground);
         if (g != nullptr) {
-            SDL_Rect to{x + std::max(0, (cellWidth_ - g->w) / 2),
+            SDL_Rect to{x + std::max(0, (cells * cellWidth_ - g->w) / 2),
                         y + std::max(0, (cellHeight_ - g->h) / 2), g->w, g->h};
-            SDL_Rect clip{x, y, cellWidth_, cellHeight_};
+            SDL_Rect clip{x, y, cells * cellWidth_, cellHeight_};
             SDL_SetClipRect(target, &clip);
             SDL_BlitSurface(g, nullptr, target, &to);
             SDL_SetClipRect(target, nullptr);

@@ -52,8 +52,8 @@ public:
 
 private:
     void PaintCell(SDL_Surface* target, const Cell& cell, int x, int y);
-    void PaintLine(SDL_Surface* target, uint16_t glyph, int x, int y, uint32_t colour);
-    SDL_Surface* Glyph(uint8_t byte, int style, uint32_t colour);
+    void PaintLine(SDL_Surface* target, char32_t glyph, int x, int y, uint32_t colour);
+    SDL_Surface* Glyph(char32_t ch, int style, uint32_t colour);
     void DropGlyphs();
 
     TTF_Font* font_ = nullptr;
