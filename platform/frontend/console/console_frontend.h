@@ -97,9 +97,6 @@ public:
     // for the pager to end.
     void ShowHelpText(const char* text) override;
 
-    // The log's queue, for tests.
-    const OutputQueue& Output() const { return out_; }
-
 private:
     struct PagerRun;
 
