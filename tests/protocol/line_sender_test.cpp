@@ -57,6 +57,31 @@ protected:
         return SendLineWaitAck();
     }
 
+    // The peer answers ACK once answerAfterMs have passed since the frame was
+    // written, on the driven clock that each empty read moves on by 100 ms;
+    // *answered says whether it has. What is left unread afterwards is
+    // taken by DrainAnswers.
+    void AckAfter(DWORD answerAfterMs, bool* answered) {
+        auto start = std::make_shared<DWORD>(0);
+        *answered = false;
+        scripted_comm::OnWrite([this, start](const std::string&) { *start = clock_.Ticks(); });
+        scripted_comm::OnIdleRead([this, start, answerAfterMs, answered] {
+            clock_.Advance(100);
+            platform::NoteActivity();
+            if (!*answered && clock_.Ticks() - *start >= answerAfterMs) {
+                *answered = true;
+                scripted_comm::Feed("\x06");
+            }
+        });
+    }
+
+    static void DrainAnswers() {
+        while (scripted_comm::Pending() > 0) {
+            BYTE b;
+            ReadComm(App.CommId, &b, 1);
+        }
+    }
+
     static int Writes() {
         int n = 0;
         for (const std::string& call : scripted_comm::Calls()) {
@@ -93,10 +118,7 @@ TEST_F(LineSenderTest, AnswersDecideTheResult) {
         }
         EXPECT_EQ(Hex(scripted_comm::Written()), Hex(frames));
         // Whatever the peer sent after the deciding answer stays unread.
-        while (scripted_comm::Pending() > 0) {
-            BYTE b;
-            ReadComm(App.CommId, &b, 1);
-        }
+        DrainAnswers();
     }
 }
 
@@ -468,17 +490,8 @@ TEST_F(LineSenderTest, AnswerCountsUntilTheTimeout) {
         SCOPED_TRACE(c.name);
         App.TransferFlags = c.flags;
         App.TimeoutSecs = c.timeoutSecs;
-        DWORD start = 0;
         bool answered = false;
-        scripted_comm::OnWrite([&](const std::string&) { start = clock_.Ticks(); });
-        scripted_comm::OnIdleRead([&] {
-            clock_.Advance(100);
-            platform::NoteActivity();
-            if (!answered && clock_.Ticks() - start >= c.answerAfterMs) {
-                answered = true;
-                scripted_comm::Feed("\x06");
-            }
-        });
+        AckAfter(c.answerAfterMs, &answered);
         if (c.endOfFile) {
             std::memcpy(App.TxBuffer + 100, "\x1A\x0D\x27\x00", 4);
             App.TxLine = App.TxBuffer + 100;
@@ -489,10 +502,7 @@ TEST_F(LineSenderTest, AnswerCountsUntilTheTimeout) {
         }
         EXPECT_EQ(SendLineWaitAck(), c.result);
         EXPECT_EQ(answered, c.result == 1) << "the result is the peer's answer";
-        while (scripted_comm::Pending() > 0) {
-            BYTE b;
-            ReadComm(App.CommId, &b, 1);
-        }
+        DrainAnswers();
     }
 }
 
@@ -523,24 +533,12 @@ TEST_F(LineSenderTest, AnswerTimeoutCountsFromWhenTheFrameCanHaveLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         App.CommDcb.BaudRate = c.rate;
-        DWORD start = 0;
         bool answered = false;
-        scripted_comm::OnWrite([&](const std::string&) { start = clock_.Ticks(); });
-        scripted_comm::OnIdleRead([&] {
-            clock_.Advance(100);
-            platform::NoteActivity();
-            if (!answered && clock_.Ticks() - start >= c.answerAfterMs) {
-                answered = true;
-                scripted_comm::Feed("\x06");
-            }
-        });
+        AckAfter(c.answerAfterMs, &answered);
         PlaceFrame(std::string(c.dataBytes, 'a'));
         EXPECT_EQ(SendLineWaitAck(), c.result);
         EXPECT_EQ(answered, c.result == 1) << "the result is the peer's answer";
-        while (scripted_comm::Pending() > 0) {
-            BYTE b;
-            ReadComm(App.CommId, &b, 1);
-        }
+        DrainAnswers();
     }
 }
 
