@@ -206,7 +206,7 @@ int16_t SendLine() {
     // A signal ended the wait for the line to take the frame: the close it
     // queued ends the transfer, there is no port error to report.
     if (!(error & CE_IOE) && CloseQueued()) {
-        return 0;
+        return SEND_INTERRUPTED;
     }
     ReportCommError(IDS_COMMWRITEERROR, (UINT)(IDS_COMMERRORBASE | error));
     App.TxFailure = (error & CE_IOE) ? TXF_HUNG_UP : TXF_NOT_TAKEN;
@@ -234,13 +234,14 @@ int16_t SendLineWaitAck() {
         // drains, up to the deadline of its answer.
         DWORD writtenAt = GetTickCount();
         WakeAfter(AnswerDeadlineMs(0));
-        if (!SendLine()) {
+        int16_t written = SendLine();
+        if (written != 1) {
             CancelWake();
+            if (written == SEND_INTERRUPTED) {
+                return SEND_INTERRUPTED;
+            }
             if (App.TxFailure == TXF_HUNG_UP) {
                 return 0;
-            }
-            if (CloseQueued()) {
-                return SEND_INTERRUPTED;
             }
             continue;
         }

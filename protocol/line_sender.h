@@ -18,6 +18,6 @@ int16_t SendLineWaitAck();
 // Writes the TxLineLen bytes at TxLine in one call (which waits, up to the
 // caller's wake time, for a slow line to take them); 1 when all were taken,
 // else 0 after reporting the error, with TxFailure TXF_HUNG_UP when the
-// port's device hung up, else TXF_NOT_TAKEN (unreported when a close is
-// queued: a signal ended the wait).
+// port's device hung up, else TXF_NOT_TAKEN; SEND_INTERRUPTED, unreported,
+// when a close is queued (a signal ended the wait).
 int16_t SendLine();

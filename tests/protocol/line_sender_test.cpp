@@ -463,6 +463,22 @@ TEST_F(LineSenderTest, QueuedCloseEndsTheWaitForAnAnswerAtOnce) {
     }
 }
 
+// A signal that ends the wait for the port to take the frame (a short
+// write, its wait for room given up) ends the send as interrupted at once:
+// no write error, no further attempt, the close left for the loop.
+TEST_F(LineSenderTest, SignalDuringAShortWriteEndsTheSendAsInterrupted) {
+    scripted_comm::SetWriteLimit(2);
+    scripted_comm::OnWrite([](const std::string&) { platform::RaiseSignalForTest(SIGINT); });
+    PlaceFrame("AB");
+    App.RetryCount = 3;
+    EXPECT_EQ(SendLineWaitAck(), SEND_INTERRUPTED);
+    EXPECT_EQ(Writes(), 1);
+    EXPECT_EQ(PaneText(), "");
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_CLOSE));
+}
+
 // An answer counts until the timeout, however long that is: a huge timeout
 // does not wrap to a short wait when it is turned into milliseconds
 // (4294968 s would be 704 ms in 32 bits). The receiver puts its file in
