@@ -120,6 +120,7 @@ struct WNDCLASS {
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
 // Posted to the top-level windows when the front-end can no longer write
 // the pane's text where it goes (the console's standard output is full and
 // its reader has taken nothing for a while): a transfer in progress, whose
@@ -155,6 +156,7 @@ struct WNDCLASS {
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F4 0x73
 #define VK_F10 0x79
 
 // Mouse messages: wParam bits, lParam MAKELPARAM(x, y) in client pixels
@@ -257,6 +259,35 @@ struct WNDCLASS {
 #define EN_ERRSPACE 0x0500
 #define EN_MAXTEXT 0x0501
 
+// ---- List boxes and drop-down lists -------------------------------------------
+#define LBS_NOTIFY 0x0001
+#define LB_ERR (-1)
+#define LB_ADDSTRING 0x0401
+#define LB_RESETCONTENT 0x0405
+#define LB_SETCURSEL 0x0407
+#define LB_GETCURSEL 0x0409
+#define LB_GETTEXT 0x040A
+#define LB_GETTEXTLEN 0x040B
+#define LB_GETCOUNT 0x040C
+#define LB_GETTOPINDEX 0x040F
+#define LB_SETTOPINDEX 0x0418
+#define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
+
+#define CBS_DROPDOWNLIST 0x0003
+#define CB_ERR (-1)
+#define CB_ADDSTRING 0x0403
+#define CB_GETCOUNT 0x0406
+#define CB_GETCURSEL 0x0407
+#define CB_GETLBTEXT 0x0408
+#define CB_RESETCONTENT 0x040B
+#define CB_SETCURSEL 0x040E
+#define CB_SHOWDROPDOWN 0x040F
+#define CB_GETDROPPEDSTATE 0x0417
+#define CBN_SELCHANGE 1
+#define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
+
 // ---- Buttons and dialogs -----------------------------------------------------
 #define BM_GETCHECK 0x0400
 #define BM_SETCHECK 0x0401
@@ -268,6 +299,7 @@ struct WNDCLASS {
 #define SS_LEFT 0x00
 #define SS_CENTER 0x01
 #define SS_ICON 0x03
+#define SS_NOPREFIX 0x80
 #define DS_MODALFRAME 0x80
 #define IDOK 1
 #define IDCANCEL 2

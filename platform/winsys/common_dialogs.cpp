@@ -1,5 +1,7 @@
-// The common dialogs: Open and Save As ask the front-end for a file name,
-// ChooseFont hands the record to the front-end's font dialog.
+// The common dialogs: Open and Save As run the file dialog of the window
+// tree where the front-end shows dialogs, and ask it for a file name where
+// it does not (the console); ChooseFont hands the record to the
+// front-end's font dialog.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
+#include "platform/winsys/file_dialog.h"
 
 namespace {
 
@@ -23,12 +26,55 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+BOOL AskFileName(OPENFILENAME* ofn, bool save) {
+    if (!ofn || ofn->lStructSize != OPENFILENAME_SIZE) {
+        return 0;
+    }
+    if (platform::CurrentFrontEnd().CanShowDialogs()) {
+        return platform::detail::RunFileDialog(ofn, save);
+    }
+    const char* prompt = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
+    std::string initial = ofn->lpstrFile ? std::string(ofn->lpstrFile) : std::string();
+    std::vector<char> answer(kAnswerSize);
+    for (;;) {
+        answer[0] = '\0';
+        if (!platform::CurrentFrontEnd().AskText(prompt, initial.c_str(), answer.data(),
+                                                 answer.size())) {
+            return 0;
+        }
+        answer.back() = '\0';
+        if (answer[0] == '\0') {
+            return 0;  // an empty name chooses nothing
+        }
+        std::string path = platform::detail::WithDefaultExtension(answer.data(), ofn->lpstrDefExt);
+        if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(path)) {
+            std::string question = path + " already exists.\nDo you want to replace it?";
+            if (!platform::CurrentFrontEnd().AskYesNo(question.c_str())) {
+                initial = path;
+                continue;
+            }
+        }
+        if (!platform::detail::StoreChoice(ofn, path)) {
+            std::string text = "The file name is too long: " + path;
+            platform::ReportDiagnostic(text.c_str());
+            return 0;
+        }
+        return 1;
+    }
+}
+
+}  // namespace
+
+namespace platform::detail {
+namespace {
+
 size_t NameOffset(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-// A name whose last part has no extension gets the default one.
+}  // namespace
+
 // File names on this system are case-sensitive and extensions mostly lower
 // case: the default extension takes the case of the name typed ("notes"
 // gives notes.txt, "NOTES" gives NOTES.TXT), so a name typed without one finds
@@ -56,12 +102,8 @@ std::string WithDefaultExtension(const std::string& path, LPCSTR defExt) {
     return path + "." + ext;
 }
 
-// Writes the choice into the record. A path that does not fit lpstrFile is
-// refused (false, record unchanged) rather than cut into another name.
 bool StoreChoice(OPENFILENAME* ofn, const std::string& path) {
     if (!ofn->lpstrFile || ofn->nMaxFile == 0 || path.size() > ofn->nMaxFile - 1) {
-        std::string text = "The file name is too long: " + path;
-        platform::ReportDiagnostic(text.c_str());
         return false;
     }
     std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
@@ -79,36 +121,7 @@ bool StoreChoice(OPENFILENAME* ofn, const std::string& path) {
     return true;
 }
 
-BOOL AskFileName(OPENFILENAME* ofn, bool save) {
-    if (!ofn || ofn->lStructSize != OPENFILENAME_SIZE) {
-        return 0;
-    }
-    const char* prompt = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
-    std::string initial = ofn->lpstrFile ? std::string(ofn->lpstrFile) : std::string();
-    std::vector<char> answer(kAnswerSize);
-    for (;;) {
-        answer[0] = '\0';
-        if (!platform::CurrentFrontEnd().AskText(prompt, initial.c_str(), answer.data(),
-                                                 answer.size())) {
-            return 0;
-        }
-        answer.back() = '\0';
-        if (answer[0] == '\0') {
-            return 0;  // an empty name chooses nothing
-        }
-        std::string path = WithDefaultExtension(answer.data(), ofn->lpstrDefExt);
-        if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(path)) {
-            std::string question = path + " already exists.\nDo you want to replace it?";
-            if (!platform::CurrentFrontEnd().AskYesNo(question.c_str())) {
-                initial = path;
-                continue;
-            }
-        }
-        return StoreChoice(ofn, path) ? 1 : 0;
-    }
-}
-
-}  // namespace
+}  // namespace platform::detail
 
 BOOL GetOpenFileName(OPENFILENAME* ofn) {
     return AskFileName(ofn, false);

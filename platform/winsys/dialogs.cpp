@@ -161,7 +161,8 @@ void PressMnemonic(HWND dialog, char letter) {
     std::vector<HWND> children = ChildrenOf(dialog);
     for (size_t i = 0; i < children.size(); ++i) {
         Window* w = FindWindowRecord(children[i]);
-        if (!w || MnemonicOf(w->text) != letter) {
+        bool plainText = w && ClassIs(*w, "STATIC") && (w->style & SS_NOPREFIX);
+        if (!w || plainText || MnemonicOf(w->text) != letter) {
             continue;
         }
         if (CanFocus(*w)) {
@@ -201,8 +202,18 @@ bool DialogKey(HWND dialog, const MSG& msg) {
     Window* f = FindWindowRecord(focus);
     bool inEdit = f && ClassIs(*f, "EDIT") && IsInside(focus, dialog);
     bool multilineEdit = inEdit && (f->style & ES_MULTILINE);
+    // Lists take the arrows, the page keys and letters (type-ahead); a
+    // dropped list also Enter and Escape, which close it.
+    bool inList =
+        f && (ClassIs(*f, "LISTBOX") || ClassIs(*f, "COMBOBOX")) && IsInside(focus, dialog);
+    bool droppedList =
+        inList && ClassIs(*f, "COMBOBOX") && SendMessage(focus, CB_GETDROPPEDSTATE, 0, 0);
     if (msg.message == WM_KEYDOWN) {
         bool shift = (msg.lParam & kKeyShift) != 0;
+        if (inList && msg.wParam != VK_TAB &&
+            (droppedList || (msg.wParam != VK_ESCAPE && msg.wParam != VK_RETURN))) {
+            return false;
+        }
         switch (msg.wParam) {
             case VK_ESCAPE:
                 SendCommand(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
@@ -243,7 +254,7 @@ bool DialogKey(HWND dialog, const MSG& msg) {
     if (ch == '\r' || ch == 0x1B || ch == '\t') {
         return !multilineEdit || ch != '\r';
     }
-    if (inEdit && msg.message == WM_CHAR) {
+    if ((inEdit || inList) && msg.message == WM_CHAR) {
         return false;
     }
     if (ch == ' ') {
@@ -394,8 +405,13 @@ int16_t DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC p
     if (!t) {
         return -1;
     }
+    return RunDialog(*t, instance, owner, proc);
+}
+
+int16_t platform::detail::RunDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner,
+                                    DLGPROC proc) {
     HWND previousFocus = GetFocus();
-    HWND dialog = BuildDialog(*t, instance, owner, proc);
+    HWND dialog = BuildDialog(t, instance, owner, proc);
     if (dialog == 0) {
         return -1;
     }
@@ -434,6 +450,13 @@ int16_t DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC p
                 PostQuitMessage(static_cast<int16_t>(msg.wParam));
                 EndDialog(dialog, IDCANCEL);
                 break;
+            }
+            // Keys belong to the focus when they are taken: those typed
+            // ahead of a focus change (Tab, then Down) reach the new one.
+            bool key =
+                msg.message == WM_KEYDOWN || msg.message == WM_CHAR || msg.message == WM_SYSCHAR;
+            if (key && IsInside(msg.hwnd, dialog) && IsInside(GetFocus(), dialog)) {
+                msg.hwnd = GetFocus();
             }
             if (DialogKey(dialog, msg)) {
                 continue;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/api/window_api.h"
+#include "platform/winsys/list_controls.h"
 #include "platform/winsys/winsys_internal.h"
 
 namespace platform::detail {
@@ -20,6 +21,8 @@ const std::vector<WindowClass>& BuiltinClasses() {
         {"EDIT", 0, &platform::detail::EditWndProc, 0, 0, 0, 0, ""},
         {"BUTTON", 0, &ButtonWndProc, 0, 0, 0, 0, ""},
         {"STATIC", 0, &StaticWndProc, 0, 0, 0, 0, ""},
+        {"LISTBOX", 0, &ListBoxWndProc, 0, 0, 0, 0, ""},
+        {"COMBOBOX", 0, &ComboBoxWndProc, 0, 0, 0, 0, ""},
         {kDialogClass, 0, &DialogWndProc, 0, 0, 0, 0, ""},
     };
     return classes;

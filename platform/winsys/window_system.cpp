@@ -13,6 +13,7 @@
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
 #include "platform/frontend/frontend.h"
+#include "platform/winsys/list_controls.h"
 #include "platform/winsys/winsys_for_platform.h"
 #include "platform/winsys/winsys_internal.h"
 
@@ -81,6 +82,7 @@ void RemoveWindow(HWND hwnd) {
         t.focus = 0;
     }
     EditWindowGone(hwnd);
+    ListWindowGone(hwnd);
     PurgeMessagesFor(hwnd);
     t.windows.erase(it);
     t.order.erase(std::remove(t.order.begin(), t.order.end(), hwnd), t.order.end());
@@ -541,6 +543,7 @@ void ResetWindowSystem() {
     detail::ResetMenus();
     detail::ResetGdi();
     detail::ResetEdits();
+    detail::ResetLists();
     detail::ResetIcons();
     detail::ResetHelpViewer();
 }

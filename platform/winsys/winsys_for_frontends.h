@@ -156,6 +156,31 @@ bool ViewEdit(HWND edit, EditView* view);
 // the caret stays where it is. The first line and column stay within the text.
 void EditScroll(HWND edit, long lines, long columns);
 
+// ---- List boxes and drop-down lists ------------------------------------------------
+// "LISTBOX": a column of items, one a row of the system font, at most one of
+// them selected. "COMBOBOX" (a drop-down list): the selected item in one
+// row; dropped, its items in the rows below, the window grown to hold them
+// (drawn over the controls it covers). Both take WM_LBUTTONDOWN (client
+// pixels), WM_LBUTTONDBLCLK, the keys and, the list box, the wheel
+// (WM_VSCROLL with SB_LINEUP / SB_LINEDOWN). A list box may hold a great
+// many items; its view holds only those shown.
+struct ListBoxView {
+    size_t count = 0;                // items in all
+    size_t top = 0;                  // the first item shown
+    int selected = -1;               // -1 for none
+    std::vector<std::string> shown;  // the items from `top` on that fit the control
+};
+// Fills *view for a list box; false (view untouched) for any other window.
+bool ViewListBox(HWND list, ListBoxView* view);
+
+struct ComboBoxView {
+    std::vector<std::string> items;
+    int selected = -1;  // -1 for none
+    bool dropped = false;
+    int hot = -1;  // while dropped: the item the keys or the mouse are on
+};
+bool ViewComboBox(HWND combo, ComboBoxView* view);
+
 // ---- Fonts ---------------------------------------------------------------------
 // Copies the LOGFONT of a live font into *out; false (out untouched) for an
 // unknown handle.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/api/resource_api.h"
 #include "platform/api/win_types.h"
 #include "platform/winsys/winsys_for_frontends.h"
 
@@ -165,6 +166,10 @@ LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // "EDIT" (what subclassing gets back from SetWindowLong).
 LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Builds a dialog from a template and runs it modally as DialogBox does;
+// the template need not be a program's resource (the common dialogs').
+int16_t RunDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc);
 
 // The class name of dialog windows.
 constexpr const char* kDialogClass = "#32770";

@@ -604,7 +604,8 @@ bool TerminalController::HandleMouse(const MouseInput& mouse) {
     if (mouse.action == MouseAction::WheelUp || mouse.action == MouseAction::WheelDown) {
         if (region.kind == HitKind::Control && IsClass(region.hwnd, "EDIT")) {
             EditScroll(region.hwnd, mouse.action == MouseAction::WheelUp ? -3 : 3, 0);
-        } else if (region.kind == HitKind::Control && IsClass(region.hwnd, kHelpTextClass)) {
+        } else if (region.kind == HitKind::Control &&
+                   (IsClass(region.hwnd, kHelpTextClass) || IsClass(region.hwnd, "LISTBOX"))) {
             WPARAM line = mouse.action == MouseAction::WheelUp ? SB_LINEUP : SB_LINEDOWN;
             for (int i = 0; i < 3; ++i) {
                 PostMessage(region.hwnd, WM_VSCROLL, line, 0);
@@ -645,7 +646,8 @@ bool TerminalController::HandleMouse(const MouseInput& mouse) {
                 WPARAM keys = MK_LBUTTON | ((mouse.modifiers & kKeyShift) ? MK_SHIFT : 0);
                 PostMessage(region.hwnd, WM_LBUTTONDOWN, keys, ClientPoint(region.hwnd, mouse));
                 StartDrag(region, mouse);
-            } else if (IsClass(region.hwnd, kHelpTextClass)) {
+            } else if (IsClass(region.hwnd, kHelpTextClass) || IsClass(region.hwnd, "LISTBOX") ||
+                       IsClass(region.hwnd, "COMBOBOX")) {
                 PostMessage(region.hwnd, WM_LBUTTONDOWN, MK_LBUTTON,
                             ClientPoint(region.hwnd, mouse));
             } else if (IsClass(region.hwnd, "BUTTON")) {

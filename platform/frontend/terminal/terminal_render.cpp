@@ -249,9 +249,74 @@ void DrawStatic(CellGrid& grid, const WindowView& v, ScreenLayout* layout) {
     if (type == SS_CENTER) {
         col += std::max(0, (cells.right - cells.left + 1 - static_cast<int>(shown.size())) / 2);
     }
-    int end = grid.PutMnemonicText(cells.top, col, v.text, v.enabled ? kAttrNone : kAttrDim);
+    uint8_t attr = v.enabled ? kAttrNone : kAttrDim;
+    int end = (v.style & SS_NOPREFIX) ? grid.PutText(cells.top, col, v.text, attr)
+                                      : grid.PutMnemonicText(cells.top, col, v.text, attr);
     AddRegion(layout, CellRect{cells.top, col, cells.top, end - 1}.Intersect(grid.Clip()),
               HitKind::Control, v.hwnd);
+}
+
+// A list box: its items from the first shown, the selection reversed
+// while the list has the focus (bold otherwise), and in the last column a
+// bar that shows where the rows shown lie when not all fit.
+void DrawListBox(CellGrid& grid, const WindowView& v) {
+    ListBoxView list;
+    if (!ViewListBox(v.hwnd, &list)) {
+        return;
+    }
+    CellRect cells = PixelsToCells(v.windowRect);
+    grid.Fill(cells);
+    int rows = cells.bottom - cells.top + 1;
+    bool bar = list.count > static_cast<size_t>(rows);
+    int right = bar ? cells.right - 1 : cells.right;
+    CellRect clip = grid.Clip();
+    for (size_t i = 0; i < list.shown.size() && static_cast<int>(i) < rows; ++i) {
+        int row = cells.top + static_cast<int>(i);
+        bool selected = static_cast<long>(list.top + i) == list.selected;
+        uint8_t attr = selected ? (v.focused ? kAttrReverse : kAttrBold) : kAttrNone;
+        grid.SetClip(clip.Intersect(CellRect{row, cells.left, row, right}));
+        if (selected) {
+            grid.Fill(CellRect{row, cells.left, row, right}, attr);
+        }
+        grid.PutText(row, cells.left, list.shown[i], attr);
+        grid.SetClip(clip);
+    }
+    if (!bar) {
+        return;
+    }
+    size_t count = list.count;
+    int thumb = static_cast<int>(list.top * static_cast<size_t>(rows) / count);
+    int length = std::max(1, static_cast<int>(static_cast<size_t>(rows) * rows / count));
+    for (int r = 0; r < rows; ++r) {
+        bool inThumb = r >= thumb && r < thumb + length;
+        grid.Put(cells.top + r, cells.right, inThumb ? '#' : ':', kAttrDim);
+    }
+}
+
+// A drop-down list: its selection and a "v" in its first row; dropped, its
+// items below, the highlighted one reversed.
+void DrawComboBox(CellGrid& grid, const WindowView& v) {
+    ComboBoxView combo;
+    if (!ViewComboBox(v.hwnd, &combo)) {
+        return;
+    }
+    CellRect cells = PixelsToCells(v.windowRect);
+    CellRect first{cells.top, cells.left, cells.top, cells.right};
+    uint8_t attr = v.focused && !combo.dropped ? kAttrReverse : kAttrUnderline;
+    grid.Fill(first, attr);
+    if (combo.selected >= 0 && static_cast<size_t>(combo.selected) < combo.items.size()) {
+        grid.PutText(cells.top, cells.left, combo.items[static_cast<size_t>(combo.selected)], attr);
+    }
+    grid.Put(cells.top, cells.right, 'v', attr);
+    if (!combo.dropped) {
+        return;
+    }
+    for (size_t i = 0; i < combo.items.size(); ++i) {
+        int row = cells.top + 1 + static_cast<int>(i);
+        uint8_t itemAttr = static_cast<int>(i) == combo.hot ? kAttrReverse : kAttrNone;
+        grid.Fill(CellRect{row, cells.left, row, cells.right}, itemAttr);
+        grid.PutText(row, cells.left, combo.items[i], itemAttr);
+    }
 }
 
 void DrawChildren(CellGrid& grid, HWND parent, const CellRect& clip, ScreenLayout* layout) {
@@ -280,6 +345,11 @@ void DrawChildren(CellGrid& grid, HWND parent, const CellRect& clip, ScreenLayou
             CellRect cells = PixelsToCells(v.windowRect).Intersect(clip);
             DrawHelpText(grid, v, cells);
             AddRegion(layout, cells, HitKind::Control, v.hwnd);
+        } else if (ClassIs(v, "LISTBOX") || ClassIs(v, "COMBOBOX")) {
+            grid.SetClip(PixelsToCells(v.windowRect).Intersect(clip));
+            ClassIs(v, "LISTBOX") ? DrawListBox(grid, v) : DrawComboBox(grid, v);
+            AddRegion(layout, PixelsToCells(v.windowRect).Intersect(clip), HitKind::Control,
+                      v.hwnd);
         }
     }
     grid.SetClip(clip);
