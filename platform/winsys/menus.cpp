@@ -12,7 +12,6 @@
 namespace platform::detail {
 namespace {
 
-constexpr UINT kStateBits = MF_CHECKED | MF_GRAYED | MF_DISABLED;
 constexpr UINT kEnableBits = MF_GRAYED | MF_DISABLED;
 
 struct MenuItem {
