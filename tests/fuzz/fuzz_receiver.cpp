@@ -31,6 +31,7 @@
 #include "tests/fakes/scripted_comm.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_temp_dir.h"
+#include "tests/support/receiver_model.h"
 #include "tests/support/whole_file.h"
 #include "ui/main_window.h"
 #include "ui/received_file.h"
@@ -45,53 +46,6 @@ enum : uint8_t {
     kEcho = 0x04,
     kLineCount = 0x08,
     kRefuseAnswers = 0x10,
-};
-
-// What the receiver should do, with an unbounded line.
-struct Model {
-    bool fileOpen = false;
-    bool fileWritable = false;
-    std::string line;
-    unsigned sum = 0;
-    std::string answers;
-    std::string file;
-    int goodLines = 0;
-
-    // 26 when b completes the end-of-file frame, else 1.
-    int Take(unsigned char b) {
-        if (!line.empty() && line.back() == '\r') {
-            bool good = line.size() <= MAX_LINE_DATA + 1 && (sum & 0xFF) == b;
-            std::string held = line;
-            line.clear();
-            sum = 0;
-            if (!good) {
-                answers += static_cast<char>(CH_NAK);
-                return 1;
-            }
-            if (fileOpen && static_cast<unsigned char>(held[0]) == CH_SUB) {
-                fileOpen = false;
-                answers += static_cast<char>(CH_ACK);
-                return RX_END_OF_FILE;
-            }
-            if (fileOpen && !fileWritable) {
-                answers += static_cast<char>(CH_NAK);
-                return 1;
-            }
-            if (fileOpen) {
-                std::string written = held + "\n";
-                file += written;
-            }
-            goodLines++;
-            answers += static_cast<char>(CH_ACK);
-            return 1;
-        }
-        if (line.empty() && b == CH_NUL) {
-            return 1;
-        }
-        line += static_cast<char>(b);
-        sum += b;
-        return 1;
-    }
 };
 
 // The lines the receive holds: in the partial file until the end of the
@@ -172,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const HWND mainWindow = App.hWndMain;
     const HWND paneWindow = App.hWndEdit;
 
-    Model model;
+    ReceiverModel model;
     model.fileOpen = App.hRxFile != -1;
     model.fileWritable = model.fileOpen && !(setup & kReadOnlyFile);
     // The pane is emptied now and then: every refused answer adds to one

@@ -114,7 +114,7 @@ TEST_F(FrameExchangeTest, RefusedFrameIsSentAgainUpToItsAttempts) {
             expected += "C\r\x50";
         }
         if (c.acknowledged > 1) {
-            expected += Frame("D") + "\x1A\r\x27";
+            expected += FrameOf("D") + "\x1A\r\x27";
         }
         EXPECT_EQ(Hex(scripted_comm::Written()), Hex(expected));
         if (App.hTxFile != -1) {

@@ -55,7 +55,7 @@ protected:
     static std::string AsReceived(const std::vector<std::string>& frames) {
         std::string out;
         for (const std::string& f : frames) {
-            EXPECT_EQ(f, Frame(f.substr(0, f.size() - 2))) << "bad checksum in " << Hex(f);
+            EXPECT_EQ(f, FrameOf(f.substr(0, f.size() - 2))) << "bad checksum in " << Hex(f);
             out += f.substr(0, f.size() - 1) + "\n";
         }
         return out;
@@ -86,16 +86,22 @@ TEST_F(LineReaderTest, SmallFilesGiveTheirFrames) {
         {"empty file", "", {}},
         {"empty line", "\r\n", {std::string("\r\r")}},
         {"LF ends a line", "AB\nC\n", {"AB\r\x90", "C\r\x50"}},
-        {"CR alone ends a line", "one\rtwo\rthree\r", {Frame("one"), Frame("two"), Frame("three")}},
-        {"mixed ends", "a\r\nb\nc\rd\r\n", {Frame("a"), Frame("b"), Frame("c"), Frame("d")}},
-        {"LF CR is two ends", "a\n\rb\r\n", {Frame("a"), Frame(""), Frame("b")}},
-        {"empty lines of each end", "\n\r\r\n\n", {Frame(""), Frame(""), Frame(""), Frame("")}},
-        {"last line without an end", "AB\r\nCD", {"AB\r\x90", Frame("CD")}},
-        {"only a line without an end", "x", {Frame("x")}},
+        {"CR alone ends a line",
+         "one\rtwo\rthree\r",
+         {FrameOf("one"), FrameOf("two"), FrameOf("three")}},
+        {"mixed ends",
+         "a\r\nb\nc\rd\r\n",
+         {FrameOf("a"), FrameOf("b"), FrameOf("c"), FrameOf("d")}},
+        {"LF CR is two ends", "a\n\rb\r\n", {FrameOf("a"), FrameOf(""), FrameOf("b")}},
+        {"empty lines of each end",
+         "\n\r\r\n\n",
+         {FrameOf(""), FrameOf(""), FrameOf(""), FrameOf("")}},
+        {"last line without an end", "AB\r\nCD", {"AB\r\x90", FrameOf("CD")}},
+        {"only a line without an end", "x", {FrameOf("x")}},
         {"SUB ends the data",
          std::string("AB\x1A"
                      "CD\r\n"),
-         {Frame("AB")}},
+         {FrameOf("AB")}},
         {"SUB first",
          std::string("\x1A"
                      "CD\r\n"),
@@ -107,12 +113,12 @@ TEST_F(LineReaderTest, SmallFilesGiveTheirFrames) {
         {"NUL inside a line", std::string("A\0B\r\n", 5), {"AB\r\x90"}},
         {"NULs between lines", std::string("AB\r\n\0\0C\r\n", 9), {"AB\r\x90", "C\r\x50"}},
         {"NUL between CR and LF", std::string("AB\r\0\nC\n", 8), {"AB\r\x90", "C\r\x50"}},
-        {"CR without LF keeps the next byte", "AB\rXC\r\n", {"AB\r\x90", Frame("XC")}},
+        {"CR without LF keeps the next byte", "AB\rXC\r\n", {"AB\r\x90", FrameOf("XC")}},
         {"data end with CR", "AB\r\nC\r", {"AB\r\x90", "C\r\x50"}},
         {"only a CR", "\r", {std::string("\r\r")}},
         {"only an LF", "\n", {std::string("\r\r")}},
         {"checksum 0", "\xF3\r\n", {std::string("\xF3\r\0", 3)}},
-        {"8-bit bytes", "\xE9t\xE9\x9B\x1B[1m\n", {Frame("\xE9t\xE9\x9B\x1B[1m")}},
+        {"8-bit bytes", "\xE9t\xE9\x9B\x1B[1m\n", {FrameOf("\xE9t\xE9\x9B\x1B[1m")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +181,7 @@ TEST_F(LineReaderTest, SubStopsTheScanOnIt) {
         "AB\x1A"
         "CD\r\n");
     EXPECT_EQ(ReadFileLine(App.hTxFile), 4);
-    EXPECT_EQ(CurrentFrame(), Frame("AB"));
+    EXPECT_EQ(CurrentFrame(), FrameOf("AB"));
     EXPECT_EQ(ReadFileLine(App.hTxFile), 0);
     EXPECT_EQ(App.TxLine, App.TxBuffer + 4);
     EXPECT_EQ(App.TxPos, 4);
@@ -220,7 +226,7 @@ TEST_F(LineReaderTest, RefillsFromTheMarkOnNotBelowIt) {
         ASSERT_EQ(FilePosition(App.hTxFile), firstRead);
 
         EXPECT_EQ(ReadFileLine(App.hTxFile), 10);
-        EXPECT_EQ(CurrentFrame(), Frame("12345678"));
+        EXPECT_EQ(CurrentFrame(), FrameOf("12345678"));
         if (c.refills) {
             int keep = TX_BUFFER_SIZE - c.startOfLine;
             EXPECT_EQ(App.TxLine, App.TxBuffer + 2);
@@ -355,7 +361,7 @@ TEST_F(LineReaderTest, DataEndingWithCrPastTheMarkEndThere) {
     StartTransmit(file);
     std::vector<std::string> frames = AllFrames(App.hTxFile);
     ASSERT_EQ(frames.size(), 99u);
-    EXPECT_EQ(frames.back(), Frame("C"));
+    EXPECT_EQ(frames.back(), FrameOf("C"));
     ExpectSameBytes(AsReceived(frames), file + "\n");
 }
 

@@ -82,7 +82,7 @@ TEST_F(LineReceiverTest, LineEndsLFWritesEachLineWithLFAlone) {
         App.fLineEndsLF = c.lf;
         App.TransferFlags |= TF_ECHO;
         SetWindowText(App.hWndEdit, "");
-        EXPECT_EQ(Receive(Frame("AB") + Frame("") + Frame(std::string("x\0y", 3))),
+        EXPECT_EQ(Receive(FrameOf("AB") + FrameOf("") + FrameOf(std::string("x\0y", 3))),
                   RX_MESSAGE_WAITING);
         EXPECT_EQ(Receive("\x1A\x0D\x27"), RX_END_OF_FILE);
         EXPECT_EQ(Answers(), "06 06 06 06");
@@ -109,7 +109,7 @@ TEST_F(LineReceiverTest, ChecksumIsTakenByPosition) {
         SCOPED_TRACE(c.name);
         scripted_comm::ClearWritten();
         StartReceive("rx.txt");
-        EXPECT_EQ(Receive(c.frame + Frame("C")), RX_MESSAGE_WAITING);
+        EXPECT_EQ(Receive(c.frame + FrameOf("C")), RX_MESSAGE_WAITING);
         EXPECT_EQ(Answers(), "06 06");
         EXPECT_EQ(Hex(Received()), Hex(c.written + "C\r\n"));
         _lclose(App.hRxFile);
@@ -124,7 +124,7 @@ TEST_F(LineReceiverTest, WrongChecksumIsRefusedAndNothingWritten) {
     EXPECT_EQ(Received(), "");
     EXPECT_EQ(App.RxCount, 0);
     // What follows begins a new line, and the file still ends as usual.
-    EXPECT_EQ(Receive(Frame("C")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Receive(FrameOf("C")), RX_MESSAGE_WAITING);
     EXPECT_EQ(Receive("\x1A\x0D\x27"), RX_END_OF_FILE);
     EXPECT_EQ(Answers(), "15 06 06");
     EXPECT_EQ(Received(), "C\r\n");
@@ -158,7 +158,7 @@ TEST_F(LineReceiverTest, EveryByteOfALineIsWritten) {
         App.TransferFlags |= TF_ECHO;
         SetWindowText(App.hWndEdit, "");
         scripted_comm::ClearWritten();
-        EXPECT_EQ(Receive(Frame(c.data)), RX_MESSAGE_WAITING);
+        EXPECT_EQ(Receive(FrameOf(c.data)), RX_MESSAGE_WAITING);
         EXPECT_EQ(Answers(), "06");
         EXPECT_EQ(Hex(Received()), Hex(c.data + "\r\n"));
         EXPECT_EQ(PaneText(), c.echo + "\r\n");
@@ -170,9 +170,9 @@ TEST_F(LineReceiverTest, EveryByteOfALineIsWritten) {
 TEST_F(LineReceiverTest, EchoAndLineCount) {
     StartReceive("rx.txt");
     App.TransferFlags |= TF_ECHO | TF_LINECOUNT;
-    Receive(Frame("AB"));
+    Receive(FrameOf("AB"));
     EXPECT_EQ(MainTitle(), "Line 1");
-    Receive(Frame("C"));
+    Receive(FrameOf("C"));
     EXPECT_EQ(MainTitle(), "Line 2");
     EXPECT_EQ(PaneText(), "AB\r\nC\r\n");
     // The end-of-file frame is neither echoed nor counted.
@@ -184,8 +184,8 @@ TEST_F(LineReceiverTest, EchoAndLineCount) {
 
 TEST_F(LineReceiverTest, AnyGoodFrameStartingWithSubEndsTheFile) {
     StartReceive("rx.txt");
-    EXPECT_EQ(Receive(Frame("\x1A"
-                            "XY")),
+    EXPECT_EQ(Receive(FrameOf("\x1A"
+                              "XY")),
               RX_END_OF_FILE);
     EXPECT_EQ(Answers(), "06");
     EXPECT_EQ(App.hRxFile, -1);
@@ -197,7 +197,7 @@ TEST_F(LineReceiverTest, AnyGoodFrameStartingWithSubEndsTheFile) {
 TEST_F(LineReceiverTest, WithoutAFileTheEndOfFileFrameIsALine) {
     BeginReceiveState("none.txt");
     App.TransferFlags |= TF_LINECOUNT;
-    EXPECT_EQ(Receive(Frame("AB") + "\x1A\x0D\x27"), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Receive(FrameOf("AB") + "\x1A\x0D\x27"), RX_MESSAGE_WAITING);
     EXPECT_EQ(Answers(), "06 06");
     EXPECT_EQ(App.LineCount, 2);
     EXPECT_EQ(MainTitle(), "Line 2");
@@ -206,7 +206,7 @@ TEST_F(LineReceiverTest, WithoutAFileTheEndOfFileFrameIsALine) {
 TEST_F(LineReceiverTest, RefusedAnswerByteIsReportedAndTheLineStillHandled) {
     StartReceive("rx.txt");
     scripted_comm::SetTransmitCharResult(-1);
-    EXPECT_EQ(Receive(Frame("AB")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Receive(FrameOf("AB")), RX_MESSAGE_WAITING);
     EXPECT_EQ(PaneText(), "Transmit error");
     EXPECT_EQ(Received(), "AB\r\n");
     EXPECT_EQ(Receive("X\r\x01"), RX_MESSAGE_WAITING);
@@ -246,8 +246,8 @@ TEST_F(LineReceiverTest, OverlongLinesAreRefused) {
         }
         EXPECT_EQ(App.hWndMain, mainBefore);
         EXPECT_EQ(App.hWndEdit, editBefore);
-        std::string frame = Frame(line);
-        EXPECT_EQ(Receive(frame.substr(c.dataBytes) + Frame("C")), RX_MESSAGE_WAITING);
+        std::string frame = FrameOf(line);
+        EXPECT_EQ(Receive(frame.substr(c.dataBytes) + FrameOf("C")), RX_MESSAGE_WAITING);
         EXPECT_EQ(Answers(), c.accepted ? "06 06" : "15 06");
         EXPECT_EQ(Received(), (c.accepted ? line + "\r\n" : std::string()) + "C\r\n");
         _lclose(App.hRxFile);
@@ -266,18 +266,18 @@ TEST_F(LineReceiverTest, ReadsOfAnySizeEndLikeByteByByte) {
         size_t cut;  // the first read ends here (the rest is the second)
     };
     const Case cases[] = {
-        {"two frames", Frame("AB") + Frame("CDE"), 3},
-        {"cut before the checksum", Frame("hello"), 6},
-        {"cut after the checksum", Frame("hello") + Frame("x"), 7},
-        {"NULs before, a NUL inside", std::string(3, '\0') + Frame(nulInside) + Frame("z"), 2},
-        {"checksum that is a CR", Frame("\x80\x80") + Frame("q"), 1},
-        {"wrong checksum, then a good line", "abc\r\x01" + Frame("abc"), 4},
-        {"a line of the most data bytes", Frame(std::string(MAX_LINE_DATA, 'm')), 5000},
+        {"two frames", FrameOf("AB") + FrameOf("CDE"), 3},
+        {"cut before the checksum", FrameOf("hello"), 6},
+        {"cut after the checksum", FrameOf("hello") + FrameOf("x"), 7},
+        {"NULs before, a NUL inside", std::string(3, '\0') + FrameOf(nulInside) + FrameOf("z"), 2},
+        {"checksum that is a CR", FrameOf("\x80\x80") + FrameOf("q"), 1},
+        {"wrong checksum, then a good line", "abc\r\x01" + FrameOf("abc"), 4},
+        {"a line of the most data bytes", FrameOf(std::string(MAX_LINE_DATA, 'm')), 5000},
         {"an overlong line, then a good one",
-         Frame(std::string(MAX_LINE_DATA + 700, 'o')) + Frame("ok"), MAX_LINE_DATA},
+         FrameOf(std::string(MAX_LINE_DATA + 700, 'o')) + FrameOf("ok"), MAX_LINE_DATA},
         {"overlong, its CR where the held bytes end",
-         std::string(MAX_LINE_DATA, 'p') + "\r\x07" + Frame("after"), MAX_LINE_DATA + 1},
-        {"a half line left over", Frame("whole") + "half", 9},
+         std::string(MAX_LINE_DATA, 'p') + "\r\x07" + FrameOf("after"), MAX_LINE_DATA + 1},
+        {"a half line left over", FrameOf("whole") + "half", 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,8 +315,8 @@ TEST_F(LineReceiverTest, PartlyWrittenLineIsCutBackAndEndsTheReceive) {
     FileSizeLimit small(12);
     ASSERT_TRUE(small.ok());
 
-    EXPECT_EQ(Receive(Frame("first")), RX_MESSAGE_WAITING);
-    EXPECT_EQ(Receive(Frame("second") + Frame("third")), RX_WRITE_FAILED);
+    EXPECT_EQ(Receive(FrameOf("first")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Receive(FrameOf("second") + FrameOf("third")), RX_WRITE_FAILED);
     EXPECT_EQ(Answers(), "06 15");
     EXPECT_EQ(Received(), "first\r\n");
     EXPECT_STREQ(FileWriteError(App.hRxFile), "File too large");
@@ -334,7 +334,7 @@ TEST_F(LineReceiverTest, LineThatCannotBeWrittenIsRefused) {
     ASSERT_NE(App.hRxFile, -1);
     App.TransferFlags |= TF_ECHO | TF_LINECOUNT;
     std::string title = MainTitle();
-    EXPECT_EQ(Receive(Frame("AB")), RX_WRITE_FAILED);
+    EXPECT_EQ(Receive(FrameOf("AB")), RX_WRITE_FAILED);
     EXPECT_EQ(Answers(), "15");
     EXPECT_EQ(PaneText(), "");
     EXPECT_EQ(App.LineCount, 0);
@@ -346,7 +346,7 @@ TEST_F(LineReceiverTest, LineThatCannotBeWrittenIsRefused) {
 TEST_F(LineReceiverTest, FailedReadIsReportedAndTheReceiveGoesOn) {
     StartReceive("rx.txt");
     scripted_comm::FailReads(1, CE_OVERRUN);
-    EXPECT_EQ(Receive(Frame("AB")), RX_MESSAGE_WAITING);
+    EXPECT_EQ(Receive(FrameOf("AB")), RX_MESSAGE_WAITING);
     EXPECT_EQ(PaneText(), "Comm Read Error.\r\n : CE_OVERRUN\r\n");
     EXPECT_EQ(Answers(), "06");
     EXPECT_EQ(Received(), "AB\r\n");
@@ -356,7 +356,7 @@ TEST_F(LineReceiverTest, FailedReadIsReportedAndTheReceiveGoesOn) {
 // that came before it, not after the silence.
 TEST_F(LineReceiverTest, HangUpEndsTheReceiveAtOnce) {
     StartReceive("rx.txt");
-    scripted_comm::Feed(Frame("AB"));
+    scripted_comm::Feed(FrameOf("AB"));
     scripted_comm::HangUp();
     DWORD before = clock_.Ticks();
     EXPECT_EQ(ReceivePoll(), RX_HUNG_UP);
@@ -383,7 +383,7 @@ TEST_F(LineReceiverTest, WaitingMessageReturnsMinusOneAndStaysQueued) {
         scripted_comm::ClearWritten();
         StartReceive("rx.txt");
         std::string line(c.dataBytes, 'a');
-        scripted_comm::Feed(Frame(line));
+        scripted_comm::Feed(FrameOf(line));
         PostMessage(App.hWndMain, WM_USER + 7, 3, 4);
         EXPECT_EQ(ReceivePoll(), RX_MESSAGE_WAITING);
         EXPECT_EQ(scripted_comm::Pending(), c.pendingAfter);

@@ -18,7 +18,7 @@ class LineSenderTest : public ProtocolFixture {
 protected:
     // Places the frame of data in TxBuffer as the reader does, one attempt.
     static void PlaceFrame(const std::string& data, int at = 0) {
-        std::string frame = Frame(data);
+        std::string frame = FrameOf(data);
         std::memcpy(App.TxBuffer + at, frame.data(), frame.size());
         App.TxLine = App.TxBuffer + at;
         App.TxLineLen = static_cast<int16_t>(frame.size());

@@ -24,6 +24,7 @@
 #include "tests/fakes/driven_clock.h"
 #include "tests/fakes/program_fixture.h"
 #include "tests/fakes/scripted_comm.h"
+#include "tests/support/line_frame.h"
 #include "ui/main_window.h"
 #include "ui/received_file.h"
 
@@ -125,15 +126,6 @@ inline std::string Hex(const std::string& bytes) {
         out += buf;
     }
     return out;
-}
-
-// The frame of one line: data, CR and the 8-bit sum of both.
-inline std::string Frame(const std::string& data) {
-    unsigned sum = 0x0D;
-    for (unsigned char c : data) {
-        sum += c;
-    }
-    return data + "\r" + static_cast<char>(sum & 0xFF);
 }
 
 // Compares long byte strings, reporting the sizes and the first difference

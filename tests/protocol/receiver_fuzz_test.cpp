@@ -8,40 +8,9 @@
 #include "protocol/line_frame.h"
 #include "protocol/line_receiver.h"
 #include "tests/protocol/protocol_fixture.h"
+#include "tests/support/receiver_model.h"
 
 namespace {
-
-// What the receiver should do, written without its buffer: the line is an
-// unbounded string.
-struct ReceiverModel {
-    std::string line;
-    std::string answers;
-    std::string file;
-    bool ended = false;
-
-    void Take(unsigned char b) {
-        if (!line.empty() && line.back() == '\r') {
-            unsigned sum = 0;
-            for (unsigned char c : line) {
-                sum += c;
-            }
-            bool good = (sum & 0xFF) == b && line.size() <= MAX_LINE_DATA + 1;
-            if (good && static_cast<unsigned char>(line[0]) == CH_SUB) {
-                ended = true;
-            } else if (good) {
-                std::string written = line + "\n";
-                file += written;
-            }
-            answers += good ? '\x06' : '\x15';
-            line.clear();
-            return;
-        }
-        if (line.empty() && b == 0) {
-            return;
-        }
-        line += static_cast<char>(b);
-    }
-};
 
 // A stream of frames, good and bad, short and over-long, with noise.
 std::string RandomStream(std::mt19937& random) {
@@ -71,7 +40,7 @@ std::string RandomStream(std::mt19937& random) {
             }
             data += c;
         }
-        std::string frame = Frame(data);
+        std::string frame = FrameOf(data);
         if (percent(random) < 20) {
             frame.back() = static_cast<char>(frame.back() + 1 + percent(random) % 200);
         }
@@ -101,12 +70,12 @@ TEST_F(ReceiverFuzzTest, RandomStreamsMatchTheModel) {
         ReceiverModel model;
         std::string stream = RandomStream(random);
         for (unsigned char b : stream) {
-            model.Take(b);
+            int expected = model.Take(b);
             int16_t result = ReceiveByte(b);
             ASSERT_GE(App.RxCount, 0);
             ASSERT_LE(App.RxCount, RX_LINE_SIZE);
-            ASSERT_EQ(result, model.ended ? RX_END_OF_FILE : 1);
-            if (model.ended) {
+            ASSERT_EQ(result, expected);
+            if (expected == RX_END_OF_FILE) {
                 break;
             }
         }

@@ -20,6 +20,7 @@
 
 #include "platform/api/file_api.h"
 #include "tests/fakes/scripted_frontend.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/whole_file.h"
@@ -246,15 +247,11 @@ TEST_F(FileFunctions, ExclusiveOpenLocksTheFile) {
               path + " is locked: another copy of the program is writing into it");
 
     // Another process is refused the same way.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    int refused = RunInChild([&path] {
         OFSTRUCT ofs{};
-        _exit(OpenFile(path.c_str(), &ofs, OF_CREATE | OF_SHARE_EXCLUSIVE) == -1 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process got the file";
+        return OpenFile(path.c_str(), &ofs, OF_CREATE | OF_SHARE_EXCLUSIVE) == -1 ? 0 : 1;
+    });
+    EXPECT_EQ(refused, 0) << "the other process got the file";
     EXPECT_EQ(ReadWholeFile(path), "AB\r\n");
 
     // A plain open is not locked out, and a closed holder frees the file.

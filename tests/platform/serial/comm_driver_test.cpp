@@ -44,6 +44,7 @@
 #include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for_text.h"
+#include "tests/support/whole_file.h"
 
 namespace {
 
@@ -566,8 +567,7 @@ TEST_F(CommDriver, LockFileNamesTheHolder) {
               "LCK.." + slave_.substr(5).replace(slave_.substr(5).find('/'), 1, "_"));
 
     int16_t id = OpenAndSet();
-    std::ifstream in(lockPath);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string content = ReadWholeFile(lockPath);
     char expected[16];
     std::snprintf(expected, sizeof expected, "%10d\n", static_cast<int>(getpid()));
     EXPECT_EQ(content, expected);
@@ -594,8 +594,7 @@ TEST_F(CommDriver, LockFileNamesTheHolder) {
     // Its process gone: the lock file is stale, removed and taken.
     holder.Kill();
     EXPECT_EQ(OpenComm("com1", 1024, 256), 0) << platform::CommLastOpenError();
-    std::ifstream again(lockPath);
-    std::string now((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    std::string now = ReadWholeFile(lockPath);
     EXPECT_EQ(now, expected);
     CloseComm(0);
     EXPECT_FALSE(std::filesystem::exists(lockPath));
