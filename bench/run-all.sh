@@ -523,16 +523,21 @@ row "CPU per MB against the C peers, send / receive, 8 / 62 / 1000 / 8192" \
 
 # Start-up and exit: a file of one line, from exec to the end of the process
 # (the first frame on the wire, its answer, the end-of-file frame, exit),
-# against the C sender doing the same; the runs take turns.
+# against the C sender doing the same; the runs take turns. Every run of the
+# program uses the same settings directory, so from the second run on it
+# finds its settings file there, as it does on a user's machine (the first
+# run creates it).
 say "start-up and exit: a one-line file, the program against the C sender"
 printf 'one line\r\n' >"$work/one.txt"
+mkdir -p "$work/startup"
 startup_once() {
   local d=$1
-  cp "$work/one.txt" "$d/data.txt"
+  cp "$work/one.txt" "$work/startup/data.txt"
   start_master_peer "$d/ack.out" ack
-  port=$peer_pty run_tavro "$d" "$d/tavro.stat" data.txt /p1 /x
+  port=$peer_pty run_tavro "$work/startup" "$d/tavro.stat" data.txt /p1 /x
   wait "$peer_pid" 2>/dev/null
-  [ "$(peer_lines "$d/ack.out")" = 1 ] || die "the one-line transmit failed: $(tail -n3 "$d/log")"
+  [ "$(peer_lines "$d/ack.out")" = 1 ] ||
+    die "the one-line transmit failed: $(tail -n3 "$work/startup/log")"
   run_seconds=$(stat_field "$d/tavro.stat" wall)
   start_master_peer "$d/ack2.out" ack
   "$runstat" "$d/c.stat" -- "${pin_program[@]}" "$linepeer" send "$work/one.txt" --device "$peer_pty" \
