@@ -1,7 +1,7 @@
 // The real tavro binary with the full-screen terminal front-end, driven in a
 // tmux session: what the screen shows, the menu and the window by keys, a
-// terminal made smaller, the Settings dialog, a transfer's progress line and
-// a clean exit.
+// terminal made smaller, the Settings dialog, a transfer's progress line, a
+// port pulled and plugged back, and a clean exit.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -260,6 +260,58 @@ TEST_F(TerminalSmokeTest, SendingAFileShowsItsProgress) {
     ASSERT_TRUE(WaitFor("EXIT=0")) << Screen();
     EXPECT_EQ(far.receiver.Wait(10s), 0);
     EXPECT_EQ(ReadWholeFile(dir / "rx" / "out.txt"), ReadWholeFile(dir / "in.txt"));
+}
+
+// A port pulled and plugged back in while connected (the cable unplugs the
+// side behind a link, as an adapter behind its stable name): the port is
+// closed as a hang-up, the pane and the bottom line say so, and once the
+// device is back Connect from the menu opens it again, no restart.
+TEST_F(TerminalSmokeTest, APortPulledAndPluggedBackConnectsAgain) {
+    Cable cable;
+    fs::path link = dir / "com1";
+    fs::create_directories(dir / "cable");
+    ASSERT_TRUE(StartCableIn(dir / "cable", {"--link-a", link.string()}, &cable));
+    // A window as wide as the terminal, so the device paths show whole.
+    Start("/p1c /o0,0,800,400", "TAVRO_COM1=" + ShellQuoted(link.string()));
+    std::string opened = "Communications port opened: COM1 (" + link.string() + ")";
+    ASSERT_TRUE(WaitFor(opened)) << Screen();
+
+    cable.process.Signal(SIGUSR1);
+    std::string hungUp = "COM1 (" + link.string() + ") hung up";
+    ASSERT_TRUE(WaitFor("--- " + hungUp)) << Screen();
+    ASSERT_TRUE(WaitFor("Communications port closed.")) << Screen();
+    // The bottom line, outside the window, says it too.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::istringstream lines(Screen());
+            std::string line;
+            for (int row = 0; row < 30 && std::getline(lines, line); ++row) {
+                if (row == 29) {
+                    return line.find(hungUp) != std::string::npos;
+                }
+            }
+            return false;
+        },
+        10s))
+        << Screen();
+
+    cable.process.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitUntil([&] { return fs::is_symlink(link); }, 10s)) << "not plugged back in";
+    auto count = [&](const std::string& text) {
+        std::string screen = Screen();
+        int n = 0;
+        for (size_t at = screen.find(text); at != std::string::npos;
+             at = screen.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    ASSERT_TRUE(Press("M-o", "Connect"));
+    Send("c");
+    ASSERT_TRUE(WaitUntil([&] { return count(opened) == 2; }, 10s)) << Screen();
+    ASSERT_TRUE(ExitByTheFileMenu());
+    cable.process.Signal(SIGTERM);
+    EXPECT_EQ(cable.process.Wait(), 0);
 }
 
 // The terminal's own title is the window's while the program runs and what
