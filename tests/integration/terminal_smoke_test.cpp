@@ -162,6 +162,32 @@ TEST_F(TerminalSmokeTest, ExitItemOfTheFileMenuEndsTheProgram) {
     ASSERT_TRUE(Press("Up Enter", "EXIT=0"));  // up from the first item wraps to Exit
 }
 
+// In a UTF-8 locale, characters typed into the file dialog's name field
+// show as themselves on the real terminal (wide curses, the cells' rule), a
+// wide one in its two columns; Esc closes the dialog, and a signal ends the
+// program from it.
+TEST_F(TerminalSmokeTest, TypedUtf8ShowsAsItselfAndASignalEndsTheDialog) {
+    Start("", "LANG=C.UTF-8");
+    ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
+    ASSERT_TRUE(Press("M-f", "Select a File Name..."));
+    ASSERT_TRUE(Press("Enter", "File Name:"));
+    ASSERT_TRUE(
+        Press("-l 'Gr\xc3\xbc\xc3\x9f"
+              "e \xe2\x80\x94 \xc3\x9c \xe6\x97\xa5.txt'",
+              "Gr\xc3\xbc\xc3\x9f"
+              "e \xe2\x80\x94 \xc3\x9c \xe6\x97\xa5.txt"));
+    ASSERT_TRUE(Press("Escape", "File Name:", false));
+    ASSERT_TRUE(Press("M-f", "Select a File Name..."));
+    ASSERT_TRUE(Press("Enter", "File Name:"));
+    std::string pid = RunCommand(tmux + "list-panes -t smoke -F '#{pane_pid}'");
+    ASSERT_FALSE(pid.empty());
+    // The program is the pane's shell's only child.
+    std::string child = RunCommand("pgrep -P " + pid.substr(0, pid.find('\n')));
+    ASSERT_FALSE(child.empty());
+    ASSERT_EQ(kill(static_cast<pid_t>(std::stol(child)), SIGTERM), 0);
+    EXPECT_TRUE(WaitFor("EXIT=0")) << Screen();
+}
+
 TEST_F(TerminalSmokeTest, FatalSignalGivesTheTerminalBack) {
     Start();
     ASSERT_TRUE(WaitFor("File  Options  Help")) << Screen();
