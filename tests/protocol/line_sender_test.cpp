@@ -75,11 +75,16 @@ protected:
         });
     }
 
-    static void DrainAnswers() {
+    // Reads what the peer sent and the sender left; returns it.
+    static std::string DrainAnswers() {
+        std::string left;
         while (scripted_comm::Pending() > 0) {
             BYTE b;
-            ReadComm(App.CommId, &b, 1);
+            if (ReadComm(App.CommId, &b, 1) == 1) {
+                left += static_cast<char>(b);
+            }
         }
+        return left;
     }
 
     static int Writes() {
@@ -98,15 +103,18 @@ TEST_F(LineSenderTest, AnswersDecideTheResult) {
         int16_t retries;
         int16_t result;
         int writes;
+        std::string unread;  // what the sender leaves of it
     };
     const Case cases[] = {
-        {"ACK", "\x06", 1, 1, 1},
-        {"NAK", "\x15", 1, 0, 1},
-        {"BEL", "\x07", 1, 0, 1},
-        {"other bytes, then ACK", std::string("x\0\x0D\x41\x06", 5), 1, 1, 1},
-        {"other bytes only", "xyz", 1, 0, 1},
-        {"BEL with attempts left", "\x07", 2, 0, 1},
-        {"NAK with two attempts writes twice", "\x15", 2, 0, 2},
+        {"ACK", "\x06", 1, 1, 1, ""},
+        {"NAK", "\x15", 1, 0, 1, ""},
+        {"BEL", "\x07", 1, 0, 1, ""},
+        {"other bytes, then ACK", std::string("x\0\x0D\x41\x06", 5), 1, 1, 1, ""},
+        {"other bytes only", "xyz", 1, 0, 1, ""},
+        {"BEL with attempts left", "\x07", 2, 0, 1, ""},
+        {"NAK with two attempts writes twice", "\x15", 2, 0, 2, ""},
+        {"ACK, then more", "\x06\x15z", 1, 1, 1, "\x15z"},
+        {"NAK, then more", "\x15\x06", 1, 0, 1, "\x06"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +126,7 @@ TEST_F(LineSenderTest, AnswersDecideTheResult) {
         }
         EXPECT_EQ(Hex(scripted_comm::Written()), Hex(frames));
         // Whatever the peer sent after the deciding answer stays unread.
-        DrainAnswers();
+        EXPECT_EQ(Hex(DrainAnswers()), Hex(c.unread));
     }
 }
 
