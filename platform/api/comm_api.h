@@ -2,10 +2,13 @@
 //
 // A port maps to a device path: the settings file's section "ports" (keys
 // com1..com4), overridden by TAVRO_COM1..TAVRO_COM4, default /dev/ttyS0..3.
-// The driver keeps its own receive queue (filled in bulk from the device) and
-// transmit queue; line errors, overruns, a full queue and a vanished device
-// become CE_ bits for GetCommError. A byte that has left the driver stays
-// sent: FlushComm discards only what the driver itself still holds.
+// The driver keeps its own receive queue (filled in bulk from the device; a
+// reader whose buffer is as large as the queue gets input read straight into
+// it) and transmit queue; line errors (marked in the input with a parity,
+// else from the device's error counters where it keeps them), overruns, a
+// full queue and a vanished device become CE_ bits for GetCommError. A byte
+// that has left the driver stays sent: FlushComm discards only what the
+// driver itself still holds.
 //
 // No call here runs a window procedure. ReadComm, WriteComm,
 // TransmitCommChar and CloseComm may wait (in the platform's one wait, which a signal ends), and
@@ -23,9 +26,10 @@ int16_t CloseComm(int16_t id);
 // Applies every field the program sets to the port named by dcb->Id;
 // 0 on success, negative when the port is not open or refuses a setting.
 int16_t SetCommState(const DCB* dcb);
-// The count of bytes moved into buffer (up to the first byte that came with
-// a line error), 0 when none is waiting, or -1 when that byte is next: it is
-// dropped and its error is pending (see GetCommError). With its queue empty it
+// The count of bytes moved into buffer (up to the first byte marked with a
+// line error, which only a port with a parity marks), 0 when none is
+// waiting, or -1 when that byte is next: it is dropped and its error is
+// pending (see GetCommError). With its queue empty it
 // first waits for input (a byte, a key or a signal ends the wait at once):
 // until the program's wake time (WakeAfter) when one is set, else at most
 // 10 ms; so does a call on a vanished or closed port, which a
