@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/frontend/frontend.h"
@@ -19,6 +20,13 @@ public:
     bool AskRetryCancel(const char* text) override;
     bool AskFont(CHOOSEFONT* cf) override;
     int16_t ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
+    // Text is drawn on the cell grid: a text is as wide as the cells its
+    // units take (NextShownUnit: a character of the locale one or two, a
+    // control byte its caret form), so an edit control's caret and clicks
+    // fall where the text is drawn.
+    long TextWidth(HFONT /*font*/, std::string_view text) override {
+        return static_cast<long>(ShownWidth(text)) * kCellWidth;
+    }
 
 protected:
     // Runs a prompt box until a button is chosen (its index) or it is
