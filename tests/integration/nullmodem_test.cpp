@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -655,23 +656,36 @@ TEST(NullModem, DriverWritesALargeFrameAsThePacedLineDrains) {
     ASSERT_GE(b, 0);
 
     std::string frame = Pattern(32000, 9);
+    // The far end reads as a peer does, while the write waits: what the
+    // queues on the way hold depends on how the machine's speed chunks the
+    // bytes, so the write must not rely on them holding all of the rest.
+    std::string got;
+    std::thread peer([&] {
+        auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (got.size() < frame.size() && Clock::now() < deadline) {
+            pollfd p{b, POLLIN, 0};
+            poll(&p, 1, 100);
+            char buffer[4096];
+            ssize_t r = read(b, buffer, sizeof buffer);
+            if (r > 0) {
+                got.append(buffer, static_cast<size_t>(r));
+            }
+        }
+    });
     WakeAfter(30000);
     int16_t n = WriteComm(id, frame.data(), static_cast<int16_t>(frame.size()));
     CancelWake();
     EXPECT_EQ(n, static_cast<int16_t>(frame.size()));
     EXPECT_EQ(GetCommError(id, nullptr) & CE_TXFULL, 0);
-
-    std::string got;
-    auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (got.size() < frame.size() && Clock::now() < deadline) {
-        char buffer[4096];
-        ssize_t r = read(b, buffer, sizeof buffer);
-        if (r > 0) {
-            got.append(buffer, static_cast<size_t>(r));
-        }
+    // Waits move the transmit queue on until the peer has everything.
+    COMSTAT stat{};
+    GetCommError(id, &stat);
+    for (auto deadline = Clock::now() + std::chrono::seconds(30);
+         stat.cbOutQue > 0 && Clock::now() < deadline; GetCommError(id, &stat)) {
         char c;
-        ReadComm(id, &c, 1);  // its wait moves the transmit queue on
+        ReadComm(id, &c, 1);
     }
+    peer.join();
     EXPECT_EQ(got.size(), frame.size());
     EXPECT_TRUE(got == frame) << "bytes lost or out of order";
     EXPECT_EQ(CloseComm(id), 0);

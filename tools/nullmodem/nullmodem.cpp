@@ -474,22 +474,27 @@ size_t PaceAllowance(const Direction& d, double byteTime, double now, double* wa
 }
 
 // With a receive FIFO, the `crossed` bytes that have crossed by now are
-// handed over only once the FIFO holds `fifo` of them or the line behind the
-// last of `pending` has been quiet for the FIFO's timeout; returns how many
-// go now, and sets *wait to the seconds until the next hand-over when none.
+// handed over `fifo` at a time, and the rest once the line behind the last
+// of `pending` has been quiet for the FIFO's timeout; returns how many go
+// now, and sets *wait to the seconds until the next hand-over when none.
+// All on the line's own time: a cable that looks late (a busy machine)
+// hands over what the FIFO would have, whole groups, never a group and a
+// part of the next one.
 size_t FifoRelease(const Direction& d, size_t crossed, size_t pending, long long fifo,
                    double byteTime, double now, double* wait) {
     size_t trigger = static_cast<size_t>(fifo);
-    if (trigger <= 1 || byteTime <= 0 || crossed >= trigger) {
+    if (trigger <= 1 || byteTime <= 0) {
         return crossed;
+    }
+    double quiet = d.lineFree + (static_cast<double>(pending) + kFifoTimeoutBytes) * byteTime;
+    if (crossed >= pending && now + kPaceSlackSeconds >= quiet) {
+        return crossed;
+    }
+    if (crossed >= trigger) {
+        return crossed / trigger * trigger;
     }
     double release =
-        pending >= trigger
-            ? d.lineFree + static_cast<double>(trigger) * byteTime
-            : d.lineFree + (static_cast<double>(pending) + kFifoTimeoutBytes) * byteTime;
-    if (now + kPaceSlackSeconds >= release) {
-        return crossed;
-    }
+        pending >= trigger ? d.lineFree + static_cast<double>(trigger) * byteTime : quiet;
     *wait = release - now + kPaceSlackSeconds;
     return 0;
 }
