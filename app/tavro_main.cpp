@@ -8,6 +8,7 @@
 #include "app/exit_status.h"
 #include "app/main_loop.h"
 #include "link/command_line.h"
+#include "platform/api/comm_api.h"
 #include "platform/api/startup_api.h"
 #include "resources/resource_ids.h"
 #include "ui/help_about.h"
@@ -68,6 +69,12 @@ void PrintPlain(LPCSTR text) {
     }
 }
 
+// One line of the port list on standard output.
+void PrintLine(LPCSTR text) {
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+}
+
 // Ends with a failure when standard output could not take the text (a full
 // disk, a closed pipe), so a script never mistakes a lost answer for one.
 int FinishOutput() {
@@ -80,7 +87,8 @@ int FinishOutput() {
 
 // The long options, looked for before the program's own command line is
 // read: --help prints the command-line summary, --version the name and
-// version, and the process ends at once, with no terminal taken and no
+// version, --list-ports the serial devices and where the COM names lead,
+// and the process ends at once, with no terminal taken and no
 // settings read or written. A "--" word that is none of the program's long
 // options ends the run the same way, with status 2 and nothing done, so a
 // mistyped option is never taken letter by letter or as a file name. "--"
@@ -105,6 +113,7 @@ int LongOptions(int argc, char** argv) {
                 "GNU-style options:\n"
                 "\t--help\t\tPrint this summary and exit.\n"
                 "\t--version\tPrint the name and version and exit.\n"
+                "\t--list-ports\tList the serial devices and what COM1 to COM4 lead to, and exit.\n"
                 "\t--lf\t\tWrite received lines with LF alone, for this run.\n"
                 "\t--\t\tEvery word after it is a file name.\n"
                 "An unknown --word is an error (exit status 2).\n",
@@ -112,6 +121,9 @@ int LongOptions(int argc, char** argv) {
             return FinishOutput();
         case LONG_OPTION_VERSION:
             std::fputs("tavro " TAVRO_VERSION "\n", stdout);
+            return FinishOutput();
+        case LONG_OPTION_LIST_PORTS:
+            ListCommPorts(&PrintLine);
             return FinishOutput();
         default:
             return -1;

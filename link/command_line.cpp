@@ -234,6 +234,7 @@ struct LongOption {
 static const LongOption LongOptions[] = {
     {"--help", LONG_OPTION_HELP},
     {"--version", LONG_OPTION_VERSION},
+    {"--list-ports", LONG_OPTION_LIST_PORTS},
     {"--lf", LONG_OPTION_LF},
 };
 

@@ -2,6 +2,7 @@
 #include "ui/settings_dialog.h"
 
 #include "app/app_state.h"
+#include "platform/api/comm_api.h"
 #include "platform/api/window_api.h"
 #include "resources/resource_ids.h"
 #include "ui/main_window.h"
@@ -104,6 +105,16 @@ static void StoreChoices(HWND hDlg) {
     App.KeptSettings[0] = '\0';
 }
 
+// The port of a Com button `id`; -1 for any other control.
+static int16_t PortOfButton(WPARAM id) {
+    for (const ButtonValue& button : PortButtons) {
+        if ((WPARAM)button.id == id) {
+            return (int16_t)button.value;
+        }
+    }
+    return -1;
+}
+
 // Whether `id` is one of the rate buttons.
 static int16_t IsRateButton(WPARAM id) {
     for (const ButtonValue& button : RateButtons) {
@@ -114,22 +125,34 @@ static int16_t IsRateButton(WPARAM id) {
     return 0;
 }
 
+// Ends the dialog; the status line goes back to the open port's device.
+static void EndSettings(HWND hDlg) {
+    ShowCommDevice(-1);
+    EndDialog(hDlg, 1);
+}
+
 static BOOL SettingsCommandMessage(HWND hDlg, WPARAM id) {
     switch (id) {
         case IDOK:
             StoreChoices(hDlg);
-            EndDialog(hDlg, 1);
+            EndSettings(hDlg);
             return 1;
         case IDCANCEL:
-            EndDialog(hDlg, 1);
+            EndSettings(hDlg);
             return 1;
         case IDM_CONNECT:
             // Posted, so the port opens once the dialog has gone.
             StoreChoices(hDlg);
             PostMessage(App.hWndMain, WM_COMMAND, IDM_CONNECT, 0);
-            EndDialog(hDlg, 1);
+            EndSettings(hDlg);
             return 1;
         default:
+            // A Com button reached (clicked, by an arrow key or its letter;
+            // Tab lands on the marked one): the status line says which
+            // device it leads to.
+            if (PortOfButton(id) >= 0) {
+                ShowCommDevice(PortOfButton(id));
+            }
             // A rate chosen: the marks show it, the title need not.
             if (IsRateButton(id)) {
                 SetWindowText(GetDlgItem(hDlg, IDC_RATEGROUP), RATE_TITLE);
@@ -143,6 +166,8 @@ BOOL SETTINGDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     switch (message) {
         case WM_INITDIALOG:
             MarkChoices(hDlg);
+            // The status line names the marked port's device.
+            ShowCommDevice((int16_t)MarkedValue(hDlg, PortButtons, COUNT(PortButtons), 0));
             return 1;
         case WM_COMMAND:
             return SettingsCommandMessage(hDlg, wParam);

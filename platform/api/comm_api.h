@@ -60,3 +60,13 @@ int16_t GetCommDevice(int16_t id, LPSTR buffer, int16_t size);
 // into Id, BaudRate, ByteSize, Parity and StopBits; 0 on success, nonzero
 // (and the record left usable) otherwise.
 int16_t BuildCommDCB(LPCSTR def, DCB* dcb);
+
+// The serial devices present and where COM1..COM4 lead, as the lines of
+// `tavro --list-ports`: `line` gets each, without its line end. Only the file
+// system is read: no device is opened, the settings file is not written.
+void ListCommPorts(void (*line)(LPCSTR text));
+// Shows which device port `id` (0..3) leads to on the front-ends' status
+// line ("COM1 = /dev/ttyUSB0, FT232R USB UART, serial A50285BI"); -1 shows
+// the open port's instead, or nothing when none is open. The driver shows
+// each port it opens itself.
+void ShowCommDevice(int16_t id);

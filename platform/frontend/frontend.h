@@ -59,6 +59,11 @@ public:
     virtual void TextRemoved(HWND /*edit*/, size_t /*pos*/, size_t /*len*/) {}
     // A transfer made progress, or ended (`active` false).
     virtual void ProgressChanged(const TransferProgress& /*progress*/) {}
+    // Which device a port is, for the status line: the open port's (set
+    // when it opens), or while the Communications Settings dialog is open
+    // the one its focused Com button leads to. "COM1 = /dev/ttyUSB0, FT232R
+    // USB UART, serial A50285BI"; empty when there is none to show.
+    virtual void PortDeviceChanged(const char* /*text*/) {}
     // A top-level window's title changed (SetWindowText).
     virtual void TitleChanged(HWND /*hwnd*/, const char* /*title*/) {}
     // A window was shown, hidden, moved, resized or destroyed, or needs

@@ -77,6 +77,11 @@ std::string LockFileName(const std::string& devicePath) {
         canonical = resolved;
         std::free(resolved);
     }
+    return LockNameOf(canonical);
+}
+
+std::string LockNameOf(const std::string& canonicalPath) {
+    std::string canonical = canonicalPath;
     if (canonical.rfind("/dev/", 0) == 0) {
         canonical.erase(0, 5);
     }

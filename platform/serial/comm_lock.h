@@ -19,6 +19,8 @@ void ClearExclusive(int fd);
 // "LCK..ttyS0" for /dev/ttyS0, "LCK..pts_3" for /dev/pts/3: the device's
 // canonical path (symlinks resolved) without "/dev/", '/' made '_'.
 std::string LockFileName(const std::string& devicePath);
+// The same name for a path whose links are already resolved.
+std::string LockNameOf(const std::string& canonicalPath);
 // The first writable of /var/lock and /run/lock; empty when neither is.
 std::string LockDirectory();
 

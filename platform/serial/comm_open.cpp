@@ -179,6 +179,7 @@ int16_t OpenComm(LPCSTR name, UINT rxQueue, UINT txQueue) {
     Port& opened = *p;
     Ports()[static_cast<size_t>(port)] = std::move(p);
     UpdateWatch(opened);
+    ShowCommDevice(static_cast<int16_t>(port));
     return static_cast<int16_t>(port);
 }
 
@@ -214,6 +215,7 @@ int16_t CloseComm(int16_t id) {
         platform::RemoveWaitFd(p->Fd());
     }
     Ports()[static_cast<size_t>(id)].reset();
+    ShowCommDevice(-1);
     return 0;
 }
 

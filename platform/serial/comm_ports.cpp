@@ -25,10 +25,13 @@ int PortNumber(const char* name) {
     return name[3] - '1';
 }
 
-std::string PortDevicePath(int port) {
+std::string PortDevicePath(int port, std::string* source) {
     const std::string digit(1, static_cast<char>('1' + port));
     std::string variable = "TAVRO_COM" + digit;
+    std::string ignored;
+    std::string& from = source != nullptr ? *source : ignored;
     if (const char* env = std::getenv(variable.c_str()); env != nullptr && env[0] != '\0') {
+        from = variable;
         return env;
     }
     char path[256];
@@ -36,8 +39,10 @@ std::string PortDevicePath(int port) {
     int16_t len = GetPrivateProfileString("ports", key.c_str(), "", path,
                                           static_cast<int16_t>(sizeof path), "vuk.ini");
     if (len > 0) {
+        from = "[ports] " + key;
         return std::string(path, static_cast<size_t>(len));
     }
+    from = "default";
     return "/dev/ttyS" + std::to_string(port);
 }
 

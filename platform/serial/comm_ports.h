@@ -9,9 +9,10 @@ namespace platform::comm {
 int PortNumber(const char* name);
 
 // The device path of port 0..3: TAVRO_COM1..TAVRO_COM4 when set and not
-// empty, else the settings file's section "ports", key com1..com4, else
-// /dev/ttyS0../dev/ttyS3.
-std::string PortDevicePath(int port);
+// empty, else the settings file's section "ports", key com1..com4 (read
+// only), else /dev/ttyS0../dev/ttyS3. `source`, when given, names which:
+// "TAVRO_COM1", "[ports] com1" or "default".
+std::string PortDevicePath(int port, std::string* source = nullptr);
 
 // Whether fd/path is a pseudo-terminal slave (major 136..143, or a path
 // under /dev/pts/), where modem control does not exist and tcflush on

@@ -33,6 +33,7 @@ struct State {
     DCB lastState = {};
     std::string lastOpenName;
     std::vector<std::string> calls;
+    std::vector<int16_t> shownDevices;
 };
 
 State& S() {
@@ -117,6 +118,9 @@ const std::vector<std::string>& Calls() {
 }
 void ClearCalls() {
     S().calls.clear();
+}
+const std::vector<int16_t>& ShownDevices() {
+    return S().shownDevices;
 }
 
 }  // namespace scripted_comm
@@ -272,4 +276,8 @@ int16_t GetCommDevice(int16_t id, LPSTR buffer, int16_t size) {
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
     return static_cast<int16_t>(length);
+}
+
+void ShowCommDevice(int16_t id) {
+    S().shownDevices.push_back(id);
 }

@@ -67,5 +67,7 @@ std::string LastOpenName();  // name given to the last OpenComm
 // logged (the receiver polls), a ReadComm that returned a byte is.
 const std::vector<std::string>& Calls();
 void ClearCalls();
+// The ports ShowCommDevice was asked to show, in order (-1: the open one's).
+const std::vector<int16_t>& ShownDevices();
 
 }  // namespace scripted_comm

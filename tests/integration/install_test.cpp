@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,37 @@ TEST(GnuOptions, UnknownLongOptionIsOneErrorAndNothingIsDone) {
         EXPECT_EQ(run.out, "");
     }
     EXPECT_FALSE(fs::exists(dir / "settings")) << "the settings were touched";
+}
+
+// --list-ports names what each COM name leads to, from TAVRO_COMn and the
+// settings file's [ports], which it reads and never writes; exit 0.
+TEST(GnuOptions, ListPortsReadsTheMappingAndTouchesNothing) {
+    TempDir dir("tavro-list-ports");
+    ASSERT_TRUE(dir.ok());
+    fs::create_directories(dir / "settings");
+    const std::string ini = "[ports]\ncom2=/dev/null\n; a comment\n";
+    { std::ofstream(dir / "settings/vuk.ini") << ini; }
+    fs::file_time_type before = fs::last_write_time(dir / "settings/vuk.ini");
+    ChildProcess child = SpawnProcess({TAVRO_BIN, "/p1r", "--list-ports"},
+                                      {{"TAVRO_DIR", (dir / "settings").string()},
+                                       {"TAVRO_COM1", (dir / "no-such-device").string()},
+                                       {"TAVRO_UI", "console"}},
+                                      dir.path(), dir / "out.log", dir / "err.log");
+    EXPECT_EQ(child.Wait(10s), 0);
+    std::string out = ReadWholeFile(dir / "out.log");
+    EXPECT_NE(
+        out.find("COM1 = " + (dir / "no-such-device").string() + " (TAVRO_COM1): not there\n"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("COM2 = /dev/null ([ports] com2): a character device (/dev/null) that is "
+                       "not a serial port\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ReadWholeFile(dir / "err.log"), "");
+    EXPECT_EQ(ReadWholeFile(dir / "settings/vuk.ini"), ini);
+    EXPECT_EQ(fs::last_write_time(dir / "settings/vuk.ini"), before);
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir / "settings"), {}),
+              std::vector<fs::path>{dir / "settings/vuk.ini"});
 }
 
 TEST(GnuOptions, FailWhenStandardOutputCannotTakeTheText) {

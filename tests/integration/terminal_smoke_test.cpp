@@ -18,6 +18,7 @@
 
 #include "tests/integration/receiving_end.h"
 #include "tests/integration/shell_quoted.h"
+#include "tests/support/pty.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for_text.h"
 #include "tests/support/whole_file.h"
@@ -257,6 +258,30 @@ TEST_F(TerminalSmokeTest, TheSettingsDialogIsDrawnWhole) {
     EXPECT_NE(screen.find("x( ) 19200  x"), std::string::npos) << screen;
     EXPECT_NE(screen.find("x( ) 2 Bitsx"), std::string::npos) << screen;
     ASSERT_TRUE(Press("Escape", "Communications Settings", false));
+}
+
+// The bottom line names the open port's device while connected; while the
+// Settings dialog is open, the device of the Com button with the focus.
+TEST_F(TerminalSmokeTest, TheStatusLineNamesThePortsDevice) {
+    Pty line(kPortLine);
+    ASSERT_TRUE(line.ok());
+    const std::string com1 = "COM1 = " + line.slavePath() + ", a pseudo-terminal";
+    const std::string com2 = "COM2 = " + (dir / "no-such-device").string() + ", not there";
+    Start("/p1c", "TAVRO_COM1=" + ShellQuoted(line.slavePath()) +
+                      " TAVRO_COM2=" + ShellQuoted((dir / "no-such-device").string()));
+    ASSERT_TRUE(WaitFor(com1)) << Screen();
+    EXPECT_EQ(Where(com1).first, 29) << Screen();
+    // Disconnected: nothing to name.
+    ASSERT_TRUE(Press("M-o", "Settings..."));
+    ASSERT_TRUE(Press("c", com1, false));
+    ASSERT_TRUE(Press("M-o", "Settings..."));
+    ASSERT_TRUE(Press("s", "Communications Settings"));
+    ASSERT_TRUE(WaitFor(com1)) << Screen();
+    // Down moves the focus (and the mark) to Com2.
+    ASSERT_TRUE(Press("Down", com2));
+    ASSERT_TRUE(Press("Up", com1));
+    ASSERT_TRUE(Press("Escape", com1, false));
+    ASSERT_TRUE(ExitByTheFileMenu());
 }
 
 TEST_F(TerminalSmokeTest, SendingAFileShowsItsProgress) {

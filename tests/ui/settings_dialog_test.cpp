@@ -242,6 +242,33 @@ TEST_F(SettingsDialogTest, RateWithoutAButtonIsShownAndKept) {
     }
 }
 
+// While the dialog is open the status line names the device of the Com
+// button reached (first the marked one); when it ends, the open port's
+// again (-1), whichever way it ends.
+TEST_F(SettingsDialogTest, StatusLineNamesTheDeviceOfTheComButtonReached) {
+    struct Case {
+        const char* name;
+        std::vector<int16_t> clicks;  // the last one ends the dialog
+        std::vector<int16_t> shown;
+    };
+    const Case cases[] = {
+        {"opened and cancelled", {IDCANCEL}, {1, -1}},
+        {"two ports reached, then Ok", {IDC_COM3, IDC_COM1, IDOK}, {1, 2, 0, -1}},
+        {"other buttons name nothing", {IDC_BAUD1200, IDC_EVEN, IDC_COM4, IDM_CONNECT}, {1, 3, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPort(1, 9600, 0, 0);
+        scripted_comm::Reset();
+        RunSettings(DialogFrontEnd::Clicks(c.clicks));
+        EXPECT_EQ(scripted_comm::ShownDevices(), c.shown);
+        DispatchQueued();
+        if (App.fConnected) {
+            Command(IDM_CONNECT, 1);
+        }
+    }
+}
+
 // Should a group hold more than one mark (only BM_SETCHECK can do that),
 // the first marked button in the order Com1..Com4, 300..19200, Even, Odd
 // wins.

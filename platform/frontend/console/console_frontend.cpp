@@ -348,6 +348,12 @@ void ConsoleFrontEnd::Diagnostic(const char* text) {
     WriteErr(std::string("tavro: ") + OrEmpty(text) + "\n");
 }
 
+void ConsoleFrontEnd::PortDeviceChanged(const char* text) {
+    if (errIsTerminal_ && text != nullptr && text[0] != '\0') {
+        Diagnostic(text);
+    }
+}
+
 namespace {
 
 // True when `program` is an executable file in a directory of $PATH.

@@ -88,6 +88,10 @@ public:
     // at most four times a second, says how the transfer goes; it is taken
     // away before anything else is written and when the transfer ends.
     void ProgressChanged(const TransferProgress& progress) override;
+    // "tavro: COM1 = /dev/ttyUSB0, ..." on `errFd` when it is a terminal
+    // and there is a device to name (a port was opened); nothing otherwise,
+    // so a script's standard error keeps only what it did before.
+    void PortDeviceChanged(const char* text) override;
     // The help viewer's text on `outFd`: through the pager ($PAGER, else
     // less, else more) when `outFd` is a terminal, as it stands otherwise or
     // when the pager cannot be run. The program goes on while the pager

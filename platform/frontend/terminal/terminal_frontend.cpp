@@ -214,6 +214,11 @@ public:
         progress_ = progress;
         MarkDirty();
     }
+    // Shown on the status line while nothing else is.
+    void PortDeviceChanged(const char* text) override {
+        portText_ = text ? text : "";
+        MarkDirty();
+    }
 
 private:
     static void OnInputReady(int fd, short revents, void* context);
@@ -251,7 +256,8 @@ private:
     bool inputGone_ = false;
     std::string status_;
     TransferProgress progress_;
-    std::string title_;  // the terminal's title as last written
+    std::string portText_;  // the device of the port, when there is one to show
+    std::string title_;     // the terminal's title as last written
 };
 
 bool TerminalFrontEnd::Open(std::string* error) {
@@ -349,7 +355,7 @@ void TerminalFrontEnd::Compose() {
     controller_.SetLayout(layout);
     std::string line = !status_.empty()   ? status_
                        : progress_.active ? ProgressText(progress_)
-                                          : std::string();
+                                          : portText_;
     if (!line.empty() && grid_.Rows() > 1) {
         int row = grid_.Rows() - 1;
         grid_.SetColour(kColourStatus);

@@ -475,6 +475,25 @@ TEST(ConsoleFrontEndTest, ProgressIsOneLineOnAStandardErrorTerminal) {
     EXPECT_EQ(out.ReadAll(), "x\n");
 }
 
+// The device of a port that opened is said on a terminal's standard error,
+// never on a file or pipe a script reads.
+TEST(ConsoleFrontEndTest, PortDeviceIsSaidOnAStandardErrorTerminal) {
+    Pty terminal(kUserTerminal);
+    Pipe out, err;
+    ASSERT_TRUE(terminal.ok());
+    {
+        ConsoleFrontEnd onTerminal(out.write, terminal.slave(), "");
+        onTerminal.PortDeviceChanged("COM1 = /dev/ttyUSB0, FT232R USB UART, serial A50285BI");
+        onTerminal.PortDeviceChanged("");
+        ConsoleFrontEnd onPipe(out.write, err.write, "");
+        onPipe.PortDeviceChanged("COM1 = /dev/ttyUSB0, FT232R USB UART, serial A50285BI");
+    }
+    EXPECT_EQ(ReadWaiting(terminal.master()),
+              "tavro: COM1 = /dev/ttyUSB0, FT232R USB UART, serial A50285BI\r\n");
+    EXPECT_EQ(err.ReadAll(), "");
+    EXPECT_EQ(out.ReadAll(), "");
+}
+
 TEST(ConsoleFrontEndTest, NoProgressWhenStandardErrorIsNoTerminal) {
     Pipe out, err;
     {
