@@ -92,6 +92,7 @@ TEST_F(InstallTest, PutsEachFileInItsPlace) {
         "share/man/man1/nullmodem.1",
         "share/doc/tavro/README.md",
         "share/doc/tavro/copyright",
+        "share/bash-completion/completions/tavro",
     };
     for (const char* file : files) {
         EXPECT_TRUE(fs::is_regular_file(Prefix() / file)) << file;
@@ -158,7 +159,8 @@ TEST_F(InstallTest, DebianPackageHoldsTheSameFilesUnderUsr) {
          {"./usr/bin/tavro", "./usr/bin/nullmodem", "./usr/share/tavro/tavro.hlp",
           "./usr/share/tavro/winhelp.hlp", "./usr/share/tavro/yemb.hlp",
           "./usr/share/man/man1/tavro.1", "./usr/share/man/man1/nullmodem.1",
-          "./usr/share/doc/tavro/README.md", "./usr/share/doc/tavro/copyright"}) {
+          "./usr/share/doc/tavro/README.md", "./usr/share/doc/tavro/copyright",
+          "./usr/share/bash-completion/completions/tavro"}) {
         EXPECT_NE(contents.find(file), std::string::npos) << file << "\n" << contents;
     }
 }
