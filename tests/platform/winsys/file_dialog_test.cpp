@@ -20,6 +20,7 @@
 #include "platform/winsys/winsys_for_frontends.h"
 #include "tests/fakes/driven_clock.h"
 #include "tests/platform/winsys/window_test_support.h"
+#include "tests/support/file_record.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/whole_file.h"
 
@@ -27,7 +28,6 @@ namespace {
 
 constexpr UINT kStep = WM_USER + 500;
 constexpr UINT kProbe = WM_USER + 501;  // counts whether the folder is still being read
-const char kFilters[] = "Text Files (*.TXT)\0*.TXT\0All Files (*.*)\0*.*\0";
 
 class FileDialogTest : public TopLevelTest {
 protected:
@@ -44,17 +44,7 @@ protected:
         WriteWholeFile(dir / "sub" / "inner.txt", "y\r\n");
         folder = dir.path();
         fe.canShowDialogs = true;
-        ofn.lStructSize = OPENFILENAME_SIZE;
-        ofn.hwndOwner = main;
-        ofn.lpstrFilter = kFilters;
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = path;
-        ofn.nMaxFile = sizeof path;
-        ofn.lpstrFileTitle = title;
-        ofn.nMaxFileTitle = sizeof title;
-        ofn.lpstrInitialDir = folder.c_str();
-        ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-        ofn.lpstrDefExt = "TXT";
+        ofn = FileRecord(main, path, title, folder);
         g_hook = [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
             if (hwnd == main && msg == kStep) {
                 RunStep(wParam);

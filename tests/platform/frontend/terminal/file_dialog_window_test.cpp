@@ -13,6 +13,7 @@
 #include "platform/winsys/file_dialog.h"
 #include "tests/fakes/driven_clock.h"
 #include "tests/platform/frontend/terminal/terminal_test_support.h"
+#include "tests/support/file_record.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/whole_file.h"
 
@@ -21,7 +22,6 @@ namespace {
 using namespace terminal_test;
 
 constexpr UINT kStep = WM_USER + 500;
-const char kFilters[] = "Text Files (*.TXT)\0*.TXT\0All Files (*.*)\0*.*\0";
 
 std::deque<std::function<void()>> g_steps;
 
@@ -64,18 +64,8 @@ protected:
         wc.lpszClassName = "STEPWND";
         ASSERT_NE(RegisterClass(&wc), 0);
         stepper = CreateWindow("STEPWND", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
-        ofn.lStructSize = OPENFILENAME_SIZE;
-        ofn.hwndOwner = main;
-        ofn.lpstrFilter = kFilters;
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = path;
-        ofn.nMaxFile = sizeof path;
-        ofn.lpstrFileTitle = title;
-        ofn.nMaxFileTitle = sizeof title;
-        ofn.lpstrInitialDir = folder.c_str();
+        ofn = FileRecord(main, path, title, folder);
         ofn.lpstrTitle = "File to Transmit";
-        ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-        ofn.lpstrDefExt = "TXT";
     }
     void TearDown() override {
         g_steps.clear();
@@ -85,15 +75,6 @@ protected:
     void Draw() {
         Render();
         controller.SetLayout(layout);
-    }
-    std::pair<int, int> Find(const std::string& text) const {
-        for (int r = 0; r < grid.Rows(); ++r) {
-            int c = ColumnOf(r, text);
-            if (c >= 0) {
-                return {r, c};
-            }
-        }
-        return {-1, -1};
     }
     void Click(const std::string& text, int times = 1) {
         Draw();

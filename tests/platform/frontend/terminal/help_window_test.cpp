@@ -61,16 +61,6 @@ protected:
     }
     std::string Screen() const { return grid.Text(); }
     bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
-    // The row and column where `text` first shows; row -1 when it does not.
-    std::pair<int, int> Find(const std::string& text) const {
-        for (int r = 0; r < grid.Rows(); ++r) {
-            int c = ColumnOf(r, text);
-            if (c >= 0) {
-                return {r, c};
-            }
-        }
-        return {-1, -1};
-    }
     uint8_t AttrAt(const std::string& text) const {
         auto [r, c] = Find(text);
         return r < 0 ? 0 : grid.At(r, c).attr;

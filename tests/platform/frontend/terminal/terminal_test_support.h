@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
@@ -100,6 +101,16 @@ protected:
     int ColumnOf(int row, const std::string& text) const {
         size_t at = Row(row).find(text);
         return at == std::string::npos ? -1 : static_cast<int>(at);
+    }
+    // The row and column where `text` first shows; row -1 when it does not.
+    std::pair<int, int> Find(const std::string& text) const {
+        for (int r = 0; r < grid.Rows(); ++r) {
+            int c = ColumnOf(r, text);
+            if (c >= 0) {
+                return {r, c};
+            }
+        }
+        return {-1, -1};
     }
 };
 
