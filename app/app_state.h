@@ -3,6 +3,7 @@
 // values, in the order of the fields.
 #pragma once
 
+#include "platform/api/digest_api.h"
 #include "platform/api/win_types.h"
 #include "protocol/line_frame.h"
 
@@ -99,6 +100,14 @@ struct AppState {
     // link/settings_file.h), written back at the end of the run whatever
     // --lf did for this one.
     int16_t StoredLineEnds = 0;
+    // The check of the lines moved, each counted with CR LF: those the
+    // transmit had acknowledged, those the receive accepted.
+    LINEDIGEST TxDigest = {};
+    LINEDIGEST RxDigest = {};
+    // NUL bytes the transmit's reader dropped from the file's data (before
+    // its first SUB, which fTxDataEnded notes), said when it completes.
+    int32_t TxNulsDropped = 0;
+    BOOL fTxDataEnded = 0;
 };
 
 extern AppState App;

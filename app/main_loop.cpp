@@ -9,6 +9,7 @@
 #include "app/exit_status.h"
 #include "link/command_line.h"
 #include "link/connection.h"
+#include "platform/api/digest_api.h"
 #include "platform/api/file_api.h"
 #include "platform/api/window_api.h"
 #include "protocol/line_frame.h"
@@ -23,6 +24,32 @@
 static void ShowFileText(LPCSTR format) {
     wsprintf(App.Scratch, format, App.FileTitle);
     AppendText(App.Scratch);
+}
+
+// After a completed transfer: the count and SHA-256 of the lines moved, one
+// line that both ends show alike when the file arrived as it was sent.
+static void ShowDigest(const LINEDIGEST* digest) {
+    char summary[DIGEST_SUMMARY_SIZE];
+    DigestSummary(digest, summary, sizeof summary);
+    wsprintf(App.Scratch, "\r\n --- %s ---\r\n\r\n", summary);
+    AppendText(App.Scratch);
+}
+
+// NUL bytes cannot travel in a line (the receiver takes a NUL before a line
+// as filler), so the reader dropped them: a completed transmit says how
+// many, in the pane and as a diagnostic, since the file arrived without
+// them.
+static void ShowDroppedNuls() {
+    if (App.TxNulsDropped == 0) {
+        return;
+    }
+    LPCSTR noun = App.TxNulsDropped == 1 ? "NUL byte" : "NUL bytes";
+    wsprintf(App.Scratch, "\r\n --- %ld %s of \"%s\" dropped: they cannot be sent. ---\r\n\r\n",
+             (LONG)App.TxNulsDropped, noun, App.FileTitle);
+    AppendText(App.Scratch);
+    wsprintf(App.Scratch, "%ld %s of \"%s\" dropped: they cannot be sent", (LONG)App.TxNulsDropped,
+             noun, App.FileTitle);
+    OutputDebugString(App.Scratch);
 }
 
 #define TEXT_OF(n) #n
@@ -131,6 +158,8 @@ static void FinishTransmit() {
         return;
     }
     ShowFileText("\r\n --- File \"%s\" transmitted. ---\r\n\r\n");
+    ShowDigest(&App.TxDigest);
+    ShowDroppedNuls();
     SetWindowText(App.hWndMain, APP_TITLE);
     RunCompleted();
 }
@@ -149,6 +178,10 @@ static void TransmitStep() {
         }
         if (sent == 1) {
             ++App.TxLinesDone;
+            // The check counts the line's data and CR LF, as the receiver
+            // counts the line it accepted (the frame's sum is no part).
+            DigestAdd(&App.TxDigest, App.TxLine, (UINT)(App.TxLineLen - 2));
+            DigestAdd(&App.TxDigest, "\r\n", 2);
             return;
         }
     }
@@ -194,6 +227,7 @@ static void ReceiveStep() {
     int16_t result = ReceivePoll();
     if (result == RX_END_OF_FILE) {
         ShowFileText("\r\n --- File \"%s\" received.  ---\r\n\r\n");
+        ShowDigest(&App.RxDigest);
         SetWindowText(App.hWndMain, APP_TITLE);
         if (App.hRxFile != -1) {
             _lclose(App.hRxFile);

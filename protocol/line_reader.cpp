@@ -32,12 +32,20 @@
 namespace {
 
 // Drops the NUL bytes among the count bytes from position from, moving the
-// rest up; returns the count of bytes left.
+// rest up; returns the count of bytes left. Those before the file's first
+// SUB, which ends its data, are counted in TxNulsDropped: the ones after it
+// would not have been sent anyway.
 int16_t RemoveNuls(int16_t from, int16_t count) {
     int16_t out = from;
     for (int16_t in = from; in < from + count; ++in) {
-        if (App.TxBuffer[in] != CH_NUL) {
-            App.TxBuffer[out++] = App.TxBuffer[in];
+        BYTE b = App.TxBuffer[in];
+        if (b == CH_SUB) {
+            App.fTxDataEnded = 1;
+        }
+        if (b != CH_NUL) {
+            App.TxBuffer[out++] = b;
+        } else if (!App.fTxDataEnded) {
+            ++App.TxNulsDropped;
         }
     }
     return (int16_t)(out - from);

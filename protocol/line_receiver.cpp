@@ -15,6 +15,7 @@
 #include "app/app_state.h"
 #include "platform/api/clock_api.h"
 #include "platform/api/comm_api.h"
+#include "platform/api/digest_api.h"
 #include "platform/api/file_api.h"
 #include "platform/api/progress_api.h"
 #include "platform/api/window_api.h"
@@ -134,6 +135,8 @@ int16_t AcceptLine() {
             RefuseLine();
             return RX_WRITE_FAILED;
         }
+        // The check counts the line as it came, with CR LF.
+        DigestAdd(&App.RxDigest, App.RxLine, (UINT)(App.RxCount));
     }
     if (App.TransferFlags & TF_ECHO) {
         EchoReceivedLine();

@@ -9,7 +9,7 @@ set -euo pipefail
 # The desktop front-end's libraries are optional for a build (it is left out
 # without them) but part of what the tests cover, with the X server, the key
 # sender, the font and the desktop entry checker its tests use.
-packages=(cmake g++ make libncurses-dev pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev)
+packages=(cmake g++ make libncurses-dev pkg-config nettle-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev)
 case "${1:-test}" in
   build) ;;
   test) packages+=(libgtest-dev libgmock-dev tmux clang libclang-rt-dev clang-format strace

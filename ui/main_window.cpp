@@ -11,6 +11,7 @@
 #include "link/settings_file.h"
 #include "platform/api/clock_api.h"
 #include "platform/api/comm_api.h"
+#include "platform/api/digest_api.h"
 #include "platform/api/file_api.h"
 #include "platform/api/window_api.h"
 #include "protocol/line_receiver.h"
@@ -137,6 +138,9 @@ static void SendCommand(LPARAM lParam) {
     App.TxPos = TX_BUFFER_SIZE;
     App.LineCount = 0;
     App.TxLinesDone = 0;
+    DigestStart(&App.TxDigest);
+    App.TxNulsDropped = 0;
+    App.fTxDataEnded = 0;
     SetTransferTitle("Transmitting [");
     wsprintf(App.Scratch, "\r\n --- Transmitting \"%s\". --- \r\n\r\n", App.FileTitle);
     AppendText(App.Scratch);
@@ -177,6 +181,7 @@ static void ReceiveCommand(LPARAM lParam) {
     App.RxSum = 0;
     App.RxCount = 0;
     App.LineCount = 0;
+    DigestStart(&App.RxDigest);
     // Whatever waited on the line belongs to no frame of this file.
     FlushComm(App.CommId, 0);
     FlushComm(App.CommId, 1);

@@ -18,6 +18,7 @@
 #include "app/exit_status.h"
 #include "app/main_loop.h"
 #include "platform/api/comm_api.h"
+#include "platform/api/digest_api.h"
 #include "platform/api/file_api.h"
 #include "platform/api/resource_api.h"
 #include "platform/api/window_api.h"
@@ -110,6 +111,10 @@ const char kTransmitted[] = "\r\n --- File \"%s\" transmitted. ---\r\n\r\n";
 const char kTransmitError[] = "\r\n --- Error transmitting \"%s\". ---\r\n\r\n";
 const char kReceived[] = "\r\n --- File \"%s\" received.  ---\r\n\r\n";
 const char kReceiveError[] = "\r\n --- Error receiving \"%s\". ---\r\n\r\n";
+// The check after a completed transfer of no lines.
+const char kNoLines[] =
+    "\r\n --- 0 bytes, SHA-256 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 "
+    "---\r\n\r\n";
 
 // The program's fresh state with a main window of the test's own that
 // records what reaches it, and the pane.
@@ -137,6 +142,9 @@ public:
                          0, 400, 300, App.hWndMain, IDC_DISPLAY, TavroInstance(), nullptr);
         ASSERT_NE(App.hWndEdit, 0);
         App.fConnected = 1;
+        // As Send and Receive start them.
+        DigestStart(&App.TxDigest);
+        DigestStart(&App.RxDigest);
         frontEnd_.appended.clear();
         frontEnd_.titles.clear();
     }
@@ -229,7 +237,7 @@ TEST_F(MainLoopTest, EmptyFileSendsOnlyTheEndOfFileFrame) {
     EXPECT_EQ(sp::Sends()[0].after, 0);
     EXPECT_EQ(sp::Sends()[0].offset, 0);
     EXPECT_EQ(sp::ReadHandles(), std::vector<HFILE>{file});
-    EXPECT_EQ(frontEnd_.appended, Text(kTransmitted, "empty.txt"));
+    EXPECT_EQ(frontEnd_.appended, Text(kTransmitted, "empty.txt") + kNoLines);
     EXPECT_EQ(Title(), APP_TITLE);
     EXPECT_EQ(App.hTxFile, -1);
     EXPECT_FALSE(IsOpen(file));
@@ -260,7 +268,11 @@ TEST_F(MainLoopTest, TwoLinesTakeTwoStepsThenTheEndOfFileFrame) {
     EXPECT_EQ(sp::Sends()[2].frame, std::string("\x1A\x0D\x27"));
     EXPECT_EQ(sp::Sends()[2].after, 0);
     EXPECT_EQ(sp::Sends()[2].offset, 7);
-    EXPECT_EQ(frontEnd_.appended, Text(kTransmitted, "data.txt"));
+    // The check counts each acknowledged line's data with CR LF: "AB\r\nC\r\n".
+    EXPECT_EQ(frontEnd_.appended,
+              Text(kTransmitted, "data.txt") +
+                  "\r\n --- 7 bytes, SHA-256 "
+                  "5c868562c7eb54cff8a59179094d85b24cf35a590cd1047ca5733aa36817f8b6 ---\r\n\r\n");
     EXPECT_EQ(App.hTxFile, -1);
     EXPECT_EQ(App.TransferFlags, 0);
 }
@@ -411,7 +423,7 @@ TEST_F(MainLoopTest, ReceivedEndOfFileCompletesTheReceive) {
 
         EXPECT_EQ(RunLoop(), 0);
 
-        EXPECT_EQ(frontEnd_.appended, Text(kReceived, "recv.txt"));
+        EXPECT_EQ(frontEnd_.appended, Text(kReceived, "recv.txt") + kNoLines);
         EXPECT_EQ(Title(), APP_TITLE);
         EXPECT_EQ(App.hRxFile, -1);
         EXPECT_FALSE(IsOpen(file));
@@ -563,7 +575,7 @@ TEST_F(MainLoopTest, WaitingMessageLetsTheReceiveGoOn) {
     EXPECT_EQ(RunLoop(), 0);
 
     EXPECT_EQ(sp::Calls(), (std::vector<std::string>{"receive", "receive", "receive"}));
-    EXPECT_EQ(frontEnd_.appended, Text(kReceived, "recv.txt"));
+    EXPECT_EQ(frontEnd_.appended, Text(kReceived, "recv.txt") + kNoLines);
 }
 
 // ---- Ending the program --------------------------------------------------------
@@ -664,7 +676,10 @@ TEST_F(MainLoopTest, ConnectingAgainContinuesWithTheNextLine) {
     EXPECT_EQ(callsWhileDisconnected, 0u);
     ASSERT_EQ(sp::Sends().size(), 2u);
     EXPECT_EQ(sp::Sends()[0].frame, std::string("B\x0D\x4F"));
-    EXPECT_EQ(frontEnd_.appended, Text(kTransmitted, "data.txt"));
+    EXPECT_EQ(frontEnd_.appended,
+              Text(kTransmitted, "data.txt") +
+                  "\r\n --- 3 bytes, SHA-256 "
+                  "65be7a95a3a5b68952c6ee7d6d7429270e8b24f632656ba2bf161885dcdbf6b3 ---\r\n\r\n");
 }
 
 TEST_F(MainLoopTest, TransmitRunsToItsEndBeforeTheReceive) {

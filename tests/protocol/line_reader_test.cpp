@@ -350,6 +350,37 @@ TEST_F(LineReaderTest, NulsInAFullBufferLeaveNoStaleBytes) {
     ExpectSameBytes(AsReceived(AllFrames(App.hTxFile)), expected);
 }
 
+// The reader counts the NUL bytes it drops from the file's data, across
+// refills, but not those after the SUB that ends the data.
+TEST_F(LineReaderTest, DroppedNulsAreCounted) {
+    std::string manyBuffers;
+    for (int i = 0; i < 4000; ++i) {
+        manyBuffers += std::string("line\0\r\n", 7);
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        int32_t dropped;
+    };
+    const Case cases[] = {
+        {"none", "ab\r\ncd\r\n", 0},
+        {"one inside a line", std::string("a\0b\r\n", 5), 1},
+        {"a line of NULs only", std::string("\0\0\0\r\nx\r\n", 8), 3},
+        {"NULs after the SUB", std::string("a\0\r\n\x1a\0\0\r\n", 9), 1},
+        {"one a line over several buffers", manyBuffers, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartTransmit(c.file);
+        App.TxNulsDropped = 0;
+        App.fTxDataEnded = 0;
+        AllFrames(App.hTxFile);
+        EXPECT_EQ(App.TxNulsDropped, c.dropped);
+        _lclose(App.hTxFile);
+        App.hTxFile = -1;
+    }
+}
+
 // Data that end with a CR past the refill mark: the checksum overwrites the
 // end mark, and the refill that follows must not carry the stale bytes
 // behind it over as data.

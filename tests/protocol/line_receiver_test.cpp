@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/api/digest_api.h"
 #include "protocol/line_frame.h"
 #include "protocol/line_receiver.h"
 #include "tests/protocol/protocol_fixture.h"
@@ -88,6 +89,34 @@ TEST_F(LineReceiverTest, LineEndsLFWritesEachLineWithLFAlone) {
         EXPECT_EQ(Answers(), "06 06 06 06");
         EXPECT_EQ(Hex(Received()), Hex(c.written));
         EXPECT_EQ(PaneText(), "AB\r\n\r\nx^@y\r\n");
+    }
+}
+
+// The receive's check counts each accepted line as it came, with CR LF,
+// whatever line ends the file gets; a refused line and one that could not
+// be written do not count.
+TEST_F(LineReceiverTest, CheckCountsTheAcceptedLinesWithCrLf) {
+    for (BOOL lf : {0, 1}) {
+        SCOPED_TRACE(lf ? "LF" : "CRLF");
+        StartReceive("rx.txt");
+        DigestStart(&App.RxDigest);
+        App.fLineEndsLF = lf;
+        EXPECT_EQ(Receive(Frame("AB") + "x\r\x01" + Frame("") + Frame(std::string("x\0y", 3))),
+                  RX_MESSAGE_WAITING);
+        char summary[DIGEST_SUMMARY_SIZE];
+        DigestSummary(&App.RxDigest, summary, sizeof summary);
+        EXPECT_STREQ(summary,
+                     "11 bytes, SHA-256 "
+                     "cd175a4410bc7cefde2f50ac4a2790004d20aed190da8bf574e0ed23102211e3");
+        {
+            FileSizeLimit none(0);
+            ASSERT_TRUE(none.ok());
+            EXPECT_EQ(Receive(Frame("lost")), RX_WRITE_FAILED);
+        }
+        DigestSummary(&App.RxDigest, summary, sizeof summary);
+        EXPECT_EQ(std::string(summary).substr(0, 9), "11 bytes,");
+        _lclose(App.hRxFile);
+        App.hRxFile = -1;
     }
 }
 
