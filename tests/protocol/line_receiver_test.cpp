@@ -101,8 +101,9 @@ TEST_F(LineReceiverTest, CheckCountsTheAcceptedLinesWithCrLf) {
         StartReceive("rx.txt");
         DigestStart(&App.RxDigest);
         App.fLineEndsLF = lf;
-        EXPECT_EQ(Receive(Frame("AB") + "x\r\x01" + Frame("") + Frame(std::string("x\0y", 3))),
-                  RX_MESSAGE_WAITING);
+        EXPECT_EQ(
+            Receive(FrameOf("AB") + "x\r\x01" + FrameOf("") + FrameOf(std::string("x\0y", 3))),
+            RX_MESSAGE_WAITING);
         char summary[DIGEST_SUMMARY_SIZE];
         DigestSummary(&App.RxDigest, summary, sizeof summary);
         EXPECT_STREQ(summary,
@@ -111,7 +112,7 @@ TEST_F(LineReceiverTest, CheckCountsTheAcceptedLinesWithCrLf) {
         {
             FileSizeLimit none(0);
             ASSERT_TRUE(none.ok());
-            EXPECT_EQ(Receive(Frame("lost")), RX_WRITE_FAILED);
+            EXPECT_EQ(Receive(FrameOf("lost")), RX_WRITE_FAILED);
         }
         DigestSummary(&App.RxDigest, summary, sizeof summary);
         EXPECT_EQ(std::string(summary).substr(0, 9), "11 bytes,");
