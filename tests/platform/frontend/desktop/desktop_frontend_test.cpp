@@ -1,4 +1,4 @@
-// The desktop front-end on SDL's offscreen driver: what it paints where, and
+// The desktop front-end on SDL's dummy driver: what it paints where, and
 // what synthetic desktop events turn into.
 #include <SDL.h>
 #include <gtest/gtest.h>

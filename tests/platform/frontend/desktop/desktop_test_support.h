@@ -1,5 +1,6 @@
 // Shared pieces of the desktop front-end's tests: the front-end on SDL's
-// offscreen driver (no display server), a main window with the terminal
+// dummy driver (no display server, and unlike the offscreen driver no EGL
+// whose libraries leak at exit), a main window with the terminal
 // tests' menu and a pane, synthetic SDL events, and pixel probes.
 #pragma once
 
@@ -74,7 +75,7 @@ protected:
         platform::ResetPlatform();
         g_received = {};
         platform::DesktopOptions options;
-        options.drivers = {"offscreen"};
+        options.drivers = {"dummy"};
         options.needDisplay = false;
         std::string error;
         ASSERT_TRUE(fe.Open(options, &error)) << error;
