@@ -504,7 +504,7 @@ std::string DesktopFrontEnd::StatusText() const {
     if (!status_.empty()) {
         return status_;
     }
-    return progress_.active ? ProgressText(progress_) : std::string();
+    return progress_.active ? ProgressText(progress_) : portText_;
 }
 
 void DesktopFrontEnd::PaintNow() {

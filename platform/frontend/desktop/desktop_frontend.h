@@ -79,6 +79,11 @@ public:
         progress_ = progress;
         MarkDirty();
     }
+    // Shown on the status line while nothing else is.
+    void PortDeviceChanged(const char* text) override {
+        portText_ = text ? text : "";
+        MarkDirty();
+    }
     void Diagnostic(const char* text) override;
     bool CanShowDialogs() override { return true; }
     RECT ScreenRect() override;
@@ -164,6 +169,7 @@ private:
     int buttonsDown_ = 0;
     std::string status_;  // a diagnostic, shown until the next key
     TransferProgress progress_;
+    std::string portText_;  // the port's device, when there is one to show
 };
 
 // The program's desktop front-end on the real display; nullptr with the

@@ -168,8 +168,8 @@ TEST_F(DesktopTest, TitleFollowsTheWindowText) {
     EXPECT_STREQ(SDL_GetWindowTitle(fe.WindowOf(main)), "Sending notes.txt");
 }
 
-// The status line at the bottom shows a diagnostic until the next key, and
-// a transfer's progress.
+// The status line at the bottom shows a diagnostic until the next key, a
+// transfer's progress, and otherwise the open port's device.
 TEST_F(DesktopTest, StatusLineShowsDiagnosticsAndProgress) {
     SDL_Surface* surface = Surface(main);
     int bottom = surface->h - CellH();
@@ -188,6 +188,13 @@ TEST_F(DesktopTest, StatusLineShowsDiagnosticsAndProgress) {
     progress.lines = 3;
     fe.ProgressChanged(progress);
     EXPECT_EQ(fe.StatusText(), platform::ProgressText(progress));
+    // The open port's device, while nothing else is shown.
+    fe.PortDeviceChanged("COM1 = /dev/ttyUSB0, FT232R USB UART, serial A50285BI");
+    EXPECT_EQ(fe.StatusText(), platform::ProgressText(progress));
+    fe.ProgressChanged(platform::TransferProgress{});
+    EXPECT_EQ(fe.StatusText(), "COM1 = /dev/ttyUSB0, FT232R USB UART, serial A50285BI");
+    fe.PortDeviceChanged("");
+    EXPECT_EQ(fe.StatusText(), "");
 }
 
 // A disabled window (one a modal dialog disabled) takes no clicks.
