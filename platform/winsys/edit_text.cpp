@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/winsys/text_layout.h"
+
 namespace platform {
+
+namespace {
+
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+}  // namespace
 
 size_t EditText::LineStart(size_t line) const {
     return lineStarts_[std::min(line, lineStarts_.size() - 1)];
@@ -30,7 +40,13 @@ size_t EditText::Before(size_t pos) const {
     if (pos >= 2 && text_[pos - 2] == '\r' && text_[pos - 1] == '\n') {
         return pos - 2;
     }
-    return pos - 1;
+    // Back over the continuation bytes to the lead byte, when that lead's
+    // sequence ends at pos; otherwise the byte before is a stray one.
+    size_t start = pos - 1;
+    while (start > 0 && pos - start < 4 && IsContinuation(text_[start])) {
+        --start;
+    }
+    return detail::CharEnd(text_, start) == pos ? start : pos - 1;
 }
 
 size_t EditText::After(size_t pos) const {
@@ -40,7 +56,7 @@ size_t EditText::After(size_t pos) const {
     if (pos + 1 < text_.size() && text_[pos] == '\r' && text_[pos + 1] == '\n') {
         return pos + 2;
     }
-    return pos + 1;
+    return detail::CharEnd(text_, pos);
 }
 
 void EditText::Replace(size_t pos, size_t removed, std::string_view insert) {

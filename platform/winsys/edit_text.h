@@ -1,6 +1,7 @@
 // For the edit control and the front-ends that draw it: the text of an edit
 // control as lines. Bytes, lines ending in CR LF; a position is a byte
-// offset, and CR LF counts as one character when the caret moves.
+// offset, and CR LF and a UTF-8 sequence each count as one character when
+// the caret moves or a key deletes (a stray byte is one of its own).
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,8 @@ public:
     size_t LineOf(size_t pos) const;
     // The position at a column of a line, kept within the line's text.
     size_t PositionAt(size_t line, size_t column) const;
-    // The character position before / after pos; CR LF is one character.
+    // The character position before / after pos; CR LF and a UTF-8
+    // sequence are one character each, as the text's layout counts them.
     size_t Before(size_t pos) const;
     size_t After(size_t pos) const;
 

@@ -167,6 +167,40 @@ TEST_F(EditTest, TypingAndEditingKeys) {
     EXPECT_EQ(Text(), "x");
 }
 
+// In a name like "café €.txt" the editing keys take and pass whole
+// characters: no key leaves half a UTF-8 sequence in the text or the caret.
+TEST_F(EditTest, EditingKeysTakeWholeUtf8Characters) {
+    const std::string name = "caf\xC3\xA9 \xE2\x82\xAC.txt";  // é at 3, € at 6
+    struct Case {
+        const char* name;
+        size_t caret;
+        WPARAM key;  // VK_BACK is typed as the character \b
+        std::string text;
+        int caretAfter;
+    };
+    const Case cases[] = {
+        {"Backspace after é", 5, VK_BACK, "caf \xE2\x82\xAC.txt", 3},
+        {"Backspace after €", 9, VK_BACK, "caf\xC3\xA9 .txt", 6},
+        {"Delete before é", 3, VK_DELETE, "caf \xE2\x82\xAC.txt", 3},
+        {"Delete before €", 6, VK_DELETE, "caf\xC3\xA9 .txt", 6},
+        {"Left over €", 9, VK_LEFT, name, 6},
+        {"Right over é", 3, VK_RIGHT, name, 5},
+        {"Left over é", 5, VK_LEFT, name, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWindowText(edit, name.c_str());
+        SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(c.caret, c.caret));
+        if (c.key == VK_BACK) {
+            Type("\b");
+        } else {
+            Key(c.key);
+        }
+        EXPECT_EQ(Text(), c.text);
+        EXPECT_EQ(Sel(), std::make_pair(c.caretAfter, c.caretAfter));
+    }
+}
+
 TEST_F(EditTest, CaretKeysAndShiftSelection) {
     SetWindowText(edit, "first\r\nsecond line\r\nthird");
     SendMessage(edit, EM_SETSEL, 0, 0);

@@ -93,6 +93,57 @@ TEST(EditText, BeforeAndAfterStepOverCrLfAsOne) {
     }
 }
 
+// A UTF-8 sequence is one character for the caret and the deleting keys;
+// a stray or cut-short byte is one of its own, so no step lands inside a
+// sequence and none skips a byte that belongs to no sequence.
+TEST(EditText, BeforeAndAfterStepOverUtf8SequencesAsOne) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<size_t> stops;  // every caret stop, from 0 to the end
+    };
+    const Case cases[] = {
+        {"two-byte",
+         "a\xC3\xA9"
+         "b",
+         {0, 1, 3, 4}},
+        {"three-byte",
+         "\xE2\x82\xAC"
+         "x",
+         {0, 3, 4}},
+        {"four-byte", "\xF0\x9F\x98\x80", {0, 4}},
+        {"two in a row", "\xC3\xA9\xC3\xA9", {0, 2, 4}},
+        {"before a CR LF", "\xC3\xA9\r\n\xC3\xA9", {0, 2, 4, 6}},
+        {"stray continuation bytes",
+         "a\x80\x80"
+         "b",
+         {0, 1, 2, 3, 4}},
+        {"a sequence and a stray byte", "\xC3\xA9\xA9", {0, 2, 3}},
+        {"cut short by the end", "a\xE2\x82", {0, 1, 3}},
+        {"cut short by another lead", "\xE2\x82\xC3\xA9", {0, 2, 4}},
+        {"a lone lead byte",
+         "\xC3"
+         "a",
+         {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditText t = Text(c.bytes);
+        std::vector<size_t> forward{0};
+        for (size_t pos = 0; pos < t.size();) {
+            pos = t.After(pos);
+            forward.push_back(pos);
+        }
+        EXPECT_EQ(forward, c.stops);
+        std::vector<size_t> backward{t.size()};
+        for (size_t pos = t.size(); pos > 0;) {
+            pos = t.Before(pos);
+            backward.insert(backward.begin(), pos);
+        }
+        EXPECT_EQ(backward, c.stops);
+    }
+}
+
 TEST(EditText, ReplaceKeepsTheLinesRight) {
     struct Case {
         const char* name;
