@@ -1,5 +1,7 @@
-// PNG: signature, IHDR, one IDAT of stored deflate blocks, IEND.
+// PNG: signature, IHDR, one IDAT of the zlib-compressed rows, IEND.
 #include "tools/png/png_write.h"
+
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -36,28 +38,14 @@ void Chunk(std::vector<uint8_t>* out, const char type[4], const std::vector<uint
     Put32(out, Crc32(body.data(), body.size()));
 }
 
-// The zlib stream of `raw` in stored blocks of at most 65535 bytes.
-std::vector<uint8_t> Stored(const std::vector<uint8_t>& raw) {
-    std::vector<uint8_t> z = {0x78, 0x01};
-    size_t pos = 0;
-    do {
-        size_t n = std::min<size_t>(65535, raw.size() - pos);
-        bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<long>(pos),
-                 raw.begin() + static_cast<long>(pos + n));
-        pos += n;
-    } while (pos < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
+// The zlib stream of `raw`, empty when zlib fails.
+std::vector<uint8_t> Compressed(const std::vector<uint8_t>& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(size);
+    if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
+        return {};
     }
-    Put32(&z, (b << 16) | a);
+    z.resize(size);
     return z;
 }
 
@@ -87,7 +75,12 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     Put32(&header, static_cast<uint32_t>(height));
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA
     Chunk(&file, "IHDR", header);
-    Chunk(&file, "IDAT", Stored(raw));
+    std::vector<uint8_t> data = Compressed(raw);
+    if (data.empty()) {
+        *error = "zlib cannot compress the image";
+        return false;
+    }
+    Chunk(&file, "IDAT", data);
     Chunk(&file, "IEND", {});
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) {

@@ -1,6 +1,4 @@
-// Writes 8-bit RGBA images as PNG files: zlib's stored (uncompressed)
-// blocks, so it needs no library; the files are larger than compressed ones
-// and are read by every PNG reader.
+// Writes 8-bit RGBA images as PNG files, compressed with zlib.
 #pragma once
 
 #include <cstdint>

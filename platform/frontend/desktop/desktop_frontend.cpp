@@ -113,6 +113,23 @@ int DisplayScale() {
     return std::clamp(s, 1, 4);
 }
 
+// WM_NAME beside SDL's _NET_WM_NAME: SDL can leave WM_NAME unset (it goes
+// through the locale's text conversion), and window managers, pagers and
+// tools without the newer hints read it.
+void SetOldStyleTitle(SDL_Window* window, const std::string& title) {
+#if defined(TAVRO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XStoreName(info.info.x11.display, info.info.x11.window, title.c_str());
+        XFlush(info.info.x11.display);
+    }
+#else
+    (void)window;
+    (void)title;
+#endif
+}
+
 SDL_Surface* MakeProgramIconSurface(int size) {
     std::vector<uint32_t> pixels = ProgramIconPixels(size);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -141,6 +158,10 @@ bool DesktopFrontEnd::Open(const DesktopOptions& options, std::string* error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "tavro");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The windows are painted through the video driver's own framebuffer
+    // (X11's shared memory): no OpenGL renderer, which SDL would get by
+    // making each window anew.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // WM_CLASS on X11 and the application id on Wayland name the program,
     // so the desktop matches its windows with tavro.desktop.
     setenv("SDL_VIDEO_X11_WMCLASS", "tavro", 0);
@@ -277,6 +298,10 @@ void DesktopFrontEnd::LoseDisplay() {
     raise(SIGHUP);
 }
 
+void DesktopFrontEnd::OnConnectionBroken(::_XDisplay* /*display*/, void* context) {
+    static_cast<DesktopFrontEnd*>(context)->LoseDisplay();
+}
+
 void DesktopFrontEnd::OnDisplayReady(int /*fd*/, short revents, void* context) {
     auto* self = static_cast<DesktopFrontEnd*>(context);
     if ((revents & (POLLHUP | POLLERR | POLLNVAL)) || !self->CheckDisplay()) {
@@ -386,8 +411,14 @@ bool DesktopFrontEnd::CreateShown(const WindowView& v) {
     s.id = SDL_GetWindowID(window);
     s.title = v.text;
     s.status = IsMainView(v);
+    s.owner = v.owner;
     shown_.push_back(s);
     SDL_ShowWindow(window);
+    SetOldStyleTitle(window, v.text);
+    // A new window takes the keyboard, as a desktop gives it to a new
+    // window (and without a window manager nobody else would).
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
     if (displayFd_ < 0) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
@@ -395,6 +426,9 @@ bool DesktopFrontEnd::CreateShown(const WindowView& v) {
 #if defined(TAVRO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
             if (info.subsystem == SDL_SYSWM_X11) {
                 displayFd_ = ConnectionNumber(info.info.x11.display);
+                // A connection that breaks inside a call to Xlib would end
+                // the process; it ends the program as a hang-up instead.
+                XSetIOErrorExitHandler(info.info.x11.display, &OnConnectionBroken, this);
             }
 #endif
 #if defined(TAVRO_HAVE_WAYLAND) && defined(SDL_VIDEO_DRIVER_WAYLAND)
@@ -415,6 +449,7 @@ void DesktopFrontEnd::SyncWindow(Shown& s, const WindowView& v) {
     if (v.text != s.title) {
         s.title = v.text;
         SDL_SetWindowTitle(s.window, s.title.c_str());
+        SetOldStyleTitle(s.window, s.title);
     }
     Uint32 flags = SDL_GetWindowFlags(s.window);
     ShowState desktop = (flags & SDL_WINDOW_MINIMIZED)   ? ShowState::Minimized
@@ -452,29 +487,60 @@ void DesktopFrontEnd::SyncWindow(Shown& s, const WindowView& v) {
 }
 
 void DesktopFrontEnd::SyncWindows() {
-    std::vector<WindowView> wanted;
+    std::vector<WindowView> live;
     for (HWND h : AllWindows()) {
         WindowView v;
-        if (ViewWindow(h, &v) && v.parent == 0 && v.onScreen) {
-            wanted.push_back(v);
+        if (ViewWindow(h, &v) && v.parent == 0) {
+            live.push_back(v);
         }
     }
+    // A desktop window lives as long as its window: one hidden for a moment
+    // is hidden on the desktop too, and shown again as the same window.
     for (size_t i = 0; i < shown_.size();) {
-        bool keep = std::any_of(wanted.begin(), wanted.end(),
+        bool keep = std::any_of(live.begin(), live.end(),
                                 [&](const WindowView& v) { return v.hwnd == shown_[i].hwnd; });
         if (keep) {
             ++i;
             continue;
         }
+        HWND owner = shown_[i].owner;
         SDL_DestroyWindow(shown_[i].window);
         shown_.erase(shown_.begin() + static_cast<long>(i));
+        FocusOwner(owner);
     }
-    for (const WindowView& v : wanted) {
-        if (FindShown(v.hwnd) == nullptr && !CreateShown(v)) {
+    for (const WindowView& v : live) {
+        Shown* s = FindShown(v.hwnd);
+        if (!v.onScreen) {
+            if (s != nullptr && s->visible) {
+                SDL_HideWindow(s->window);
+                s->visible = false;
+                FocusOwner(s->owner);
+            }
             continue;
         }
-        SyncWindow(*FindShown(v.hwnd), v);
+        if (s == nullptr) {
+            if (!CreateShown(v)) {
+                continue;
+            }
+            s = FindShown(v.hwnd);
+        } else if (!s->visible) {
+            SDL_ShowWindow(s->window);
+            SDL_RaiseWindow(s->window);
+            SDL_SetWindowInputFocus(s->window);
+            s->visible = true;
+        }
+        SyncWindow(*s, v);
     }
+}
+
+void DesktopFrontEnd::FocusOwner(HWND owner) {
+    // The focus goes back to the owner, as a desktop gives it back; the
+    // window that had it took text input with it.
+    if (Shown* back = FindShown(owner)) {
+        SDL_RaiseWindow(back->window);
+        SDL_SetWindowInputFocus(back->window);
+    }
+    SDL_StartTextInput();
 }
 
 void DesktopFrontEnd::PaintShown(Shown& s, const CellGrid& grid, const CellRect& area) {
@@ -517,6 +583,12 @@ void DesktopFrontEnd::PaintNow() {
                 : shown_.empty()                     ? 0
                                                      : shown_.front().hwnd;
     for (Shown& s : shown_) {
+        if (displayGone_) {
+            return;
+        }
+        if (!s.visible) {
+            continue;
+        }
         Compose(s);
         if (prompt_ == nullptr || s.hwnd != host) {
             PaintShown(s, s.grid, s.area);

@@ -43,6 +43,7 @@
 #include "platform/winsys/winsys_for_frontends.h"
 
 struct SDL_Window;
+struct _XDisplay;
 struct SDL_Surface;
 union SDL_Event;
 
@@ -111,12 +112,14 @@ public:
 private:
     struct Shown {
         HWND hwnd = 0;
+        HWND owner = 0;
         SDL_Window* window = nullptr;
         uint32_t id = 0;
         CellRect area;
         RECT wsRect{};  // the window system's rectangle as last seen
         ShowState wsState = ShowState::Normal;
         bool seen = false;
+        bool visible = true;  // shown on the desktop
         std::string title;
         bool status = false;  // the main window: with the status line
         CellGrid grid{1, 1};  // the screen with this window alone drawn
@@ -124,6 +127,8 @@ private:
     };
 
     static void OnDisplayReady(int fd, short revents, void* context);
+    // Xlib's word that the connection broke inside one of its calls.
+    static void OnConnectionBroken(::_XDisplay* display, void* context);
     static void OnTimer(int fd, short revents, void* context);
 
     void MarkDirty();
@@ -132,6 +137,7 @@ private:
     void LoseDisplay();
     void Compose(Shown& s);
     void SyncWindows();
+    void FocusOwner(HWND owner);
     void SyncWindow(Shown& s, const WindowView& v);
     bool CreateShown(const WindowView& v);
     void PaintShown(Shown& s, const CellGrid& grid, const CellRect& area);
