@@ -392,6 +392,10 @@ void InstallSignalHandlers() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    // A file-size limit (ulimit -f) then fails the write with EFBIG, which
+    // the receiver reports like a full disk, instead of killing the program
+    // with a line cut in half in its partial file.
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 }  // namespace platform

@@ -98,7 +98,7 @@ uint64_t ActivityCount();
 // Installs the handlers: SIGINT and SIGHUP post WM_CLOSE to every top-level
 // window (with no top-level window, WM_QUIT is posted instead, so an
 // interrupt always ends the program); SIGTERM sends WM_ENDSESSION (wParam 1)
-// to them and then makes WM_QUIT the next message. SIGPIPE is ignored. Safe
+// to them and then makes WM_QUIT the next message. SIGPIPE and SIGXFSZ are ignored. Safe
 // to call more than once.
 void InstallSignalHandlers();
 

@@ -200,7 +200,8 @@ TEST_F(TransferTest, ReceiveIntoWhatIsNoRegularFileIsRefused) {
 }
 
 // A full disk while receiving (here the receiver's file-size limit, which
-// its log stays well under): the line that does not fit is refused, the
+// its log stays well under, with SIGXFSZ left at its default as under a
+// shell's ulimit -f): the line that does not fit is refused, the
 // receive ends at once with the file and the system's reason on standard
 // error and in the log, the whole lines so far stay in the partial file,
 // the target is untouched, and the receiver exits 1.
@@ -217,7 +218,7 @@ TEST_F(TransferTest, FullDiskEndsTheReceiveWithTheReason) {
     const size_t limit = 6000;
     ChildProcess receiver;
     {
-        FileSizeLimit small(limit);
+        FileSizeLimit small(limit, FileSizeLimit::kChildDefault);
         ASSERT_TRUE(small.ok());
         receiver = StartTavro(rx, {"out.txt", "/p1r", "/x"}, {{"TAVRO_COM1", cable.endA}});
     }
