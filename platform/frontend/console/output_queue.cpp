@@ -40,7 +40,11 @@ int OpenNonBlocking(int fd, bool* direct) {
 }  // namespace
 
 OutputQueue::OutputQueue(int fd, size_t capacity, DWORD stallMs)
-    : fd_(fd), pollFirst_(false), capacity_(capacity), stallMs_(stallMs) {
+    : fd_(fd),
+      pollFirst_(false),
+      capacity_(capacity),
+      stallMs_(stallMs),
+      signalsAtStart_(SignalCount()) {
     bool direct = false;
     own_ = UniqueFd(fd >= 0 ? OpenNonBlocking(fd, &direct) : -1);
     if (own_.IsOpen()) {
@@ -55,7 +59,8 @@ OutputQueue::OutputQueue(UniqueFd fd, size_t capacity, DWORD stallMs)
       own_(std::move(fd)),
       pollFirst_(false),
       capacity_(capacity),
-      stallMs_(stallMs) {}
+      stallMs_(stallMs),
+      signalsAtStart_(SignalCount()) {}
 
 OutputQueue::~OutputQueue() {
     if (registered_) {
@@ -169,8 +174,11 @@ bool OutputQueue::Write(const char* data, size_t len) {
     uint64_t droppedBefore = dropped_;
     // Full: wait for the reader, but never for one that has taken nothing for
     // stallMs, never while another process has the terminal, and never
-    // past a signal, which the program must see at once.
-    while (Pending() > capacity_ && !failed_ && !held_ && !stalled_ && !SignalPending()) {
+    // past a signal, which the program must see at once, nor after one (the
+    // program is ending; what it writes then must not wait for the rest of
+    // a stall time).
+    while (Pending() > capacity_ && !failed_ && !held_ && !stalled_ && !SignalPending() &&
+           SignalCount() == signalsAtStart_) {
         DWORD quiet = GetTickCount() - lastTaken_;
         if (quiet >= stallMs_) {
             stalled_ = true;

@@ -84,6 +84,9 @@ private:
     bool pollFirst_;  // no non-blocking description: look before writing
     size_t capacity_;
     DWORD stallMs_;
+    // Signals that had come when the queue was made: once another comes,
+    // the program is ending and a full queue no longer waits for its reader.
+    uint64_t signalsAtStart_;
     std::string queue_;
     size_t head_ = 0;      // the queue's first unwritten byte
     DWORD lastTaken_ = 0;  // when the reader last took a byte (or was given the first)

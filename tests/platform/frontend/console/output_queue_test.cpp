@@ -115,6 +115,11 @@ TEST_F(OutputQueueTest, NothingMakesItWaitButAReaderWithinItsTime) {
     };
     const Case cases[] = {
         {"a signal is pending", [](OutputQueue&) { platform::RaiseSignalForTest(SIGTERM); }},
+        {"a signal came and was handed on",
+         [](OutputQueue&) {
+             platform::RaiseSignalForTest(SIGINT);
+             platform::ForgetPendingSignals();
+         }},
         {"the output is held", [](OutputQueue& queue) { queue.Hold(true); }},
     };
     for (const Case& c : cases) {
