@@ -126,16 +126,16 @@ void ExpectedSplit(const char* cmdLine, std::string* name, std::string* options)
 }
 
 // The part after the last "/" or backslash, ".txt" added when it is not
-// empty and has no "."; cut to the title's room.
-std::string ExpectedTitle(const char* nameText) {
+// empty and has no "."; cut to the title's room of titleSize bytes.
+std::string ExpectedTitle(const char* nameText, size_t titleSize = kTitleSize) {
     std::string whole = nameText;
     size_t slash = whole.find_last_of("/\\");
     std::string part = slash == std::string::npos ? whole : whole.substr(slash + 1);
     std::string title = part;
     if (!part.empty() && part.find('.') == std::string::npos) {
-        title = part.substr(0, std::min(part.size(), size_t{kTitleSize - 1})) + ".txt";
+        title = part.substr(0, std::min(part.size(), titleSize - 1)) + ".txt";
     }
-    return title.substr(0, kTitleSize - 1);
+    return title.substr(0, titleSize - 1);
 }
 
 void CheckTitle(const char* nameText, const char* where) {
@@ -205,8 +205,8 @@ void CheckStartRun(const char* cmdLine, const std::string& name, const std::stri
     if (!name.empty() && name.size() < sizeof App.PresetPath) {
         FUZZ_CHECK(name == App.PresetPath, "PresetPath \"%s\", expected \"%s\"", App.PresetPath,
                    name.c_str());
-        FUZZ_CHECK(ExpectedTitle(name.c_str()) == App.PresetTitle, "PresetTitle \"%s\" for \"%s\"",
-                   App.PresetTitle, name.c_str());
+        FUZZ_CHECK(ExpectedTitle(name.c_str(), sizeof App.PresetTitle) == App.PresetTitle,
+                   "PresetTitle \"%s\" for \"%s\"", App.PresetTitle, name.c_str());
     } else {
         FUZZ_CHECK(App.PresetTitle[0] == '\0' && App.PresetPath[0] == '\0',
                    "a preset \"%s\" for the name \"%s\"", App.PresetPath, name.c_str());

@@ -151,6 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(App.hRxFile == -1, "end of file left the file open");
             break;
         }
+        if (result == RX_WRITE_FAILED) {
+            break;  // the main loop ends the receive at a line it could not write
+        }
     }
 
     const std::string& written = scripted_comm::Written();

@@ -18,7 +18,8 @@ struct ReceiverModel {
     std::string file;
     int goodLines = 0;
 
-    // 26 when b completes the end-of-file frame, else 1.
+    // 26 when b completes the end-of-file frame, RX_WRITE_FAILED when it
+    // completes a good line the file does not take (answered with NAK), else 1.
     int Take(unsigned char b) {
         if (!line.empty() && line.back() == '\r') {
             bool good = line.size() <= MAX_LINE_DATA + 1 && (sum & 0xFF) == b;
@@ -36,7 +37,7 @@ struct ReceiverModel {
             }
             if (fileOpen && !fileWritable) {
                 answers += static_cast<char>(CH_NAK);
-                return 1;
+                return RX_WRITE_FAILED;
             }
             if (fileOpen) {
                 std::string written = held + "\n";
