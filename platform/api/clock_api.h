@@ -1,5 +1,6 @@
 // The clock: the tick count from a monotonic clock. Tests drive it through a
-// ClockSource of their own.
+// ClockSource of their own, installed through the test hooks
+// (platform/testing/base_testing.h).
 #pragma once
 
 #include "platform/api/win_types.h"
@@ -29,8 +30,6 @@ struct ClockSource {
     // itself on by ms and return 0, so a timeout passes without real time.
     virtual int SleepFor(int ms) { return ms; }
 };
-// Installs source (nullptr restores the system clock). Not owned.
-void SetClockSource(ClockSource* source);
 // What the installed source says about a sleep of ms (see SleepFor).
 int ClockSleepFor(int ms);
 }  // namespace platform

@@ -16,8 +16,8 @@
 //   CreateWindow, DestroyWindow, ShowWindow/SetWindowPos/MoveWindow (their
 //   WM_SIZE), SetWindowText, the modal calls (DialogBox, MessageBox, the
 //   common dialogs, whose loops dispatch messages) and the calls that send
-//   to a control. No call that waits does: PeekMessage and GetMessage only
-//   take messages, and a signal or input that arrives during their wait (or
+//   to a control. No call that waits does: PeekMessage only takes
+//   messages, and a signal or input that arrives during their wait (or
 //   during ReadComm's, or any platform call's) becomes a posted message
 //   (SIGINT and SIGHUP: WM_CLOSE; SIGTERM: WM_ENDSESSION, then WM_QUIT)
 //   that the loop dispatches between its steps.
@@ -61,7 +61,6 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 
 // ---- Message queue --------------------------------------------------------------
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
-BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -73,7 +72,6 @@ HMENU GetMenu(HWND hwnd);
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
 int16_t CheckMenuItem(HMENU menu, UINT id, UINT flags);
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
-void DrawMenuBar(HWND hwnd);
 
 // ---- Dialogs ---------------------------------------------------------------------
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/api/clock_api.h"
+#include "platform/base/clock_source.h"
 
 namespace platform {
 
@@ -27,8 +27,12 @@ ClockSource* currentSource = &systemClock;
 
 }  // namespace
 
-void SetClockSource(ClockSource* source) {
-    currentSource = source != nullptr ? source : &systemClock;
+ClockSource*& CurrentClockSource() {
+    return currentSource;
+}
+
+ClockSource& SystemClockSource() {
+    return systemClock;
 }
 
 int ClockSleepFor(int ms) {

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include "platform/base/clock_source.h"
 #include "platform/base/event_wait.h"
 
 namespace platform {
@@ -23,6 +24,10 @@ void ForgetPendingSignals() {
     SetSignalPolicy(IgnoreSignals);
     DispatchPendingSignals();
     SetSignalPolicy(nullptr);
+}
+
+void SetClockSource(ClockSource* source) {
+    CurrentClockSource() = source != nullptr ? source : &SystemClockSource();
 }
 
 void SetQueueSleepLimit(int ms) {

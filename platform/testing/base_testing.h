@@ -3,6 +3,8 @@
 // link.
 #pragma once
 
+#include "platform/api/clock_api.h"
+
 namespace platform {
 
 // Delivers signo (SIGINT, SIGHUP or SIGTERM) to the calling thread through
@@ -13,6 +15,10 @@ void RaiseSignalForTest(int signo);
 // Drops the signals recorded and not yet dispatched, and leaves no policy
 // installed (the window system's reset installs its own again).
 void ForgetPendingSignals();
+
+// Installs a clock source for the tick count and the wait's sleeps (nullptr
+// restores the system clock). Not owned.
+void SetClockSource(ClockSource* source);
 
 // Bounds the sleep of a look at an empty queue: test programs look again and
 // again with nothing to wake them (kForever: the program's own sleep).

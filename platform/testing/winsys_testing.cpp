@@ -2,6 +2,8 @@
 // window calls only tests make built on the ones the program uses.
 #include "platform/testing/winsys_testing.h"
 
+#include <strings.h>
+
 #include <vector>
 
 #include "platform/api/window_api.h"
@@ -44,7 +46,33 @@ HelpRequest LastHelpRequest() {
     return detail::lastHelpRequest;
 }
 
+HWND HelpViewerWindow() {
+    // The viewer keeps one window of its class at most.
+    for (HWND h : TopLevelWindows()) {
+        const detail::Window* w = detail::FindWindowRecord(h);
+        if (w && strcasecmp(w->className.c_str(), kHelpWindowClass) == 0) {
+            return h;
+        }
+    }
+    return 0;
+}
+
+void ScreenChanged() {
+    // Normal windows too: one that no longer fits is shown moved or shrunk.
+    for (HWND h : TopLevelWindows()) {
+        detail::RefitToScreen(h);
+    }
+}
+
 }  // namespace platform
+
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+    MSG local{};
+    MSG* out = msg ? msg : &local;
+    while (!PeekMessage(out, hwnd, filterMin, filterMax, PM_REMOVE)) {
+    }
+    return out->message == WM_QUIT ? 0 : 1;
+}
 
 HWND GetParent(HWND hwnd) {
     const platform::detail::Window* w = platform::detail::FindWindowRecord(hwnd);

@@ -21,8 +21,19 @@ size_t LiveFontCount();
 // The last request WinHelp received.
 HelpRequest LastHelpRequest();
 
+// The help viewer's window while it is open, else 0.
+HWND HelpViewerWindow();
+
+// The screen changed size: every top-level window is fitted to it again
+// (with WM_SIZE), at once, as the posted kMsgScreenChanged does from the
+// message loop.
+void ScreenChanged();
+
 }  // namespace platform
 
+// Waits until a message comes (PeekMessage sleeps on every empty look after
+// the first) and takes it: 0 for WM_QUIT, else 1.
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // The parent of a child window, the owner of an owned one; 0 for others.
 HWND GetParent(HWND hwnd);
 // Copies up to max - 1 characters of the window's text and a NUL; returns

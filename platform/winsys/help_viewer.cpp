@@ -926,10 +926,6 @@ bool FindHelpFile(const std::string& name, std::string* path, std::string* error
     return false;
 }
 
-HWND HelpViewerWindow() {
-    return IsOurs(g_viewer.window, kHelpWindowClass) ? g_viewer.window : 0;
-}
-
 bool ViewHelpText(HWND control, HelpTextView* view) {
     if (control == 0 || control != g_viewer.text || !IsOurs(control, kHelpTextClass)) {
         return false;

@@ -29,9 +29,6 @@ std::vector<std::string> DefaultHelpDirectories(const std::string& settingsDirec
 // in, when none exists.
 bool FindHelpFile(const std::string& name, std::string* path, std::string* error);
 
-// The viewer's window while it is open, else 0.
-HWND HelpViewerWindow();
-
 // What WinHelp was asked last, kept as it came so that what the program
 // asked the help viewer for can be seen (the tests read it).
 struct HelpRequest {

@@ -180,12 +180,6 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) {
     return platform::detail::SetItemBits(menu, id, platform::detail::kEnableBits, flags);
 }
 
-void DrawMenuBar(HWND hwnd) {
-    if (platform::detail::FindWindowRecord(hwnd)) {
-        platform::detail::Changed(hwnd);
-    }
-}
-
 namespace platform {
 
 std::vector<MenuItemView> ViewMenu(HMENU menu) {

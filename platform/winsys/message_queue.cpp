@@ -107,15 +107,6 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
     return 0;
 }
 
-BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
-    MSG local{};
-    MSG* out = msg ? msg : &local;
-    // PeekMessage waits in the idle poll on every empty look after the first.
-    while (!PeekMessage(out, hwnd, filterMin, filterMax, PM_REMOVE)) {
-    }
-    return out->message == WM_QUIT ? 0 : 1;
-}
-
 BOOL TranslateMessage(const MSG* /*msg*/) {
     // Front-ends post WM_CHAR themselves.
     return 0;

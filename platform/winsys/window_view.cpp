@@ -63,11 +63,4 @@ RECT ScreenRect() {
     return r;
 }
 
-void ScreenChanged() {
-    // Normal windows too: one that no longer fits is shown moved or shrunk.
-    for (HWND h : TopLevelWindows()) {
-        detail::RefitToScreen(h);
-    }
-}
-
 }  // namespace platform

@@ -59,9 +59,6 @@ std::vector<HWND> ChildWindows(HWND parent);
 
 // The screen as the current front-end reports it.
 RECT ScreenRect();
-// The screen changed size: every top-level window is fitted to it again
-// (with WM_SIZE), at once; PostScreenChanged does it from the message loop.
-void ScreenChanged();
 
 // ---- Menus --------------------------------------------------------------------
 struct MenuItemView {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/api/clock_api.h"
+#include "platform/testing/base_testing.h"
 #include "tests/fakes/installed_fake.h"
 
 class DrivenClock : public InstalledFake<platform::ClockSource, platform::SetClockSource> {

@@ -388,12 +388,4 @@ void KeyDecoder::Flush(std::vector<InputEvent>* out) {
     }
 }
 
-std::vector<InputEvent> DecodeKeys(std::string_view bytes) {
-    KeyDecoder decoder;
-    std::vector<InputEvent> out;
-    decoder.Feed(bytes, &out);
-    decoder.Flush(&out);
-    return out;
-}
-
 }  // namespace platform

@@ -75,7 +75,4 @@ private:
     std::string held_;
 };
 
-// Decodes a complete byte string at once (tests and the flush of a read).
-std::vector<InputEvent> DecodeKeys(std::string_view bytes);
-
 }  // namespace platform

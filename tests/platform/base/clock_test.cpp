@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/api/clock_api.h"
+#include "platform/testing/base_testing.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/frontend/terminal/terminal_input.h"
 #include "platform/frontend/terminal/terminal_render.h"
 #include "platform/winsys/help_viewer.h"
+#include "tests/platform/frontend/terminal/decode_keys.h"
 #include "tests/platform/frontend/terminal/terminal_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/whole_file.h"
@@ -48,7 +49,7 @@ protected:
     }
     // Keys as a terminal sends them.
     void Keys(const std::string& bytes) {
-        for (const platform::InputEvent& e : platform::DecodeKeys(bytes)) {
+        for (const platform::InputEvent& e : terminal_test::DecodeKeys(bytes)) {
             controller.Handle(e);
             Pump();
         }
@@ -125,7 +126,7 @@ TEST_F(HelpWindowTest, TheMainWindowsMenuKeysWorkWhileTheViewerIsActive) {
     Keys(
         "\x1b"
         "f");
-    for (const platform::InputEvent& e : platform::DecodeKeys("x")) {
+    for (const platform::InputEvent& e : terminal_test::DecodeKeys("x")) {
         controller.Handle(e);
     }
     MSG msg;

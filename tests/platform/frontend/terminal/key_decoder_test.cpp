@@ -7,6 +7,7 @@
 
 #include "platform/frontend/terminal/key_decoder.h"
 #include "platform/winsys/winsys_for_frontends.h"
+#include "tests/platform/frontend/terminal/decode_keys.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(KeyDecoder, WhatTerminalsSend) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Describe(platform::DecodeKeys(c.bytes)), c.expected);
+        EXPECT_EQ(Describe(terminal_test::DecodeKeys(c.bytes)), c.expected);
     }
 }
 

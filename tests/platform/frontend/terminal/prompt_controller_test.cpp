@@ -11,6 +11,7 @@
 #include "platform/frontend/terminal/key_decoder.h"
 #include "platform/frontend/terminal/prompt_controller.h"
 #include "platform/frontend/terminal/terminal_render.h"
+#include "tests/platform/frontend/terminal/decode_keys.h"
 #include "tests/support/grid_layout_check.h"
 #include "tests/support/scoped_locale.h"
 
@@ -46,7 +47,7 @@ struct Outcome {
 Outcome Type(PromptView view, const std::string& keys) {
     PromptController prompt(view);
     platform::ScreenLayout layout;
-    for (const platform::InputEvent& e : platform::DecodeKeys(keys)) {
+    for (const platform::InputEvent& e : terminal_test::DecodeKeys(keys)) {
         prompt.Handle(e, layout);
     }
     return Outcome{prompt.Done(), prompt.Result(), prompt.View().input};
@@ -116,7 +117,7 @@ TEST(PromptController, EditingStepsOverWholeUtf8Characters) {
     // The caret after "Grü" is in the fourth cell of the field.
     PromptController prompt(FileNamePrompt(name));
     platform::ScreenLayout layout;
-    for (const platform::InputEvent& e : platform::DecodeKeys("\x1b[H\x1b[C\x1b[C\x1b[C")) {
+    for (const platform::InputEvent& e : terminal_test::DecodeKeys("\x1b[H\x1b[C\x1b[C\x1b[C")) {
         prompt.Handle(e, layout);
     }
     platform::CellGrid grid(24, 80);

@@ -7,6 +7,7 @@
 
 #include "platform/frontend/terminal/terminal_input.h"
 #include "platform/frontend/terminal/terminal_render.h"
+#include "tests/platform/frontend/terminal/decode_keys.h"
 #include "tests/platform/frontend/terminal/terminal_test_support.h"
 
 namespace {
@@ -52,7 +53,7 @@ protected:
     }
     // Keys as a terminal sends them.
     void Keys(const std::string& bytes) {
-        for (const InputEvent& e : platform::DecodeKeys(bytes)) {
+        for (const InputEvent& e : terminal_test::DecodeKeys(bytes)) {
             controller.Handle(e);
         }
         Draw();
@@ -486,8 +487,8 @@ BOOL KeyedDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         case WM_USER:
             // Down moves within the radio group and checks Two; Alt+C is
             // the Cancel button's mnemonic.
-            for (const InputEvent& e : platform::DecodeKeys("\x1b[B\x1b"
-                                                            "c")) {
+            for (const InputEvent& e : terminal_test::DecodeKeys("\x1b[B\x1b"
+                                                                 "c")) {
                 g_controller->Handle(e);
             }
             return 1;
