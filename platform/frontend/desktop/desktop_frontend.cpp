@@ -331,15 +331,7 @@ void DesktopFrontEnd::ArmTimer() {
     if (!open_) {
         return;
     }
-    int64_t delay = pacer_.Delay(NowMs());
-    struct itimerspec when {};
-    if (delay >= 0) {
-        // A zero value would disarm the timer: "at once" is a microsecond.
-        int64_t ns = delay == 0 ? 1000 : delay * 1000000;
-        when.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
-        when.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
-    }
-    timerfd_settime(timer_.Get(), 0, &when, nullptr);
+    ArmPaintTimer(timer_.Get(), pacer_.Delay(NowMs()));
 }
 
 void DesktopFrontEnd::MarkDirty() {

@@ -1,7 +1,21 @@
 // The paint rate limit.
 #include "platform/frontend/terminal/paint_pacer.h"
 
+#include <sys/timerfd.h>
+#include <time.h>
+
 namespace platform {
+
+void ArmPaintTimer(int timerFd, int64_t delayMs) {
+    struct itimerspec when {};
+    if (delayMs >= 0) {
+        // A zero value would disarm the timer: "at once" is a microsecond.
+        int64_t ns = delayMs == 0 ? 1000 : delayMs * 1000000;
+        when.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        when.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    timerfd_settime(timerFd, 0, &when, nullptr);
+}
 
 int64_t PaintPacer::Changed(uint64_t nowMs) {
     if (pending_) {

@@ -34,4 +34,8 @@ private:
     uint64_t dueAt_ = 0;
 };
 
+// Sets the timerfd `timerFd` to expire delayMs from now (0: at once), or
+// disarms it for a delay below 0 (nothing pending).
+void ArmPaintTimer(int timerFd, int64_t delayMs);
+
 }  // namespace platform

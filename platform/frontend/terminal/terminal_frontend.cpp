@@ -310,14 +310,7 @@ void TerminalFrontEnd::ArmTimer() {
         int64_t escape = escapeDue_ > now ? static_cast<int64_t>(escapeDue_ - now) : 0;
         delay = delay < 0 ? escape : std::min(delay, escape);
     }
-    struct itimerspec when {};
-    if (delay >= 0) {
-        // A zero value would disarm the timer: "at once" is a microsecond.
-        int64_t ns = delay == 0 ? 1000 : delay * 1000000;
-        when.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
-        when.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
-    }
-    timerfd_settime(timer_.Get(), 0, &when, nullptr);
+    ArmPaintTimer(timer_.Get(), delay);
 }
 
 void TerminalFrontEnd::MarkDirty() {
